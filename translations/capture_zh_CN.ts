@@ -71,6 +71,10 @@
         <source>Extra large</source>
         <translation>特大</translation>
     </message>
+    <message>
+        <source>Font size</source>
+        <translation>字号</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

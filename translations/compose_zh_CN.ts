@@ -66,6 +66,14 @@
         <source>KaiTi</source>
         <translation>楷体</translation>
     </message>
+    <message>
+        <source>Font</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>字号</translation>
+    </message>
 </context>
 <context>
     <name>ImagePreviewWidget</name>

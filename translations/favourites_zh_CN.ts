@@ -95,4 +95,31 @@
         <translation>加密</translation>
     </message>
 </context>
+<context>
+    <name>collectionProxyModel</name>
+    <message>
+        <source>Picture</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>语音</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>%1, from %2, %3</source>
+        <translation>%1，来自%2，%3</translation>
+    </message>
+</context>
 </TS>

@@ -223,6 +223,10 @@
         <source>Beyond the limit number(%1), please try again.</source>
         <translation>超出人数上限（%1），请重新选择。</translation>
     </message>
+    <message>
+        <source>Choose from</source>
+        <translation>选择范围</translation>
+    </message>
 </context>
 <context>
     <name>tabWidget_Group</name>

@@ -99,6 +99,10 @@
         <source>Save File</source>
         <translation>保存文件</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
 </context>
 <context>
     <name>NoticeOpenMsgDialog</name>

@@ -19,6 +19,7 @@
 #include "Tool/audiorecordwidget.h"
 #include "Tool/fontcolordialog.h"
 #include "Tool/basetoolbutton.h"
+#include "Tool/elidinglabel.h"
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
@@ -141,11 +142,9 @@ QFrame *GroupChatDialog::buildHeader(QWidget *parent)
     auto *header = new QFrame(parent);
     header->setStyleSheet(QStringLiteral(
         ".QFrame{border:none;background:#FFFFFF;min-height:40px;border-bottom:1px solid #e6e6e6}"));
-    m_titleLabel = new QLabel(header);
-    // A group's name is anybody's text: shown as it is, and a long one is cut
-    // at the label's edge rather than widening the page.
-    m_titleLabel->setTextFormat(Qt::PlainText);
-    m_titleLabel->setMinimumWidth(1);
+    // A group's name is anybody's text: shown as it is, and a long one ends
+    // in "…" at the label's edge rather than widening the page.
+    m_titleLabel = new ElidingLabel(header);
     m_membersButton =
         makeHeaderButton(header, tr("Show group members"), QStringLiteral(":/images/Chat/qunzu.svg"));
     m_addUsersButton = makeHeaderButton(header, tr("Add Users"), QStringLiteral(":/images/Chat/AddUser.svg"));

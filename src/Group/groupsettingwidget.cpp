@@ -112,6 +112,9 @@ void GroupSettingWidget::buildForm()
 {
     resize(400, 494);
     setStyleSheet(QStringLiteral("background-color: #f5f5f5;"));
+    // The pane paints the grey its parts are given, so they do not stand
+    // out as blocks on a white pane.
+    setAttribute(Qt::WA_StyledBackground);
 
     QHBoxLayout *header = buildHeader();
 

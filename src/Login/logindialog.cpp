@@ -4,6 +4,7 @@
 #include "listviewwithdeletebutton.h"
 #include "loginwidgets.h"
 #include "Tool/closebutton.h"
+#include "Tool/comboboxaccessible.h"
 #include "Network/sessioncontroller.h"
 
 #include <QCheckBox>
@@ -102,6 +103,7 @@ QGridLayout *LoginDialog::buildFields()
     grid->setVerticalSpacing(4);
     QLabel *nameLabel = greyLabel(tr("Name"), m_formPage);
     nameLabel->setBuddy(m_accountBox);
+    nameComboBox(m_accountBox);
     // The box's own text field is what the reader lands in.
     m_accountEdit->setAccessibleName(nameLabel->text());
     grid->addWidget(nameLabel, 0, 0);

@@ -7,6 +7,7 @@
 #include "Data/persondata.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
+#include "Tool/comboboxaccessible.h"
 #include "Tool/gettextdialog.h"
 
 #include <QComboBox>
@@ -76,9 +77,12 @@ AddContactDialog::AddContactDialog(const QString &userId, const QString &categor
     m_requestText->setVisible(showRequestText);
     connect(m_requestText, &QTextEdit::textChanged, this, &AddContactDialog::onTextChange);
     rightLayout->addWidget(m_requestText);
-    rightLayout->addWidget(new QLabel(tr("Select the group to add"), right));
+    auto *categoryLabel = new QLabel(tr("Select the group to add"), right);
+    rightLayout->addWidget(categoryLabel);
     auto *categoryRow = new QHBoxLayout;
     m_categories = new QComboBox(right);
+    categoryLabel->setBuddy(m_categories);
+    nameComboBox(m_categories);
     m_categories->setMinimumWidth(120);
     auto *create = new QPushButton(tr("Create a category"), right);
     create->setStyleSheet(QStringLiteral(

@@ -13,6 +13,7 @@
 #include "Tool/addgroupfromorgdelegate.h"
 #include "Tool/addusersorglistview.h"
 #include "Tool/addusersorgtreeview.h"
+#include "Tool/comboboxaccessible.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/searchlineedit.h"
 #include "View/baseproxymodel.h"
@@ -98,6 +99,7 @@ addMemberDlg::addMemberDlg(int limit, int count, const QStringList &fixedKeys, b
     m_stack = new QStackedWidget(this);
     m_stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_combo = new QComboBox(this);
+    nameComboBox(m_combo, tr("Choose from"));
     connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &addMemberDlg::onComboCurrent);
 
     buildSourceViews(org, contacts);

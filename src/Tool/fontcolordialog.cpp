@@ -2,6 +2,7 @@
 #include "ui_fontcolordialog.h"
 
 #include "Data/appsettings.h"
+#include "Tool/comboboxaccessible.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,6 +15,8 @@ FontColorDialog::FontColorDialog(AppSettings *settings, QWidget *parent)
     m_ui->setupUi(this);
     m_ui->fontComboBox->setEditable(false);
     m_ui->sizeComboBox->setEditable(false);
+    nameComboBox(m_ui->fontComboBox, tr("Font"));
+    nameComboBox(m_ui->sizeComboBox, tr("Font size"));
     m_ui->sizeComboBox->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_baseSize = QApplication::font().pointSize();

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
 
 QMap<QString, UrlView *> UrlView::m_urlMap;
 
@@ -24,6 +28,27 @@ UrlView::UrlView(const QUrl &url, const QString &key, QWidget *parent)
     if (!m_key.isEmpty())
         m_urlMap[m_key] = this;
     m_view = createWebPageView(this);
+    // A close control of its own: a window manager may give it none.
+    m_closeButton = new QPushButton(tr("Close"), this);
+    m_closeButton->setAutoDefault(false);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    // The page takes the keys while it has the focus; Escape still leaves.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (isFullScreen())
+            showNormal();
+        else
+            close();
+    });
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 4, 8, 6);
+    bar->addStretch();
+    bar->addWidget(m_closeButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addLayout(bar);
     // The item's type is the web engine's: a connection by name needs no
     // declaration of it here.
     connect(m_view, SIGNAL(downloadRequested(QWebEngineDownloadItem*)), this,
@@ -116,12 +141,6 @@ void UrlView::reload()
 QSize UrlView::sizeHint() const
 {
     return QSize(810, 610);
-}
-
-void UrlView::resizeEvent(QResizeEvent *event)
-{
-    QBaseDialog::resizeEvent(event);
-    m_view->setGeometry(contentsRect());
 }
 
 void UrlView::onTitleChange(const QString &title)

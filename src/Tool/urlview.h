@@ -6,10 +6,12 @@
 #include <QMap>
 #include <QUrl>
 
+class QPushButton;
 class QWebEngineDownloadItem;
 class WebPageView;
 
-// The in-application web page window. Callers that pass a key reuse one
+// The in-application web page window, with a Close button of its own and
+// Escape wherever the focus is. Callers that pass a key reuse one
 // window per key; the window's title follows the page's. Only http and https
 // addresses are opened.
 class UrlView : public QBaseDialog
@@ -34,6 +36,7 @@ public:
     QSize sizeHint() const override;
 
     static bool isAllowedUrl(const QUrl &url);
+    QPushButton *closeButton() const { return m_closeButton; }
     // The open window of the key, null when there is none.
     static UrlView *window(const QString &key);
 
@@ -43,14 +46,12 @@ public slots:
     void onTitleChange(const QString &title);
     void onDownloadRequested(QWebEngineDownloadItem *item);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     static void refuse(const QUrl &url, QWidget *parent);
 
     // The web engine comes with the first page (WebModule).
     WebPageView *m_view = nullptr;
+    QPushButton *m_closeButton = nullptr;
     QString m_key;
 };
 

@@ -97,34 +97,43 @@ void organizationDelegate::paintPerson(QPainter *painter, const QStyleOptionView
     const int pixels = int(side * qApp->devicePixelRatio());
     painter->drawPixmap(decoration, icon.pixmap(QSize(pixels, pixels), QIcon::Normal, QIcon::Off));
 
+    // Text longer than its line ends in an ellipsis, never cut mid-letter.
+    const QFontMetrics metrics = painter->fontMetrics();
+    const auto fitted = [&metrics](const QString &text, const QRect &line) {
+        return metrics.elidedText(text, Qt::ElideRight, qMax(line.width(), 0));
+    };
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString note = index.data(NoteRole).toString();
     const QString brands = index.data(BrandIdRole).toString();
     const int L = textRect.left();
     const int T = textRect.top();
-    const int R = textRect.right();
+    // The style sizes the text part to a text it is not given: lines end at
+    // the row's own edge, a little inside it.
+    const int R = qMax(textRect.right(), option.rect.right() - 4);
     const int B = textRect.bottom();
-    const int nameWidth = painter->fontMetrics().horizontalAdvance(name);
     painter->setPen(color);
 
     if (B - T + 1 >= 40) {
         const int d = (B - T - 7) / 2;
         const QRect nameLine(QPoint(L + 5, T + 4), QPoint(R, T + d + 3));
         const QRect noteLine(QPoint(L + 5, T + d + 4), QPoint(R, B - 4));
-        painter->drawText(nameLine, Qt::AlignLeft | Qt::AlignVCenter, name);
-        drawBadges(m_brandImages, painter, brands, L + 5 + nameWidth + 4, nameLine.top(), nameLine.bottom(), 26);
+        const QString shownName = fitted(name, nameLine);
+        painter->drawText(nameLine, Qt::AlignLeft | Qt::AlignVCenter, shownName);
+        drawBadges(m_brandImages, painter, brands, L + 5 + metrics.horizontalAdvance(shownName) + 4, nameLine.top(),
+                   nameLine.bottom(), 26);
         color.setAlpha(120);
         painter->setPen(color);
-        painter->drawText(noteLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, note);
+        painter->drawText(noteLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, fitted(note, noteLine));
         return;
     }
 
-    painter->drawText(QRect(QPoint(L + 3, T), QPoint(R, B)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      name);
-    int x = drawBadges(m_brandImages, painter, brands, L + 3 + nameWidth + 4, T, B, 25);
+    const QRect nameLine(QPoint(L + 3, T), QPoint(R, B));
+    const QString shownName = fitted(name, nameLine);
+    painter->drawText(nameLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName);
+    int x = drawBadges(m_brandImages, painter, brands, L + 3 + metrics.horizontalAdvance(shownName) + 4, T, B, 25);
     x += 3;
     color.setAlpha(120);
     painter->setPen(color);
-    painter->drawText(QRect(QPoint(x, T), QPoint(R, B)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      note);
+    const QRect noteLine(QPoint(x, T), QPoint(R, B));
+    painter->drawText(noteLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, fitted(note, noteLine));
 }

@@ -1,10 +1,33 @@
 #include "recentlistview.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QTimerEvent>
 
 RecentListView::RecentListView(QWidget *parent)
     : QListView(parent)
 {
+}
+
+void RecentListView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && currentIndex().isValid()) {
+        emit rowOpened(currentIndex());
+        event->accept();
+        return;
+    }
+    const QScopedValueRollback<bool> byKey(m_movingByKey, true);
+    QListView::keyPressEvent(event);
+}
+
+void RecentListView::focusInEvent(QFocusEvent *event)
+{
+    // Taking the focus can make the first row current.
+    const QScopedValueRollback<bool> byKey(m_movingByKey, event->reason() != Qt::MouseFocusReason);
+    QListView::focusInEvent(event);
 }
 
 void RecentListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,

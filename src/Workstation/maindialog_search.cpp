@@ -27,6 +27,7 @@
 #include "Workstation/tabwidget_org.h"
 #include "Workstation/tabwidget_recent.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -64,8 +65,19 @@ QWidget *MainDialog::buildSearchPane()
     down->setShortcutContext(Qt::WidgetShortcut);
     m_searchEdit->addAction(up);
     m_searchEdit->addAction(down);
-    connect(up, &QAction::triggered, this, &MainDialog::onKeyUp);
-    connect(down, &QAction::triggered, this, &MainDialog::onKeyDown);
+    // With nothing typed the arrows lead into the tab's own list.
+    connect(up, &QAction::triggered, this, [this] {
+        if (m_searchEdit->text().isEmpty())
+            enterTabList(false);
+        else
+            onKeyUp();
+    });
+    connect(down, &QAction::triggered, this, [this] {
+        if (m_searchEdit->text().isEmpty())
+            enterTabList(true);
+        else
+            onKeyDown();
+    });
     m_searchEdit->setMaxLength(20);
     m_searchEdit->setPromptText(tr("Search contacts"));
 
@@ -314,6 +326,43 @@ void MainDialog::onCurrentChange(const QModelIndex &current, const QModelIndex &
     }
 }
 
+QWidget *MainDialog::tabStopBeside(QWidget *from, bool forward) const
+{
+    // As Qt's own Tab walks the focus chain.
+    const auto isStop = [this](QWidget *w) {
+        return w->window() == this && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()
+            && !w->focusProxy();
+    };
+    for (QWidget *w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isStop(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void MainDialog::enterTabList(bool down)
+{
+    setCurrentTab(m_buttonGroup->checkedId());
+    QWidget *page = m_leftStack->currentWidget();
+    if (!page || page == m_searchView)
+        return;
+    QAbstractItemView *list = nullptr;
+    for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
+        if (view->isVisibleTo(this) && (view->focusPolicy() & Qt::TabFocus)) {
+            list = view;
+            break;
+        }
+    }
+    if (!list)
+        return;
+    // The first row going down, the last going up, unless one is chosen.
+    const QAbstractItemModel *rows = list->model();
+    if (rows && !list->currentIndex().isValid() && rows->rowCount(list->rootIndex()) > 0)
+        list->setCurrentIndex(rows->index(down ? 0 : rows->rowCount(list->rootIndex()) - 1, 0, list->rootIndex()));
+    list->setFocus(Qt::TabFocusReason);
+}
+
 // A hit was opened: the search is done, so its text must not stay behind
 // over every tab.
 void MainDialog::leaveSearch()
@@ -359,10 +408,18 @@ bool MainDialog::eventFilter(QObject *watched, QEvent *event)
                 m_searchEdit->onClear();
                 return true;
             }
-            // The tab's list must be back before Tab looks for the next
-            // stop, or the hidden list is passed over.
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                // The tab's list must be back before the next stop is looked
+                // for, or the hidden list is passed over; and showing the tab
+                // may hand the focus to its page, so the stop is counted from
+                // the search box.
+                const auto modifiers = static_cast<QKeyEvent *>(event)->modifiers();
+                const bool forward = key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
                 setCurrentTab(m_buttonGroup->checkedId());
+                if (QWidget *next = tabStopBeside(m_searchEdit, forward))
+                    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
         }
         if (event->type() == QEvent::FocusIn) {
             m_leftStack->setCurrentIndex(0);

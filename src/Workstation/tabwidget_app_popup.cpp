@@ -55,6 +55,9 @@ tabwidget_app_popup::tabwidget_app_popup(PanelHost &host, QWidget *parent)
     m_view->setViewMode(QListView::IconMode);
     m_view->setIconSize(QSize(60, 60));
     m_view->setGridSize(QSize(110, 104));
+    // The tiles are laid out again at every width: rows that came while the
+    // page was hidden and narrow would stay in one column otherwise.
+    m_view->setResizeMode(QListView::Adjust);
     m_view->setStyleSheet(QStringLiteral(
         "QListView{padding:10px;background-color:#ffffff}"
         "QListView::item{border: 1px solid rgba(255,255,255,0);border-radius:5px;padding:10 10 2 10px}"

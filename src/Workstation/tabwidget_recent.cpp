@@ -55,7 +55,8 @@ tabWidget_Recent::tabWidget_Recent(PanelHost &host, QWidget *parent)
     new RecentTabScreen(this, *directory()->recentManager());
     m_sweepTimerId = startTimer(SweepMsecs, Qt::CoarseTimer);
 
-    m_view = new RecentListView(this);
+    auto *list = new RecentListView(this);
+    m_view = list;
     m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setIconSize(QSize(40, 40));
@@ -65,6 +66,7 @@ tabWidget_Recent::tabWidget_Recent(PanelHost &host, QWidget *parent)
 
     connect(m_view, &QListView::doubleClicked, this, &tabWidget_Recent::onViewDoubleClicked);
     connect(m_view, &QListView::clicked, this, &tabWidget_Recent::onViewClicked);
+    connect(list, &RecentListView::rowOpened, this, &tabWidget_Recent::onViewOpened);
     connect(m_view, &QWidget::customContextMenuRequested, this, &tabWidget_Recent::onCustomContextMenuRequested);
     if (m_view->selectionModel()) {
         connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -236,11 +238,15 @@ void tabWidget_Recent::onViewItemActive(const QModelIndex &current, const QModel
     if (!m_stack)
         createChild();
 
+    // Rows chosen by key show their page, but the keys stay with the list
+    // until the user opens one.
+    const bool byKey = static_cast<RecentListView *>(m_view)->isMovingByKey();
     QWidget *shown = m_stack->currentIndex() != 0 ? m_stack->currentWidget() : nullptr;
     if (auto *chat = qobject_cast<BaseChatWidget *>(m_chatPages.value(key).data())) {
         chat->cleanUnread();
         m_stack->setCurrentWidget(chat);
-        chat->setInputFocus();
+        if (!byKey)
+            chat->setInputFocus();
         if (shown && shown != chat) {
             m_leaveTimes.insert(shown, now());
             m_leaveTimes.remove(chat);
@@ -251,7 +257,8 @@ void tabWidget_Recent::onViewItemActive(const QModelIndex &current, const QModel
     BaseChatWidget *chat = makePage(type, id);
     if (isVisible()) {
         chat->cleanUnread();
-        chat->setInputFocus();
+        if (!byKey)
+            chat->setInputFocus();
     }
     if (shown)
         m_leaveTimes.insert(shown, now());
@@ -296,6 +303,13 @@ void tabWidget_Recent::onViewClicked(const QModelIndex &index)
     const QString key = getSearchId(BaseNode::Type(index.data(NodeTypeRole).toInt()), index.data(IdRole).toString());
     if (!key.isEmpty() && key != getCurrentChatId())
         onViewItemActive(index, QModelIndex());
+}
+
+void tabWidget_Recent::onViewOpened(const QModelIndex &index)
+{
+    onViewClicked(index);
+    if (auto *chat = qobject_cast<BaseChatWidget *>(m_stack ? m_stack->currentWidget() : nullptr))
+        chat->setInputFocus();
 }
 
 void tabWidget_Recent::setCurrentChat(int type, QString id)

@@ -88,6 +88,8 @@ public slots:
     void onViewDoubleClicked(const QModelIndex &index);
     // A click on the current row shows its page should another be on screen.
     void onViewClicked(const QModelIndex &index);
+    // Return or Space on a row: its page, with the keys in its message box.
+    void onViewOpened(const QModelIndex &index);
     void onCustomContextMenuRequested(const QPoint &pos);
     void onViewItemActive(const QModelIndex &current, const QModelIndex &previous);
     void onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);

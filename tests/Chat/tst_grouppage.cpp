@@ -24,12 +24,14 @@
 #include "Tool/searchlineedit.h"
 #include "Tool/urlview.h"
 #include "Tool/basetoolbutton.h"
+#include "Tool/elidinglabel.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "grouprelay.h"
 #include "messagerelay.h"
 #include "rawclient.h"
 #include "support/apptestmain.h"
+#include "support/textrecorder.h"
 #include "support/conversationlogin.h"
 #include "support/menuentries.h"
 #include "support/packetfields.h"
@@ -759,6 +761,18 @@ void TestGroupPage::hostileGroupNames()
 
     // Laid out again: the title takes the room the header leaves it.
     QTRY_VERIFY(group->titleLabel()->width() >= qMin(group->titleLabel()->sizeHint().width(), 300));
+    // Longer than that room, the title ends in "…" as the groups list does.
+    auto *title = qobject_cast<ElidingLabel *>(group->titleLabel());
+    QVERIFY(title);
+    TextRecorder painted;
+    title->render(&painted);
+    const QString drawn = painted.texts().join(QString());
+    if (title->fontMetrics().horizontalAdvance(shown) > title->contentsRect().width()) {
+        QVERIFY2(drawn.endsWith(QChar(0x2026)) && shown.startsWith(drawn.chopped(1)), qPrintable(drawn.left(200)));
+        QVERIFY(title->fontMetrics().horizontalAdvance(drawn) <= title->contentsRect().width());
+    } else {
+        QCOMPARE(drawn, shown);
+    }
 
     // The name field ends before the member count, which stays in the pane.
     auto *field = pane->findChild<QLineEdit *>(QStringLiteral("edit_name"));

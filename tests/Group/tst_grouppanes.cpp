@@ -30,6 +30,7 @@
 #include "support/apptestmain.h"
 #include "support/packetfields.h"
 #include "support/roundtrip.h"
+#include "support/screenshots.h"
 #include "support/whenmodal.h"
 #include "support/recenttab.h"
 
@@ -103,6 +104,7 @@ private slots:
     void discussionRenameAndRefusal();
     void longNameIsShownWholeAndNotSent();
     void panesGiveTheirRoom();
+    void headerStandsOnThePanesGrey();
     void screenshots();
     void menuPictureCardAndRename();
     void discussionSettingsPopup();
@@ -840,6 +842,50 @@ void TestGroupPanes::editLostWithTheConnection()
     QTRY_VERIFY(m_session.boxes.contains(CommonSocket::getErrorString(10051)));
     QCOMPARE(field->text(), before);
     QCOMPARE(group->name(), before);
+}
+
+// In the groups tab the pane sits on the panel's white: the name, the
+// member count and the pencil stand on the pane's own grey, not on blocks of
+// it.
+void TestGroupPanes::headerStandsOnThePanesGrey()
+{
+    QWidget tab;
+    tab.setStyleSheet(QStringLiteral("QWidget#tab{background:white}"));
+    tab.setObjectName(QStringLiteral("tab"));
+    tab.setAttribute(Qt::WA_StyledBackground);
+    // A pane of its own, as the tab holds it; it goes with the tab.
+    delete GroupSettingWidget::getGroupSettingWidget();
+    GroupSettingWidget *settings = pane();
+    settings->setParent(&tab);
+    GroupData *group = record(m_owned);
+    const QString realOwner = group->ownerId();
+    // The owner's pane, with the pencil.
+    group->setOwnerId(ownId());
+    auto restore = qScopeGuard([&] { group->setOwnerId(realOwner); });
+    settings->initCurrentGroupSettingWidget(m_owned);
+    settings->setGeometry(0, 0, 500, 560);
+    tab.resize(500, 560);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    const QImage shot = tab.grab().toImage();
+    QVERIFY(shot.save(screenshotFolder() + QStringLiteral("/groupsettings_in_tab.png")));
+
+    auto *name = child<QWidget>(settings, "edit_name");
+    auto *count = child<QWidget>(settings, "label_memCount");
+    auto *pencil = child<QWidget>(settings, "btn_editName");
+    QVERIFY(pencil->isVisible());
+    // Beside the pencil the header is the pane itself.
+    const QPoint free = pencil->mapTo(&tab, QPoint(pencil->width() + 12, pencil->height() / 2));
+    QVERIFY(!settings->childAt(settings->mapFrom(&tab, free)));
+    const QColor pane = shot.pixelColor(free);
+    QCOMPARE(pane, QColor(0xf5, 0xf5, 0xf5));
+    // The corners of each part hold no text or picture: what shows there is
+    // what the part puts behind them.
+    for (QWidget *part : {name, count, pencil}) {
+        const QPoint corner = part->mapTo(&tab, QPoint(0, 0));
+        QVERIFY2(shot.pixelColor(corner) == pane,
+                 qPrintable(QStringLiteral("%1: %2").arg(part->objectName(), shot.pixelColor(corner).name())));
+    }
 }
 
 void TestGroupPanes::screenshots()

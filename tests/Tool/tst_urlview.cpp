@@ -1,8 +1,10 @@
 #include "Tool/qbasemessagebox.h"
 #include "Tool/urlview.h"
 #include "support/apptestmain.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QScreen>
@@ -54,6 +56,8 @@ private slots:
     void emptyKeyAlwaysOpensNewWindow();
     void closingFreesKey();
     void escapeClosesTheWindow();
+    void closesFromInsideThePage_data();
+    void closesFromInsideThePage();
     void titleFollowsShortPageTitles();
     void refusesOtherSchemes_data();
     void refusesOtherSchemes();
@@ -168,6 +172,44 @@ void TestUrlView::escapeClosesTheWindow()
     QVERIFY(view);
     QTest::keyClick(view, Qt::Key_Escape);
     QTRY_VERIFY(!view);
+}
+
+// With the focus in the page, where the web engine takes the keys, and no
+// title bar from a window manager: the window's own Close and Escape.
+void TestUrlView::closesFromInsideThePage_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Close button") << false;
+    QTest::newRow("Escape in the page") << true;
+}
+
+void TestUrlView::closesFromInsideThePage()
+{
+    QFETCH(bool, byEscape);
+    UrlView::openUrl(localUrl("c"), QStringLiteral("Notice"), nullptr);
+    QPointer<UrlView> view = UrlView::window(QStringLiteral("Notice"));
+    QVERIFY(view);
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    QPushButton *close = view->closeButton();
+    QVERIFY(close && close->isVisible());
+    QCOMPARE(close->text(), UrlView::tr("Close"));
+    QVERIFY(view->rect().contains(QRect(close->mapTo(view, QPoint()), close->size())));
+
+    auto *web = view->findChild<QWebEngineView *>();
+    QVERIFY(web);
+    QTRY_VERIFY(web->focusProxy());
+    web->focusProxy()->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(web->focusProxy()->hasFocus());
+    if (!byEscape)
+        QVERIFY(view->grab().save(screenshotFolder() + QStringLiteral("/notice-window.png")));
+
+    if (byEscape)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(close, Qt::LeftButton);
+    QTRY_VERIFY(!view);
+    QVERIFY(!UrlView::window(QStringLiteral("Notice")));
 }
 
 void TestUrlView::titleFollowsShortPageTitles()

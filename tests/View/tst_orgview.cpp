@@ -50,6 +50,8 @@ private slots:
     void departmentTexts_data();
     void departmentTexts();
     void personPainting();
+    void longTextsEndInAnEllipsis_data();
+    void longTextsEndInAnEllipsis();
     void plainClicks();
     void placeholderPane();
 
@@ -268,6 +270,56 @@ void TestOrgView::personPainting()
             for (int x = 0; x < image.width(); ++x)
                 red += image.pixel(x, y) == qRgb(255, 0, 0);
         QCOMPARE(red, 22 * 9);
+    }
+}
+
+// A signature (or a name) longer than the row ends in "…" inside the row,
+// never cut mid-letter at the view's edge.
+void TestOrgView::longTextsEndInAnEllipsis_data()
+{
+    QTest::addColumn<int>("rowHeight");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<int>("elided"); // the drawn text that must end in "…"
+    const QString longNote = QStringLiteral("Working on the quarterly report with the whole finance team until Friday");
+    QTest::newRow("signature") << 28 << "Ann" << longNote << 1;
+    const QString chineseNote = QStringLiteral("在会议室开会，下午三点以后再联系我吧，谢谢大家的理解与支持");
+    QTest::newRow("signature in Chinese") << 60 << "Ann" << chineseNote << 1;
+    QTest::newRow("name") << 28 << QStringLiteral("Annabelle Katharina von Hohenberg-Schwarzenfels") << longNote << 0;
+}
+
+void TestOrgView::longTextsEndInAnEllipsis()
+{
+    QFETCH(int, rowHeight);
+    QFETCH(QString, name);
+    QFETCH(QString, note);
+    QFETCH(int, elided);
+    QStandardItemModel model;
+    auto *item = new QStandardItem(name);
+    item->setData(2, NodeTypeRole);
+    item->setData(note, NoteRole);
+    item->setData(QSize(50, rowHeight), Qt::SizeHintRole);
+    model.appendRow(item);
+    organizationDelegate delegate(3, m_fixture->manager->brandImages());
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 200, rowHeight);
+
+    TextRecorder device;
+    QPainter recorder(&device);
+    delegate.paint(&recorder, option, model.index(0, 0));
+    recorder.end();
+    for (const QRectF &area : device.textAreas())
+        QVERIFY2(area.right() <= option.rect.right() + 1, qPrintable(device.texts().join(QLatin1Char('|'))));
+    // A line may be drawn in pieces (one per font): the whole row's text.
+    const QString drawn = device.texts().join(QString());
+    const QString ellipsis(QChar(0x2026));
+    const int cut = drawn.indexOf(ellipsis);
+    QVERIFY2(cut > 0, qPrintable(drawn));
+    if (elided == 0) {
+        QVERIFY2(name.startsWith(drawn.left(cut)), qPrintable(drawn));
+    } else {
+        QVERIFY2(drawn.startsWith(name) && drawn.endsWith(ellipsis), qPrintable(drawn));
+        QVERIFY2(note.startsWith(drawn.mid(name.size()).chopped(1)), qPrintable(drawn));
     }
 }
 

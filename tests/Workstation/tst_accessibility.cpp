@@ -30,6 +30,7 @@
 #include "support/settingswindow.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -92,6 +93,8 @@ private slots:
 
     void everyControlHasAName_data();
     void everyControlHasAName();
+    void comboBoxesAreNamedByTheirLabels_data();
+    void comboBoxesAreNamedByTheirLabels();
     void composeBoxIsEditableText();
     void historyReadsWithoutFrameMarks();
     void statusMenuIsUnderItsButton();
@@ -304,6 +307,45 @@ void TestAccessibility::everyControlHasAName()
     const QStringList unnamed = AccessibleTree::unnamedControls(shown);
     QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("%1 of %2 controls unnamed:\n").arg(unnamed.size()).arg(controls)
                                            + unnamed.join(QLatin1Char('\n'))));
+}
+
+// A combo box is read by the question it answers, its value apart: not
+// "demo" or "Male" alone.
+void TestAccessibility::comboBoxesAreNamedByTheirLabels_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("login") << "login" << QStringList{"Name"};
+    QTest::newRow("profile") << "profile" << QStringList{"Gender"};
+    QTest::newRow("favourites") << "favourites" << QStringList{"Kind"};
+}
+
+void TestAccessibility::comboBoxesAreNamedByTheirLabels()
+{
+    QFETCH(QString, which);
+    QFETCH(QStringList, names);
+    QWidget *shown = window(which);
+    QVERIFY(shown);
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    // An account typed in, as at every start after the first.
+    for (QComboBox *box : shown->findChildren<QComboBox *>()) {
+        if (box->isEditable() && box->currentText().isEmpty())
+            box->setEditText(QStringLiteral("demo"));
+    }
+
+    QStringList read;
+    AccessibleTree::walk(QAccessible::queryAccessibleInterface(shown), [&read](QAccessibleInterface *iface) {
+        if (iface->role() != QAccessible::ComboBox)
+            return;
+        auto *box = qobject_cast<QComboBox *>(iface->object());
+        QVERIFY(box);
+        const QString value = box->isEditable() ? box->lineEdit()->text() : box->currentText();
+        QCOMPARE(iface->text(QAccessible::Value), value);
+        QVERIFY2(iface->text(QAccessible::Name) != value, qPrintable(value));
+        read << iface->text(QAccessible::Name);
+    });
+    QCOMPARE(read, names);
 }
 
 void TestAccessibility::composeBoxIsEditableText()

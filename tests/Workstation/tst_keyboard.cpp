@@ -4,6 +4,9 @@
 // a focused button shows that it has the focus.
 
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/basechatwidget.h"
+#include "Chat/chatcomposer.h"
+#include "Text/inputtextbrowser.h"
 #include "Data/groupdata.h"
 #include "Tool/searchlineedit.h"
 #include "View/organizationproxymodel.h"
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QListView>
 #include <QMenu>
+#include <QStackedWidget>
 
 namespace {
 
@@ -62,6 +66,9 @@ private slots:
     void returnOpensAnApplication();
     void presenceMenuOpensUnderItsButton();
     void focusedButtonShowsIt();
+    void conversationListAndMessageBox();
+    void emptySearchArrowsLeadIntoTheList_data();
+    void emptySearchArrowsLeadIntoTheList();
 
 private:
     MainDialog *panel() const { return AppSession::app()->mainDialog(); }
@@ -271,6 +278,125 @@ void TestKeyboard::focusedButtonShowsIt()
     QVERIFY(button->hasFocus());
     const QImage focused = button->grab().toImage();
     QVERIFY2(focused != plain, "a focused tab button looks like any other");
+}
+
+// The conversation list and the open page's message box by keys alone: Tab
+// from the search box lands in the list, the arrows show each row's page
+// without taking the keys away, Return or Space opens the row into its
+// message box, and Tab comes round to both again.
+void TestKeyboard::conversationListAndMessageBox()
+{
+    ChatManager *chats = AppSession::app()->chatManager();
+    const QString own = AppSession::directory()->ownUserId();
+    QStringList people;
+    for (const QString &id : m_session.server.company().personIds()) {
+        if (id != own && people.size() < 2)
+            people << id;
+    }
+    for (const QString &id : qAsConst(people))
+        chats->setCurrentChat(BaseNode::Person, id);
+    focusPanel();
+    panel()->setCurrentTab(MainDialog::RecentTab);
+    tabWidget_Recent *tab = panel()->recentTab();
+    QListView *list = tab->view();
+    QTRY_VERIFY(list->model()->rowCount() >= 2);
+    const auto shownPage = [tab] { return qobject_cast<BaseChatWidget *>(tab->pageStack()->currentWidget()); };
+    const auto rowKey = [](const QModelIndex &row) {
+        const auto type = BaseNode::Type(row.data(NodeTypeRole).toInt());
+        return tabWidget_Recent::getSearchId(type, row.data(IdRole).toString());
+    };
+
+    panel()->searchEdit()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel()->searchEdit(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(panel()->currentTab(), int(MainDialog::RecentTab));
+    // Back from the search box: the column of buttons, not the open page.
+    panel()->searchEdit()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel()->searchEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->parentWidget(), panel()->tabButton(MainDialog::RecentTab)->parentWidget());
+    QCOMPARE(panel()->currentTab(), int(MainDialog::RecentTab));
+
+    list->setCurrentIndex(list->model()->index(0, 0));
+    list->setFocus(Qt::TabFocusReason);
+    const struct
+    {
+        Qt::Key move;
+        Qt::Key open;
+        int row;
+    } steps[] = {{Qt::Key_Down, Qt::Key_Return, 1}, {Qt::Key_Up, Qt::Key_Space, 0}};
+    for (const auto &step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.move);
+        QCOMPARE(list->currentIndex().row(), step.row);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(tab->getCurrentChatId(), rowKey(list->currentIndex()));
+
+        QTest::keyClick(list, step.open);
+        QVERIFY(shownPage());
+        QCOMPARE(tab->getCurrentChatId(), rowKey(list->currentIndex()));
+        QWidget *input = shownPage()->composer()->input();
+        QCOMPARE(QApplication::focusWidget(), input);
+
+        // Round the panel by Tab: the list and the message box are stops.
+        bool reachedList = false;
+        int presses = 0;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reachedList = reachedList || QApplication::focusWidget() == list;
+        } while (QApplication::focusWidget() != input && ++presses < 60);
+        QCOMPARE(QApplication::focusWidget(), input);
+        QVERIFY(reachedList);
+        list->setFocus(Qt::BacktabFocusReason);
+    }
+    panel()->grab().save(QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                         + QStringLiteral("/../screenshots/keyboard-conversations.png")));
+}
+
+// Nothing typed: Down or Up leaves the search box for the tab's list; with
+// text typed they move among the hits.
+void TestKeyboard::emptySearchArrowsLeadIntoTheList_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("intoList");
+
+    QTest::newRow("conversations, down") << int(MainDialog::RecentTab) << int(Qt::Key_Down) << "" << true;
+    QTest::newRow("conversations, up") << int(MainDialog::RecentTab) << int(Qt::Key_Up) << "" << true;
+    QTest::newRow("groups, down") << int(MainDialog::GroupTab) << int(Qt::Key_Down) << "" << true;
+    QTest::newRow("typed text, down") << int(MainDialog::RecentTab) << int(Qt::Key_Down) << "a" << false;
+}
+
+void TestKeyboard::emptySearchArrowsLeadIntoTheList()
+{
+    QFETCH(int, tab);
+    QFETCH(int, key);
+    QFETCH(QString, typed);
+    QFETCH(bool, intoList);
+
+    focusPanel();
+    panel()->setCurrentTab(tab);
+    QWidget *page = panel()->tabPage(tab);
+    QAbstractItemView *list = nullptr;
+    for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
+        if (!list && view->isVisible())
+            list = view;
+    }
+    QVERIFY(list);
+    SearchLineEdit *search = panel()->searchEdit();
+    search->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(search, typed);
+    QCOMPARE(panel()->leftStack()->currentWidget(), static_cast<QWidget *>(panel()->searchView()));
+
+    QTest::keyClick(search, Qt::Key(key));
+    if (intoList) {
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+        QCOMPARE(panel()->currentTab(), tab);
+        QVERIFY(list->currentIndex().isValid());
+    } else {
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(search));
+        QCOMPARE(panel()->currentTab(), 0);
+        search->clear();
+    }
 }
 
 VEL_APP_TEST_MAIN(TestKeyboard)

@@ -87,6 +87,7 @@ private slots:
     void browserThatWillNotStartIsReported();
     void chosenTileKeepsItsLook();
     void collectionNameFitsItsTile();
+    void tilesSitInARow();
 
 private:
     QStringList shownNames() const;
@@ -457,6 +458,36 @@ void TestTabWidgetAppPopup::collectionNameFitsItsTile()
         view->viewport()->repaint();
         QVERIFY(m_page->grab().save(screenshotFolder() + QStringLiteral("/apps-tab-%1.png").arg(language)));
     }
+    loadList(QByteArray());
+}
+
+// The grid follows the list's width: tiles laid out while the page was still
+// narrow (shown before the panel's layout reached it) sit in a row once the
+// list is as wide as the panel's smallest.
+void TestTabWidgetAppPopup::tilesSitInARow()
+{
+    QWidget panel;
+    auto *page = new tabwidget_app_popup(*AppSession::app(), &panel);
+    page->setGeometry(0, 0, 150, 502);
+    panel.resize(752, 502);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    loadList(app("Wiki", 2, "[webserver]/wiki") + app("公告", 1, "[webserver]/notice")
+             + app("审批", 1, "[webserver]/approve"));
+    QListView *view = page->view();
+    const QAbstractItemModel *tiles = view->model();
+    QCOMPARE(tiles->rowCount(), 4);
+    QVERIFY(view->visualRect(tiles->index(1, 0)).top() > view->visualRect(tiles->index(0, 0)).top());
+
+    page->setGeometry(0, 0, 752, 502);
+    QTRY_COMPARE(view->visualRect(tiles->index(3, 0)).top(), view->visualRect(tiles->index(0, 0)).top());
+    for (int row = 1; row < tiles->rowCount(); ++row) {
+        const QRect left = view->visualRect(tiles->index(row - 1, 0));
+        const QRect tile = view->visualRect(tiles->index(row, 0));
+        QVERIFY2(tile.top() == left.top() && tile.left() > left.right(),
+                 qPrintable(QStringLiteral("tile %1 at %2,%3").arg(row).arg(tile.x()).arg(tile.y())));
+    }
+    QVERIFY(page->grab().save(screenshotFolder() + QStringLiteral("/apps-tab-752.png")));
     loadList(QByteArray());
 }
 

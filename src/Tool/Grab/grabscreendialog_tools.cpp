@@ -1,6 +1,8 @@
 // The capture widget's two tool bars and the drawing of annotations.
 #include "grabscreendialog.h"
 
+#include "Tool/comboboxaccessible.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -228,6 +230,7 @@ void GrabScreenDialog::buildPainterToolBar()
     fontLabel->setScaledContents(true);
     fontLayout->addWidget(fontLabel);
     auto *sizes = new QComboBox(m_fontSizeBox);
+    nameComboBox(sizes, tr("Font size"));
     sizes->setFocusPolicy(Qt::NoFocus);
     sizes->view()->setFocusPolicy(Qt::NoFocus);
     sizes->setStyleSheet(QStringLiteral(

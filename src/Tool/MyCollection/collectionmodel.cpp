@@ -4,6 +4,7 @@
 #include "Data/depnode.h"
 #include "Data/persondata.h"
 
+#include <QDateTime>
 #include <QIcon>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -100,6 +101,41 @@ void collectionProxyModel::setFilterType(int type)
 {
     m_type = type;
     invalidateFilter();
+}
+
+QVariant collectionProxyModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::AccessibleTextRole && role != Qt::AccessibleDescriptionRole)
+        return QSortFilterProxyModel::data(index, role);
+    const int kind = QSortFilterProxyModel::data(index, CollectionKindRole).toInt();
+    if (role == Qt::AccessibleDescriptionRole) {
+        switch (kind) {
+        case collectMsgInfo::Picture:
+            return tr("Picture");
+        case collectMsgInfo::File:
+            return tr("File");
+        case collectMsgInfo::Voice:
+            return tr("Voice");
+        case collectMsgInfo::Video:
+            return tr("Video");
+        default:
+            return tr("Text");
+        }
+    }
+    // A file by its name; anything else by the start of its summary, where
+    // "[Pic]" and the like say what is not text.
+    QString holds = kind == collectMsgInfo::File ? QSortFilterProxyModel::data(index, CollectionFileNameRole).toString()
+                                                 : QSortFilterProxyModel::data(index, CollectionSummaryRole).toString();
+    holds = holds.simplified();
+    if (holds.size() > SpokenChars)
+        holds = holds.left(SpokenChars - 1) + QChar(0x2026);
+    if (holds.isEmpty())
+        holds = data(index, Qt::AccessibleDescriptionRole).toString();
+    const QString sender = QSortFilterProxyModel::data(index, Qt::DisplayRole).toString();
+    const QString time = QSortFilterProxyModel::data(index, CollectionTimeRole)
+                             .toDateTime()
+                             .toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return tr("%1, from %2, %3").arg(holds, sender, time);
 }
 
 bool collectionProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

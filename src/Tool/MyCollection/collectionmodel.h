@@ -76,12 +76,18 @@ private:
 };
 
 // Shows every favourite, or those of one kind; keeps the model's order.
+// A screen reader reads each row by what it holds, then whose it is and when.
 class collectionProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
 
 public:
     explicit collectionProxyModel(QObject *parent = nullptr);
+
+    // The most of a text a row's accessible name reads out.
+    static constexpr int SpokenChars = 80;
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     // 0 shows every kind.
     void setFilterType(int type);

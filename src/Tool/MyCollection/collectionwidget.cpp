@@ -8,6 +8,7 @@
 #include "Network/commonsocket.h"
 #include "Text/attextobject.h"
 #include "Text/logtextbrowser.h"
+#include "Tool/comboboxaccessible.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/toolhost.h"
 #include "Tool/toollog.h"
@@ -135,7 +136,7 @@ void CollectionWidget::setupUi()
                                             "QToolButton:hover, QToolButton:pressed{border: 1px solid #D0D0D0;}"));
     m_kinds = new QComboBox(frame);
     m_kinds->setObjectName(QStringLiteral("cmbox_type"));
-    m_kinds->setAccessibleName(tr("Kind"));
+    nameComboBox(m_kinds, tr("Kind"));
     frameLayout->addWidget(m_btnSync);
     frameLayout->addWidget(m_kinds);
     frameLayout->addSpacerItem(new QSpacerItem(100, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

@@ -1,5 +1,7 @@
 #include "calendarwidget.h"
 
+#include "Tool/comboboxaccessible.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
@@ -7,9 +9,10 @@
 
 namespace {
 
-QComboBox *dateBox(QWidget *parent, int width, int first, int last)
+QComboBox *dateBox(QWidget *parent, const QString &name, int width, int first, int last)
 {
     auto *box = new QComboBox(parent);
+    nameComboBox(box, name);
     box->setFixedWidth(width);
     box->setMaxVisibleItems(4);
     box->setStyleSheet(QStringLiteral("QComboBox{combobox-popup:0;}"));
@@ -25,9 +28,9 @@ CalendarWidget::CalendarWidget(QWidget *parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(280, 40);
-    m_yearBox = dateBox(this, 105, FirstYear, QDate::currentDate().year());
-    m_monthBox = dateBox(this, 71, 1, 12);
-    m_dayBox = dateBox(this, 71, 1, 31);
+    m_yearBox = dateBox(this, tr("Year"), 105, FirstYear, QDate::currentDate().year());
+    m_monthBox = dateBox(this, tr("Month"), 71, 1, 12);
+    m_dayBox = dateBox(this, tr("Day"), 71, 1, 31);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(6);

@@ -5,6 +5,7 @@
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
+#include "Tool/comboboxaccessible.h"
 #include "Tool/toolhost.h"
 #include "Tool/userpixmapbutton.h"
 
@@ -193,6 +194,8 @@ QFrame *PersonalInfoWidget::buildBody()
     m_sexBox->addItems({tr("Male"), tr("Female")});
     // Wider when the text needs it (a larger font, another language).
     m_sexBox->setFixedSize(qMax(76, m_sexBox->sizeHint().width()), 25);
+    // Read out by its label, which its row below gives it.
+    nameComboBox(m_sexBox);
     m_birthEdit = new CalendarEdit(body);
     m_birthEdit->setObjectName(QStringLiteral("edit_Birth"));
     m_birthEdit->setFixedSize(130, 25);

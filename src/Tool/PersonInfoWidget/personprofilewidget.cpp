@@ -6,6 +6,7 @@
 #include "Data/datamanager.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
+#include "Tool/comboboxaccessible.h"
 #include "Tool/userpixmapbutton.h"
 
 #include <QApplication>
@@ -105,6 +106,8 @@ void PersonProfileWidget::buildForm()
     m_genderBox->setMaximumHeight(30);
     m_genderBox->setFrame(false);
     m_genderBox->setStyleSheet(QLatin1String(GenderStyle));
+    // Read out by its label, which the form below gives it.
+    nameComboBox(m_genderBox);
     m_birthEdit = new CalendarEdit(this);
     m_birthEdit->setObjectName(QStringLiteral("edit_Birth"));
     m_birthEdit->setMinimumHeight(30);

@@ -18,6 +18,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/tabwidget_recent.h"
 #include "messagerelay.h"
+#include "support/accessibletree.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/paintsettled.h"
@@ -233,6 +234,7 @@ private slots:
     void hostileFavouritesStayBounded();
     void collectedFromAChatPage();
     void rowsHoldWhatTheyDraw();
+    void rowsReadWhatTheyHold();
     void screenshot();
 
 private:
@@ -797,6 +799,50 @@ void TestCollectionWidget::rowsHoldWhatTheyDraw()
     QTRY_VERIFY(list->verticalScrollBar()->isVisible());
     QVERIFY(list->viewport()->width() < list->width() - 1);
     checkRowsHoldTheirPaint(list);
+}
+
+// A screen reader walking the list hears each row by what it holds, then
+// whose it is and when: four favourites of one colleague are four names.
+void TestCollectionWidget::rowsReadWhatTheyHold()
+{
+    AccessibleTree::activate();
+    const QString anna = QStringLiteral("Anna Becker");
+    const QString longText = QStringLiteral("Meeting moved to 3 pm, room 401, bring the printed quarterly figures "
+                                            "and the signed contracts for the northern region please");
+    collect(Peer, text(longText), QStringLiteral("Project team"), anna);
+    collect(Peer, vmf(VmfBody::textElement(QStringLiteral("Whiteboard "))
+                      + fileElement(VmfBody::Picture, QStringLiteral("sky.png"), QStringLiteral("P1"))),
+            anna, anna);
+    collect(Peer, vmf(fileElement(VmfBody::File, QStringLiteral("budget-2027.xlsx"), QStringLiteral("F5"), 48213)),
+            anna, anna);
+    collect(Peer, vmf(fileElement(VmfBody::Voice, QStringLiteral("note.wav"), QStringLiteral("F6"))), anna, anna);
+    refresh();
+    CollectionWidget *window = openWindow();
+    window->onGetListFinished();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    QAccessibleInterface *list = AccessibleTree::find(window, window->listView());
+    QVERIFY(list);
+    QCOMPARE(list->childCount(), 4);
+    // Newest first: what each row holds, and the kind it is.
+    const QList<QPair<QString, QString>> holds{{QStringLiteral("[Voice]"), QStringLiteral("Voice")},
+                                               {QStringLiteral("budget-2027.xlsx"), QStringLiteral("File")},
+                                               {QStringLiteral("Whiteboard [Pic]"), QStringLiteral("Picture")},
+                                               {longText.left(40), QStringLiteral("Text")}};
+    QSet<QString> names;
+    for (int row = 0; row < list->childCount(); ++row) {
+        QAccessibleInterface *cell = list->child(row);
+        QVERIFY(cell);
+        const QString name = cell->text(QAccessible::Name);
+        const QModelIndex index = window->listView()->model()->index(row, 0);
+        const QString time = index.data(CollectionTimeRole).toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+        QVERIFY2(name.startsWith(holds.at(row).first), qPrintable(name));
+        QVERIFY2(name.contains(anna) && name.endsWith(time), qPrintable(name));
+        QVERIFY2(name.size() < longText.size() + 40, qPrintable(name));
+        QCOMPARE(cell->text(QAccessible::Description), holds.at(row).second);
+        names << name;
+    }
+    QCOMPARE(names.size(), 4);
 }
 
 void TestCollectionWidget::screenshot()

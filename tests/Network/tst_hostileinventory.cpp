@@ -226,6 +226,7 @@ const QSet<QString> &TestHostileInventory::gaps()
     };
     static const QSet<QString> known = {
         row(Command::Login, "display name"),
+        row(Command::Login, "company name"),
         row(Command::GetUserInfo, "name"),
         row(Command::GetUserInfo, "details, signature and picture path"),
         row(Command::SetUserInfo, "details and signature"),

@@ -197,7 +197,8 @@ OrgDepNode *OrganizationManager::findOrCreate(const QString &id, const QString &
     OrgDepNode *department = m_departments.value(id, nullptr);
     if (department)
         return department;
-    department = new OrgDepNode(name, id, m_model.get());
+    // Cut and cleaned before the node spells it, as it is shown and searched.
+    department = new OrgDepNode(BoundedName::name(name), id, m_model.get());
     department->setOrderIndex(orderIndex);
     m_departments.insert(id, department);
     return department;
@@ -316,7 +317,7 @@ void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNod
                     unattached.append({department, parentId});
                 }
                 if (store)
-                    tables.saveDepartment({department->departmentId(), child.s3, parentId, index,
+                    tables.saveDepartment({department->departmentId(), department->name(), parentId, index,
                                            department->initials()});
             }
             parseAO(child, department);
@@ -361,7 +362,7 @@ void OrganizationManager::parseUO(const OrgDocument::Element &element)
         OrgDepNode *department = knownDepartment(o);
         if (!department)
             continue;
-        const QString &name = o.s3;
+        const QString name = BoundedName::name(o.s3);
         const int index = orderOf(o.s4, 10000);
         department->setName(name);
         department->setOrderIndex(index);
@@ -512,7 +513,8 @@ void OrganizationManager::readDepartments()
     for (const OrganizationStore::Department &row : tables.departments()) {
         if (m_departments.contains(row.id))
             continue;
-        auto *department = new OrgDepNode(row.name, row.id, m_model.get());
+        // A name an older version stored whole costs no more than a new one.
+        auto *department = new OrgDepNode(BoundedName::name(row.name), row.id, m_model.get());
         department->setInitials(row.initials);
         department->setOrderIndex(row.index);
         m_departments.insert(row.id, department);

@@ -90,6 +90,18 @@ void readEntryAttributes(const QXmlStreamAttributes &attributes, UserListEntry *
     }
 }
 
+// Takes the replaced characters out of the entry's texts; false when its
+// user id carried one, as it then names nobody the server knows.
+bool cleanEntry(UserListEntry *entry)
+{
+    if (entry->values[1].contains(BoundedXml::Replaced))
+        return false;
+    for (QString &value : entry->values)
+        value.remove(BoundedXml::Replaced);
+    entry->description.remove(BoundedXml::Replaced);
+    return true;
+}
+
 QDomElement documentElement(const QByteArray &body)
 {
     QDomDocument document;
@@ -193,21 +205,30 @@ int ProfileReader::profileField(const QString &userId, const QString &key, QStri
 bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry> *entries)
 {
     entries->clear();
-    QXmlStreamReader reader(body);
+    int replaced = 0;
+    const QByteArray text = BoundedXml::replaceForbidden(body, &replaced);
+    QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
     int depth = 0;
     UserListEntry entry;
     bool inEntry = false;
     // Whether the entry's first child node (whitespace aside) was met.
     bool firstChild = false;
+    int cleaned = 0;
+    int refused = 0;
+    int leftOut = 0;
+    QString firstCleaned;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             ++depth;
             if (depth == 2 && reader.qualifiedName() == QLatin1String("u")) {
                 entry = UserListEntry();
-                readEntryAttributes(reader.attributes(), &entry);
-                inEntry = true;
+                // Past what any company has, the rest of the list is left out.
+                inEntry = entries->size() < FieldBounds::People;
+                leftOut += !inEntry;
+                if (inEntry)
+                    readEntryAttributes(reader.attributes(), &entry);
                 firstChild = false;
             } else if (depth == 3 && inEntry && !firstChild) {
                 firstChild = true;
@@ -218,8 +239,19 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
             break;
         case QXmlStreamReader::EndElement:
             if (depth == 2 && inEntry) {
-                entries->append(entry);
                 inEntry = false;
+                const QString &id = entry.value(1);
+                const bool hadReplaced = replaced > 0
+                    && (std::any_of(std::begin(entry.values), std::end(entry.values),
+                                    [](const QString &value) { return value.contains(BoundedXml::Replaced); })
+                        || entry.description.contains(BoundedXml::Replaced));
+                if (hadReplaced && !cleanEntry(&entry)) {
+                    ++refused;
+                } else {
+                    if (hadReplaced && cleaned++ == 0)
+                        firstCleaned = id;
+                    entries->append(entry);
+                }
             }
             --depth;
             break;
@@ -240,6 +272,17 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
     if (reader.hasError()) {
         entries->clear();
         return false;
+    }
+    // Once per list, with counts and an id: names and numbers are private.
+    if (replaced > 0) {
+        qCWarning(lcData).nospace() << "a user list carried " << replaced
+                                    << " characters XML does not allow: " << cleaned
+                                    << " people cleaned (the first: " << firstCleaned << "), " << refused
+                                    << " left out for their id";
+    }
+    if (leftOut > 0) {
+        qCWarning(lcData).nospace() << "a user list brought more than " << FieldBounds::People << " people: "
+                                    << leftOut << " more left out";
     }
     return true;
 }

@@ -940,11 +940,12 @@ void HostileBench::organisationAndPeople()
 {
     DataManager *directory = m_app.dataManager();
     OrganizationManager *org = directory->organizationManager();
-    const auto organisation = [this](const QString &syncId, const QByteArray &document) {
+    // Made before a case: compressing a large document is the server's work.
+    const auto organisation = [](const QString &syncId, const QByteArray &document) {
         Packet packet(Command::SyncState);
         packet.setParameters({QStringLiteral("1"), syncId});
         MessageServer::setDocument(packet, document);
-        push(packet);
+        return packet;
     };
     const auto applied = [directory](const QString &syncId) {
         return directory->appSettings()->orgSyncId() == syncId;
@@ -972,7 +973,8 @@ void HostileBench::organisationAndPeople()
         document.replace("<ao>", "<ao>" + hostile);
         MainDialog *panel = m_app.mainDialog();
         int stage = 0;
-        measure(QStringLiteral("org_document_1mb_names"), [&] { organisation(QStringLiteral("hostile-1"), document); },
+        const Packet packet = organisation(QStringLiteral("hostile-1"), document);
+        measure(QStringLiteral("org_document_1mb_names"), [&] { push(packet); },
                 [&] {
                     if (stage == 0 && applied(QStringLiteral("hostile-1"))) {
                         panel->setCurrentTab(MainDialog::OrgTab);
@@ -1005,8 +1007,8 @@ void HostileBench::organisationAndPeople()
         }
         document += "</ao></r>";
         const QString last = QStringLiteral("D%1").arg(m_sizes.departments - 1);
-        measure(QStringLiteral("departments_%1").arg(m_sizes.departments),
-                [&] { organisation(QStringLiteral("departments-1"), document); },
+        const Packet packet = organisation(QStringLiteral("departments-1"), document);
+        measure(QStringLiteral("departments_%1").arg(m_sizes.departments), [&] { push(packet); },
                 [&] { return applied(QStringLiteral("departments-1")) && org->departmentNode(last); });
     }
 
@@ -1033,7 +1035,7 @@ void HostileBench::organisationAndPeople()
     }
 
     // The company's tree again for the cases after these.
-    organisation(companySyncId, company);
+    push(organisation(companySyncId, company));
     waitUntil([&] { return applied(companySyncId); }, CaseTimeoutMsecs);
     waitQuietly(SettleMsecs);
 }

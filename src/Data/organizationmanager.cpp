@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <limits>
@@ -209,7 +210,8 @@ bool OrganizationManager::attach(OrgDepNode *parent, OrgDepNode *child)
     // Every tree, attached or not, is kept within MaxDepthLevels, so this
     // walk up is bounded too. A chain that reaches the child would close a
     // cycle, and the counter walks up the chain would never end.
-    QVector<DepNode *> chain;
+    // On the stack: a large document attaches a department at a time.
+    QVarLengthArray<DepNode *, MaxDepthLevels + 2> chain;
     for (DepNode *node = parent; node; node = node->parent()) {
         if (node == child)
             return false;
@@ -234,6 +236,8 @@ bool OrganizationManager::attach(OrgDepNode *parent, OrgDepNode *child)
 
 int OrganizationManager::subtreeHeight(const DepNode *department)
 {
+    if (department->departments().isEmpty())
+        return 1;
     // A department is counted here each time a tree is attached above it,
     // which sinks it a level: within the cap per department over a tree.
     int height = 0;

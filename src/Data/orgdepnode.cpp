@@ -28,9 +28,16 @@ DataManager *directoryOf(const OrgDepNode *department)
 OrgDepNode::OrgDepNode(const QString &name, const QString &departmentId, BaseModel *model)
     : DepNode(name, model)
     , m_departmentId(departmentId)
-    , m_initials(PinyinKeys::initials(name))
-    , m_fullSpell(PinyinKeys::spelling(name))
 {
+}
+
+void OrgDepNode::spell() const
+{
+    if (m_spelled)
+        return;
+    m_spelled = true;
+    m_initials = PinyinKeys::initials(name());
+    m_fullSpell = PinyinKeys::spelling(name());
 }
 
 OrgDepNode::~OrgDepNode() = default;

@@ -38,6 +38,28 @@ bool isMark(uint c)
     }
 }
 
+// Whether clean leaves the name as it is, as nearly every name: then it is
+// given back without a copy.
+bool isPlain(const QString &name)
+{
+    int marks = 0;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 && u < 0x7F) {
+            marks = 0;
+            continue;
+        }
+        if ((u < 0x20 && u != 0x09) || c.isSurrogate() || isLineBreak(u) || isDropped(u)
+            || ShownName::isDirectionControl(c))
+            return false;
+        if (!isMark(u))
+            marks = 0;
+        else if (++marks > ShownName::MarksPerCharacter)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ShownName::isDirectionControl(QChar c)
@@ -49,6 +71,8 @@ bool ShownName::isDirectionControl(QChar c)
 
 QString ShownName::clean(const QString &name)
 {
+    if (isPlain(name))
+        return name;
     QString shown;
     shown.reserve(name.size());
     bool inBreak = false;

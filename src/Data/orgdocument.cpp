@@ -3,6 +3,7 @@
 #include "boundedxml.h"
 #include "Data/Store/datalog.h"
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 namespace {
@@ -108,7 +109,12 @@ bool OrgDocument::setContent(const QByteArray &body)
     int cleaned = 0;
     int refused = 0;
     QString firstCleaned;
-    QXmlStreamReader reader(text);
+    // Read through a device, the reader decodes a block at a time instead
+    // of the whole document into one text twice its size.
+    QBuffer device;
+    device.setData(text);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
     reader.setNamespaceProcessing(false);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QVector>
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -207,7 +208,14 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
     entries->clear();
     int replaced = 0;
     const QByteArray text = BoundedXml::replaceForbidden(body, &replaced);
-    QXmlStreamReader reader(text);
+    // Room for every entry at once, rather than grown by copies of the list.
+    entries->reserve(qMin(int(text.count("<u ")), FieldBounds::People));
+    // Read through a device, the reader decodes a block at a time instead
+    // of the whole document into one text twice its size.
+    QBuffer device;
+    device.setData(text);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
     reader.setNamespaceProcessing(false);
     int depth = 0;
     UserListEntry entry;
@@ -250,7 +258,7 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
                 } else {
                     if (hadReplaced && cleaned++ == 0)
                         firstCleaned = id;
-                    entries->append(entry);
+                    entries->append(std::move(entry));
                 }
             }
             --depth;

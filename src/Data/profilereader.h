@@ -22,6 +22,8 @@ struct UserListEntry
     bool has(int n) const { return present & (1u << n); }
     const QString &value(int n) const { return values[n]; }
 };
+// Its texts move with it: a list of a whole company grows without copies.
+Q_DECLARE_TYPEINFO(UserListEntry, Q_MOVABLE_TYPE);
 
 // Reads the user-list (816), profile (205) and profile-change (206, 807)
 // documents into the person records and the vel_User rows, hiding the

@@ -74,7 +74,14 @@ QString elementText(QXmlStreamReader &reader)
     return text;
 }
 
-void readEntryAttributes(const QXmlStreamAttributes &attributes, UserListEntry *entry)
+// The attributes of an entry by number, and which were given.
+struct EntryAttributes
+{
+    QString values[UserListEntry::AttributeCount + 1];
+    quint32 present = 0;
+};
+
+void readEntryAttributes(const QXmlStreamAttributes &attributes, EntryAttributes *entry)
 {
     for (const QXmlStreamAttribute &attribute : attributes) {
         const QStringRef name = attribute.qualifiedName();
@@ -93,13 +100,13 @@ void readEntryAttributes(const QXmlStreamAttributes &attributes, UserListEntry *
 
 // Takes the replaced characters out of the entry's texts; false when its
 // user id carried one, as it then names nobody the server knows.
-bool cleanEntry(UserListEntry *entry)
+bool cleanEntry(EntryAttributes *attributes, QString *description)
 {
-    if (entry->values[1].contains(BoundedXml::Replaced))
+    if (attributes->values[1].contains(BoundedXml::Replaced))
         return false;
-    for (QString &value : entry->values)
+    for (QString &value : attributes->values)
         value.remove(BoundedXml::Replaced);
-    entry->description.remove(BoundedXml::Replaced);
+    description->remove(BoundedXml::Replaced);
     return true;
 }
 
@@ -111,6 +118,22 @@ QDomElement documentElement(const QByteArray &body)
 }
 
 } // namespace
+
+void UserListEntry::setValues(const QString (&values)[AttributeCount + 1])
+{
+    QByteArray texts[AttributeCount + 1];
+    int size = 0;
+    for (int n = 1; n <= AttributeCount; ++n) {
+        texts[n] = values[n].toUtf8();
+        size += texts[n].size();
+    }
+    m_texts.clear();
+    m_texts.reserve(size);
+    for (int n = 1; n <= AttributeCount; ++n) {
+        m_texts += texts[n];
+        m_ends[n] = quint32(m_texts.size());
+    }
+}
 
 ProfileReader::ProfileReader(DataManager *manager)
     : m_manager(manager)
@@ -219,6 +242,7 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
     reader.setNamespaceProcessing(false);
     int depth = 0;
     UserListEntry entry;
+    EntryAttributes attributes;
     bool inEntry = false;
     // Whether the entry's first child node (whitespace aside) was met.
     bool firstChild = false;
@@ -232,11 +256,12 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
             ++depth;
             if (depth == 2 && reader.qualifiedName() == QLatin1String("u")) {
                 entry = UserListEntry();
+                attributes = EntryAttributes();
                 // Past what any company has, the rest of the list is left out.
                 inEntry = entries->size() < FieldBounds::People;
                 leftOut += !inEntry;
                 if (inEntry)
-                    readEntryAttributes(reader.attributes(), &entry);
+                    readEntryAttributes(reader.attributes(), &attributes);
                 firstChild = false;
             } else if (depth == 3 && inEntry && !firstChild) {
                 firstChild = true;
@@ -248,16 +273,17 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
         case QXmlStreamReader::EndElement:
             if (depth == 2 && inEntry) {
                 inEntry = false;
-                const QString &id = entry.value(1);
                 const bool hadReplaced = replaced > 0
-                    && (std::any_of(std::begin(entry.values), std::end(entry.values),
+                    && (std::any_of(std::begin(attributes.values), std::end(attributes.values),
                                     [](const QString &value) { return value.contains(BoundedXml::Replaced); })
                         || entry.description.contains(BoundedXml::Replaced));
-                if (hadReplaced && !cleanEntry(&entry)) {
+                if (hadReplaced && !cleanEntry(&attributes, &entry.description)) {
                     ++refused;
                 } else {
                     if (hadReplaced && cleaned++ == 0)
-                        firstCleaned = id;
+                        firstCleaned = attributes.values[1];
+                    entry.present = attributes.present;
+                    entry.setValues(attributes.values);
                     entries->append(std::move(entry));
                 }
             }
@@ -297,14 +323,17 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
 
 void ProfileReader::applyUserEntry(const UserListEntry &entry)
 {
-    const QString &id = entry.value(1);
+    const QString id = entry.value(1);
     if (id.isEmpty())
         return;
+    QString texts[UserListEntry::AttributeCount + 1];
+    for (int n = 2; n <= UserListEntry::AttributeCount; ++n)
+        texts[n] = entry.value(n);
     // A picture path past its bound is taken as not given.
-    const bool pictureFits = FieldBounds::picturePathFits(entry.value(5));
+    const bool pictureFits = FieldBounds::picturePathFits(texts[5]);
     auto has = [&entry, pictureFits](int n) { return entry.has(n) && (n != 5 || pictureFits); };
     // Every text of the entry, cut before it is stored or shown.
-    auto value = [&entry](int n) { return FieldBounds::cut(entry.value(n), FieldBounds::ProfileDetail); };
+    auto value = [&texts](int n) { return FieldBounds::cut(texts[n], FieldBounds::ProfileDetail); };
 
     // A user nothing has asked for yet gets no record: a list of a whole
     // company would make one each. His row is all a record is made from.
@@ -337,9 +366,9 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     if (has(16))
         columns.append({"Birthday", birthdayText(value(16))});
     if (has(14))
-        columns.append({"Full_Spell", BoundedName::spelling(entry.value(14))});
+        columns.append({"Full_Spell", BoundedName::spelling(texts[14])});
     if (has(13))
-        columns.append({"Simple_Spell", BoundedName::spelling(entry.value(13))});
+        columns.append({"Simple_Spell", BoundedName::spelling(texts[13])});
     if (has(15))
         columns.append({"Sex", value(15).isEmpty() ? 0 : value(15).toInt()});
     if (has(17))

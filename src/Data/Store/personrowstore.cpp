@@ -154,26 +154,36 @@ void PersonRowStore::setColumns(const QString &id, const QStringList &names, con
 
 void PersonRowStore::writeProfile(const QString &id, const QVector<QPair<const char *, QVariant>> &columns) const
 {
-    QSqlQuery *insert = m_database.preparedQuery(
-        QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, SSID, Sex, Account_state) VALUES (?, '', 0, 1)"));
-    if (!insert)
-        return;
-    UserDatabase::bindAndRun(*insert, {id});
-    if (columns.isEmpty())
-        return;
+    // One statement a row: a new row takes the defaults for what the entry
+    // does not carry, a known one changes only what it carries.
+    QStringList names{QStringLiteral("User_ID")};
     QStringList assignments;
-    QVariantList values;
+    QVariantList values{id};
     for (const auto &column : columns) {
-        assignments.append(QLatin1String(column.first) + QLatin1String(" = ?"));
+        names.append(QLatin1String(column.first));
+        assignments.append(QLatin1String(column.first) + QLatin1String(" = excluded.") + QLatin1String(column.first));
         values.append(column.second);
     }
-    values.append(id);
+    QString defaults;
+    static const QPair<const char *, const char *> fallbacks[] = {{"SSID", "''"}, {"Sex", "0"}, {"Account_state", "1"}};
+    for (const auto &fallback : fallbacks) {
+        if (names.contains(QLatin1String(fallback.first)))
+            continue;
+        names.append(QLatin1String(fallback.first));
+        defaults += QLatin1String(", ") + QLatin1String(fallback.second);
+    }
+    QString placeholders = QStringLiteral("?");
+    for (int i = 1; i < values.size(); ++i)
+        placeholders += QLatin1String(", ?");
+    const QString conflict = assignments.isEmpty()
+        ? QStringLiteral("DO NOTHING")
+        : QStringLiteral("DO UPDATE SET ") + assignments.join(QLatin1String(", "));
     // Entries of one list nearly always carry the same attributes, so the
     // few statement texts are prepared once each.
-    QSqlQuery *update = m_database.preparedQuery(
-        QStringLiteral("UPDATE vel_User SET %1 WHERE User_ID = ?").arg(assignments.join(QLatin1String(", "))));
-    if (update)
-        UserDatabase::bindAndRun(*update, values);
+    QSqlQuery *write = m_database.preparedQuery(QStringLiteral("INSERT INTO vel_User (%1) VALUES (%2%3) ON CONFLICT %4")
+                                                    .arg(names.join(QLatin1String(", ")), placeholders, defaults, conflict));
+    if (write)
+        UserDatabase::bindAndRun(*write, values);
 }
 
 bool PersonRowStore::sign(const QString &id, const QString &name, const QString &ssid) const

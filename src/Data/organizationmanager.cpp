@@ -195,13 +195,14 @@ void OrganizationManager::askMembersPresence()
 
 OrgDepNode *OrganizationManager::findOrCreate(const QString &id, const QString &name, int orderIndex)
 {
-    OrgDepNode *department = m_departments.value(id, nullptr);
-    if (department)
-        return department;
+    // One walk down the map finds the department or where it goes.
+    const auto place = m_departments.lowerBound(id);
+    if (place != m_departments.end() && place.key() == id && place.value())
+        return place.value();
     // Cut and cleaned before the node spells it, as it is shown and searched.
-    department = new OrgDepNode(BoundedName::name(name), id, m_model.get());
+    auto *department = new OrgDepNode(BoundedName::name(name), id, m_model.get());
     department->setOrderIndex(orderIndex);
-    m_departments.insert(id, department);
+    m_departments.insert(place, id, department);
     return department;
 }
 

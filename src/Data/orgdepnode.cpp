@@ -61,6 +61,9 @@ void OrgDepNode::resetCounters()
 
 void OrgDepNode::addCounts(int members, int online)
 {
+    // An empty department, as a document's are when they are attached.
+    if (members == 0 && online == 0)
+        return;
     // The tree is kept free of cycles, so the walk ends at the root.
     for (DepNode *node = this; node; node = node->parent()) {
         OrgDepNode *department = dynamic_cast<OrgDepNode *>(node);

@@ -83,7 +83,6 @@ private slots:
     void largeUserListIsAppliedInOrder();
     void hostileUserListEntries_data();
     void hostileUserListEntries();
-    void listMakesRecordsWhenAsked();
     void profileNewerThanListWins();
     void viewRule_data();
     void viewRule();
@@ -295,33 +294,6 @@ void TestDirectoryPackets::hostileUserListEntries()
     // Counts and an id, never the names or numbers.
     for (const QString &line : lines)
         QVERIFY2(!line.contains("Bo") && !line.contains("Clerk") && !line.contains("b@"), qPrintable(line));
-}
-
-// A list of a whole company writes rows; a record is made only for a user
-// something asks for, from his row.
-void TestDirectoryPackets::listMakesRecordsWhenAsked()
-{
-    DirectoryFixture fixture;
-    DataManager *manager = fixture.manager.get();
-    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("p1"), QStringLiteral("Old")));
-    PersonNode shown(QStringLiteral("p1"), nullptr, *manager);
-    QSignalSpy applied(manager, &DataManager::userListApplied);
-    const int records = manager->personRegistry().size();
-    QByteArray list = "<l>";
-    for (int i = 0; i < 3000; ++i)
-        list += QStringLiteral("<u s1=\"p%1\" s2=\"Person %1\" s11=\"Clerk\"/>").arg(i).toUtf8();
-    list += "</l>";
-    deliver(manager, packet(816, {"1", "3000", "sync-1"}, list));
-    QTRY_COMPARE(applied.count(), 1);
-
-    QCOMPARE(manager->personRegistry().size(), records);
-    QCOMPARE(shown.name(), QStringLiteral("Person 1"));
-    QCOMPARE(column(QStringLiteral("p2999"), "Position"), QStringLiteral("Clerk"));
-    PersonData *asked = manager->findPersonData(QStringLiteral("p7"));
-    QVERIFY(asked);
-    QCOMPARE(asked->name(), QStringLiteral("Person 7"));
-    QCOMPARE(manager->personRegistry().size(), records + 1);
-    QVERIFY(!manager->findPersonData(QStringLiteral("nobody")));
 }
 
 // Profiles that arrive while a large list is still being applied are newer

@@ -220,7 +220,6 @@ void DataManager::closeDatabase()
     // Rows of a list still being applied would go to the next file.
     m_userLists->cancel();
     m_signedPersons.clear();
-    m_listedOnly.clear();
     m_database->close();
 }
 
@@ -311,16 +310,7 @@ std::shared_ptr<PersonData> DataManager::shareRecord(const QString &id, const st
 
 PersonData *DataManager::findPersonData(const QString &id) const
 {
-    if (PersonData *record = m_persons.value(id, nullptr))
-        return record;
-    if (m_listedOnly.isEmpty() || !m_listedOnly.remove(id))
-        return nullptr;
-    return const_cast<DataManager *>(this)->bareRecord(id);
-}
-
-void DataManager::listWithoutRecord(const QString &id)
-{
-    m_listedOnly.insert(id);
+    return m_persons.value(id, nullptr);
 }
 
 PersonData *DataManager::bareRecord(const QString &id)

@@ -132,14 +132,8 @@ public:
     void AddPersonData(const QString &id, PersonData *data);
     // Never null: an unknown user gets a record at once and a profile request.
     PersonData *getPersonData(const QString &id) override;
-    // The registered record, or null. A user a list named without making a
-    // record gets his record, from his row, when first asked for here.
+    // The registered record, or null; creates nothing.
     PersonData *findPersonData(const QString &id) const override;
-    // The record made so far, or null: never makes one.
-    PersonData *madeRecord(const QString &id) const { return m_persons.value(id, nullptr); }
-    // A user a list wrote a row for and who has no record: his record is
-    // made when asked for, so a list of a whole company makes none.
-    void listWithoutRecord(const QString &id);
     const QMap<QString, PersonData *> &personRegistry() const { return m_persons; }
     // The registered record, else a new one registered without a profile
     // request: for documents that fill the record in themselves.
@@ -340,8 +334,6 @@ private:
     std::unique_ptr<ContactPackets> m_contactPackets;
     QString m_unavailableReported; // the path last reported as unusable
     QSet<QString> m_signedPersons; // have a row, on this connection
-    // Named by a list, with a row and no record yet.
-    mutable QSet<QString> m_listedOnly;
 };
 
 #endif // DATAMANAGER_H

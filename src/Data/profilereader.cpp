@@ -335,16 +335,12 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     // Every text of the entry, cut before it is stored or shown.
     auto value = [&texts](int n) { return FieldBounds::cut(texts[n], FieldBounds::ProfileDetail); };
 
-    // A user nothing has asked for yet gets no record: a list of a whole
-    // company would make one each. His row is all a record is made from.
-    const bool picture = has(5) && !value(5).isEmpty();
-    PersonData *record = picture ? m_manager->bareRecord(id) : m_manager->madeRecord(id);
+    PersonData *record = m_manager->bareRecord(id);
 
     // Column name and value, in the table's order, of what the entry carries.
     QVector<QPair<const char *, QVariant>> columns;
     const QString name = BoundedName::name(value(2));
-    // Without a record, an empty name leaves the row's as it is.
-    const bool keepName = name.isEmpty() && (!record || !record->name().isEmpty());
+    const bool keepName = name.isEmpty() && !record->name().isEmpty();
     if (has(2) && !keepName)
         columns.append({"Name", name});
     if (has(11))
@@ -376,30 +372,19 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     if (has(18))
         columns.append({"brandid", value(18)});
 
-    if (!record)
-        m_manager->listWithoutRecord(id);
-    else
-        applyToRecord(record, entry, name, keepName);
-
-    PersonRowStore(*m_manager->userDatabase()).writeProfile(id, columns);
-}
-
-void ProfileReader::applyToRecord(PersonData *record, const UserListEntry &entry, const QString &name,
-                                  bool keepName)
-{
-    const bool pictureFits = FieldBounds::picturePathFits(entry.value(5));
-    auto value = [&entry](int n) { return FieldBounds::cut(entry.value(n), FieldBounds::ProfileDetail); };
     if (!keepName && name != record->name())
         record->setName(name);
     if (!entry.description.isEmpty())
         record->setNote(FieldBounds::cut(entry.description, FieldBounds::ProfileDetail));
-    if (pictureFits && entry.has(5) && !value(5).isEmpty())
+    if (has(5) && !value(5).isEmpty())
         m_manager->updatePixmap(record, value(5), true);
     if (!value(18).isEmpty())
         record->setBrandid(value(18));
-    if (entry.has(17))
+    if (has(17))
         record->setAccountState(value(17).isEmpty() ? 1 : value(17).toInt());
     record->updateData({0});
+
+    PersonRowStore(*m_manager->userDatabase()).writeProfile(id, columns);
 }
 
 void ProfileReader::readProfile(const QDomElement &root, const QString &id)

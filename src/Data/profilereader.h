@@ -6,7 +6,6 @@
 #include <QVector>
 
 class DataManager;
-class PersonData;
 class QDomElement;
 
 // One "u" entry of a user list: its attributes "s1" to "s18" and the
@@ -60,8 +59,6 @@ public:
     static QString birthdayText(const QString &microseconds);
 
 private:
-    // The entry's fields a record keeps, given to it.
-    void applyToRecord(PersonData *record, const UserListEntry &entry, const QString &name, bool keepName);
     bool isOwnUser(const QString &userId) const;
     // The value stored for a contact field of another user: hidden when the
     // role rules say so.

@@ -46,6 +46,11 @@
 //                                not know, until all are stored and acknowledged
 //   role_document_31mb           a relogin whose reply carries a 31 MB role document
 //   web_address_1mb              a relogin whose reply names a 1 MB web-server address
+//   org_document_1mb_names       the organisation with departments named 1 MB long, with a
+//                                direction override, 5,000 combining marks and control
+//                                characters; then the organisation tab opened and a search typed
+//   departments_100000           an organisation of 100,000 departments
+//   people_200000                a user list of 200,000 people
 // The server shares the process, so the copies it makes of what it sends
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
@@ -55,8 +60,9 @@
 // 100 requests, 200 invited, 1,000 joiners, 100 notices, 500 emoticons,
 // 250 KB of text, 64 KB subjects, 200 receipts, 200 and 6,000 shared files and
 // 2,000 bulk attachments, 2,000 emoticons, 500 pictures and a 64 KB file name in one
-// message, 200 senders, a 1 MB role document and a 64 KB address). Goals: no turn
-// over 100 ms, under 2 s of processor time
+// message, 200 senders, a 1 MB role document, a 64 KB address, a 64 KB department
+// name, 5,000 departments and 10,000 people). Goals: no turn over 100 ms, under 2 s
+// of processor time
 // and under 100 MiB of growth for each. VEL_BENCH_TURNS=<ms> traces long turns.
 #include "Chat/boardchatwidget.h"
 #include "Chat/chatfavourites.h"
@@ -95,6 +101,9 @@
 #include "Tool/MyCollection/collectionwidget.h"
 #include "View/recentcontactdelegate.h"
 #include "Workstation/maindialog.h"
+#include "Tool/searchlineedit.h"
+#include "Data/searchmodel.h"
+#include "Network/fieldbounds.h"
 #include "Workstation/tabwidget_recent.h"
 #include "benchclient.h"
 #include "rawclient.h"
@@ -102,6 +111,7 @@
 #include "support/queryvalue.h"
 #include "support/serverthread.h"
 #include "support/recenttab.h"
+#include "companydocuments.h"
 #include "messageserver.h"
 #include "testserver.h"
 
@@ -152,6 +162,9 @@ struct Sizes
     int senders = 10000;
     int roleBytes = 31 << 20;
     int addressBytes = 1 << 20;
+    int departmentNameChars = 1 << 20;
+    int departments = 100000;
+    int people = 200000;
     // Empty for every case, else a word of the names of those run.
     QString only;
 };
@@ -345,6 +358,7 @@ private:
     // A relogin measured from its request until it is settled: logged in
     // and the list of web applications answered.
     void measureRelogin(const QString &name);
+    void organisationAndPeople();
     // Whether the group of cases whose names start with one of prefixes runs.
     bool runs(std::initializer_list<const char *> prefixes) const;
 
@@ -1234,6 +1248,110 @@ bool HostileBench::runs(std::initializer_list<const char *> prefixes) const
     return false;
 }
 
+void HostileBench::organisationAndPeople()
+{
+    DataManager *directory = m_app.dataManager();
+    OrganizationManager *org = directory->organizationManager();
+    // Made before a case: compressing a large document is the server's work.
+    const auto organisation = [](const QString &syncId, const QByteArray &document) {
+        Packet packet(Command::SyncState);
+        packet.setParameters({QStringLiteral("1"), syncId});
+        MessageServer::setDocument(packet, document);
+        return packet;
+    };
+    const auto applied = [directory](const QString &syncId) {
+        return directory->appSettings()->orgSyncId() == syncId;
+    };
+    QByteArray company;
+    QString companySyncId;
+    m_server.run([&](TestServer &s) {
+        company = CompanyDocuments::organisation(s.company());
+        companySyncId = s.company().orgSyncId();
+    });
+
+    // The company's own tree with hostile departments beside it, each with a
+    // member, then the tab opened and a search typed.
+    if (runs({"org_document"})) {
+        QByteArray hostile;
+        const auto department = [&hostile](const char *id, const QByteArray &name) {
+            hostile += "<o s1=\"\" s2=\"" + QByteArray(id) + "\" s3=\"" + name + "\" s4=\"1\">"
+                       "<u s1=\"U00002\" s2=\"Anna\x01 Lee\" s3=\"1\"/></o>";
+        };
+        department("hostile-long", QByteArray(m_sizes.departmentNameChars, 'e'));
+        department("hostile-override", QStringLiteral("\u202Eevil\u202C name").toUtf8());
+        department("hostile-marks", (QStringLiteral("e") + QString(5000, QChar(0x0301))).toUtf8());
+        department("hostile-control", QByteArray("Sales\x01\x00 east", 13));
+        QByteArray document = company;
+        document.replace("<ao>", "<ao>" + hostile);
+        MainDialog *panel = m_app.mainDialog();
+        int stage = 0;
+        const Packet packet = organisation(QStringLiteral("hostile-1"), document);
+        measure(QStringLiteral("org_document_1mb_names"), [&] { push(packet); },
+                [&] {
+                    if (stage == 0 && applied(QStringLiteral("hostile-1"))) {
+                        panel->setCurrentTab(MainDialog::OrgTab);
+                        stage = 1;
+                    } else if (stage == 1) {
+                        QTest::keyClicks(panel->searchEdit(), QStringLiteral("e"));
+                        stage = 2;
+                    }
+                    return stage == 2 && panel->resultModel()->rowCount() > 0;
+                });
+        if (org->departmentNode(QStringLiteral("hostile-long"))->name().size() > FieldBounds::Name)
+            fail(QStringLiteral("org_document_1mb_names: the long name was kept whole"));
+        panel->searchEdit()->clear();
+        panel->setCurrentTab(MainDialog::RecentTab);
+    }
+
+    if (runs({"departments_"})) {
+        // A hundred divisions of a thousand departments each.
+        QByteArray document = "<r><ao>";
+        document.reserve(m_sizes.departments * 80);
+        const int perDivision = qMax(1, m_sizes.departments / 100);
+        for (int i = 0; i < m_sizes.departments; i += perDivision) {
+            document += "<o s1=\"\" s2=\"D" + QByteArray::number(i) + "\" s3=\"Division " + QByteArray::number(i)
+                + "\" s4=\"" + QByteArray::number(i) + "\">";
+            for (int j = i + 1; j < qMin(i + perDivision, m_sizes.departments); ++j) {
+                document += "<o s2=\"D" + QByteArray::number(j) + "\" s3=\"Department " + QByteArray::number(j)
+                    + "\" s4=\"" + QByteArray::number(j) + "\"/>";
+            }
+            document += "</o>";
+        }
+        document += "</ao></r>";
+        const QString last = QStringLiteral("D%1").arg(m_sizes.departments - 1);
+        const Packet packet = organisation(QStringLiteral("departments-1"), document);
+        measure(QStringLiteral("departments_%1").arg(m_sizes.departments), [&] { push(packet); },
+                [&] { return applied(QStringLiteral("departments-1")) && org->departmentNode(last); });
+    }
+
+    if (runs({"people_"})) {
+        QByteArray list = "<l>";
+        list.reserve(m_sizes.people * 200);
+        for (int i = 0; i < m_sizes.people; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            list += "<u s1=\"P" + n + "\" s2=\"Person " + n + "\" s5=\"\" s7=\"010-" + n + "\" s8=\"139" + n
+                + "\" s9=\"" + n + "\" s10=\"p" + n + "@example.com\" s11=\"Clerk\" s12=\"Room " + n
+                + "\" s13=\"P\" s14=\"PERSON\" s15=\"1\" s16=\"0\" s17=\"1\" s18=\"\"/>";
+        }
+        list += "</l>";
+        Packet packet(Command::UserList);
+        packet.setParameters({QStringLiteral("1"), QString::number(m_sizes.people), QStringLiteral("people-1")});
+        MessageServer::setDocument(packet, list);
+        bool listed = false;
+        const QMetaObject::Connection done = QObject::connect(
+            directory, &DataManager::userListApplied, [&listed](const QString &, const QString &syncId) {
+                listed = listed || syncId == QLatin1String("people-1");
+            });
+        measure(QStringLiteral("people_%1").arg(m_sizes.people), [&] { push(packet); }, [&] { return listed; });
+        QObject::disconnect(done);
+    }
+
+    // The company's tree again for the cases after these.
+    push(organisation(companySyncId, company));
+    waitUntil([&] { return applied(companySyncId); }, CaseTimeoutMsecs);
+    waitQuietly(SettleMsecs);
+}
+
 int HostileBench::run()
 {
     QString error;
@@ -1292,6 +1410,8 @@ int HostileBench::run()
     openedMessages();
     if (runs({"messages_", "role_", "web_address"}))
         sendersAndLogin();
+    if (runs({"org_document", "departments_", "people_"}))
+        organisationAndPeople();
     if (runs({"group_"}))
         groupMembers();
     recent()->closeAllChat();
@@ -1325,6 +1445,9 @@ int main(int argc, char *argv[])
             sizes.senders = 200;
             sizes.roleBytes = 1 << 20;
             sizes.addressBytes = 64 * 1024;
+            sizes.departmentNameChars = 64 * 1024;
+            sizes.departments = 5000;
+            sizes.people = 10000;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             sizes.only = QString::fromLocal8Bit(argv[++i]);
         }

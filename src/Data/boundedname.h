@@ -18,9 +18,10 @@ inline QString cut(const QString &text, int max)
     return FieldBounds::cut(text, max);
 }
 
+// Cut and cleaned as every name shown on one line.
 inline QString name(const QString &text)
 {
-    return cut(text, MaxNameLength);
+    return FieldBounds::line(text, MaxNameLength);
 }
 
 inline QString spelling(const QString &text)

@@ -3,6 +3,8 @@
 
 #include "Network/fieldbounds.h"
 
+#include <QByteArray>
+#include <QChar>
 #include <QString>
 
 class QDomDocument;
@@ -33,6 +35,17 @@ Check depthCheck(const QString &xml, int maxDepth = MaxDepth);
 bool setContent(QDomDocument &document, const QString &xml, const QLoggingCategory &category);
 // The same for bytes, which the DOM reader decodes as it always does.
 bool setContent(QDomDocument &document, const QByteArray &xml, const QLoggingCategory &category);
+
+// What a character XML does not allow (a control character, NUL, a byte
+// that is no UTF-8) reads as once replaced: a noncharacter, which no sender
+// means and ShownName::clean drops.
+constexpr QChar Replaced = QChar(0xFDD0);
+
+// The document with each character XML does not allow, raw or as a
+// reference, and each noncharacter sent, replaced by Replaced, so that one
+// such character costs its entry, not the whole document; count is set to
+// how many were. Documents in UTF-16 or UTF-32 are given back as they are.
+QByteArray replaceForbidden(const QByteArray &xml, int *count);
 
 } // namespace BoundedXml
 

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <limits>
@@ -194,12 +195,14 @@ void OrganizationManager::askMembersPresence()
 
 OrgDepNode *OrganizationManager::findOrCreate(const QString &id, const QString &name, int orderIndex)
 {
-    OrgDepNode *department = m_departments.value(id, nullptr);
-    if (department)
-        return department;
-    department = new OrgDepNode(name, id, m_model.get());
+    // One walk down the map finds the department or where it goes.
+    const auto place = m_departments.lowerBound(id);
+    if (place != m_departments.end() && place.key() == id && place.value())
+        return place.value();
+    // Cut and cleaned before the node spells it, as it is shown and searched.
+    auto *department = new OrgDepNode(BoundedName::name(name), id, m_model.get());
     department->setOrderIndex(orderIndex);
-    m_departments.insert(id, department);
+    m_departments.insert(place, id, department);
     return department;
 }
 
@@ -208,7 +211,8 @@ bool OrganizationManager::attach(OrgDepNode *parent, OrgDepNode *child)
     // Every tree, attached or not, is kept within MaxDepthLevels, so this
     // walk up is bounded too. A chain that reaches the child would close a
     // cycle, and the counter walks up the chain would never end.
-    QVector<DepNode *> chain;
+    // On the stack: a large document attaches a department at a time.
+    QVarLengthArray<DepNode *, MaxDepthLevels + 2> chain;
     for (DepNode *node = parent; node; node = node->parent()) {
         if (node == child)
             return false;
@@ -233,6 +237,8 @@ bool OrganizationManager::attach(OrgDepNode *parent, OrgDepNode *child)
 
 int OrganizationManager::subtreeHeight(const DepNode *department)
 {
+    if (department->departments().isEmpty())
+        return 1;
     // A department is counted here each time a tree is attached above it,
     // which sinks it a level: within the cap per department over a tree.
     int height = 0;
@@ -316,7 +322,7 @@ void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNod
                     unattached.append({department, parentId});
                 }
                 if (store)
-                    tables.saveDepartment({department->departmentId(), child.s3, parentId, index,
+                    tables.saveDepartment({department->departmentId(), department->name(), parentId, index,
                                            department->initials()});
             }
             parseAO(child, department);
@@ -361,7 +367,7 @@ void OrganizationManager::parseUO(const OrgDocument::Element &element)
         OrgDepNode *department = knownDepartment(o);
         if (!department)
             continue;
-        const QString &name = o.s3;
+        const QString name = BoundedName::name(o.s3);
         const int index = orderOf(o.s4, 10000);
         department->setName(name);
         department->setOrderIndex(index);
@@ -512,7 +518,8 @@ void OrganizationManager::readDepartments()
     for (const OrganizationStore::Department &row : tables.departments()) {
         if (m_departments.contains(row.id))
             continue;
-        auto *department = new OrgDepNode(row.name, row.id, m_model.get());
+        // A name an older version stored whole costs no more than a new one.
+        auto *department = new OrgDepNode(BoundedName::name(row.name), row.id, m_model.get());
         department->setInitials(row.initials);
         department->setOrderIndex(row.index);
         m_departments.insert(row.id, department);

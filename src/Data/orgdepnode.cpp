@@ -28,9 +28,16 @@ DataManager *directoryOf(const OrgDepNode *department)
 OrgDepNode::OrgDepNode(const QString &name, const QString &departmentId, BaseModel *model)
     : DepNode(name, model)
     , m_departmentId(departmentId)
-    , m_initials(PinyinKeys::initials(name))
-    , m_fullSpell(PinyinKeys::spelling(name))
 {
+}
+
+void OrgDepNode::spell() const
+{
+    if (m_spelled)
+        return;
+    m_spelled = true;
+    m_initials = PinyinKeys::initials(name());
+    m_fullSpell = PinyinKeys::spelling(name());
 }
 
 OrgDepNode::~OrgDepNode() = default;
@@ -54,6 +61,9 @@ void OrgDepNode::resetCounters()
 
 void OrgDepNode::addCounts(int members, int online)
 {
+    // An empty department, as a document's are when they are attached.
+    if (members == 0 && online == 0)
+        return;
     // The tree is kept free of cycles, so the walk ends at the root.
     for (DepNode *node = this; node; node = node->parent()) {
         OrgDepNode *department = dynamic_cast<OrgDepNode *>(node);

@@ -25,9 +25,29 @@ public:
     const QString &departmentId() const { return m_departmentId; }
     int orderIndex() const { return m_orderIndex; }
     void setOrderIndex(int index) { m_orderIndex = index; }
-    const QString &initials() const { return m_initials; }
-    void setInitials(const QString &initials) { m_initials = initials; }
-    const QString &fullSpell() const { return m_fullSpell; }
+    // The spellings of the name the department was made with, spelled when
+    // first asked for: a large organisation's turn makes the nodes only.
+    const QString &initials() const
+    {
+        spell();
+        return m_initials;
+    }
+    void setInitials(const QString &initials)
+    {
+        spell();
+        m_initials = initials;
+    }
+    const QString &fullSpell() const
+    {
+        spell();
+        return m_fullSpell;
+    }
+    // A new name keeps the spellings of the old one.
+    void setName(const QString &name)
+    {
+        spell();
+        DepNode::setName(name);
+    }
 
     int memberCount() const { return m_memberCount; }
     int onlineCount() const { return m_onlineCount; }
@@ -86,9 +106,12 @@ private:
     PersonData *showMember(const QString &userId, int orderIndex, QStringList &queued,
                            const QHash<QString, PersonRow> *rows = nullptr);
 
+    void spell() const;
+
     QString m_departmentId;
-    QString m_initials;
-    QString m_fullSpell;
+    mutable QString m_initials;
+    mutable QString m_fullSpell;
+    mutable bool m_spelled = false;
     int m_orderIndex = 0;
     int m_memberCount = 0;
     int m_onlineCount = 0;

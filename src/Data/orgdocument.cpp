@@ -3,6 +3,7 @@
 #include "boundedxml.h"
 #include "Data/Store/datalog.h"
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 namespace {
@@ -76,36 +77,100 @@ const OrgDocument::Element *OrgDocument::Element::firstChild(const QString &chil
     return nullptr;
 }
 
+namespace {
+
+// Takes the replaced characters out of an element's texts; false when the
+// id it is known by carried one, as it then names nothing the server knows.
+bool cleanElement(OrgDocument::Element *element)
+{
+    const QString &id = element->tag == QLatin1String("o") ? element->s2 : element->s1;
+    if (id.contains(BoundedXml::Replaced))
+        return false;
+    for (QString *text : {&element->s1, &element->s2, &element->s3, &element->s4})
+        text->remove(BoundedXml::Replaced);
+    return true;
+}
+
+} // namespace
+
 bool OrgDocument::setContent(const QByteArray &body)
 {
     m_root = Element();
+    int replaced = 0;
+    const QByteArray text = BoundedXml::replaceForbidden(body, &replaced);
     Element root;
     // The open elements, innermost last; each is its parent's last child.
     QVector<Element *> open;
-    QXmlStreamReader reader(body);
+    // Levels of an element left out, with what it holds.
+    int skipping = 0;
+    int departments = 0;
+    int members = 0;
+    int leftOut = 0;
+    int cleaned = 0;
+    int refused = 0;
+    QString firstCleaned;
+    // Read through a device, the reader decodes a block at a time instead
+    // of the whole document into one text twice its size.
+    QBuffer device;
+    device.setData(text);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
     reader.setNamespaceProcessing(false);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             // No organisation is nearly this deep; a document that is only
             // costs a megabyte of elements for a few kilobytes on the wire.
-            if (open.size() >= BoundedXml::MaxDepth) {
+            if (open.size() + skipping >= BoundedXml::MaxDepth) {
                 qCWarning(lcData).nospace() << "refused an organisation document of length " << body.size()
                                             << " nested deeper than " << BoundedXml::MaxDepth << " levels";
                 return false;
             }
-            Element *element = &root;
-            if (!open.isEmpty()) {
-                open.last()->children.append(Element());
-                element = &open.last()->children.last();
+            if (skipping > 0) {
+                ++skipping;
+                break;
             }
-            element->tag = sharedTag(reader.qualifiedName());
-            readAttributes(reader.attributes(), element);
-            open.append(element);
+            Element element;
+            element.tag = sharedTag(reader.qualifiedName());
+            readAttributes(reader.attributes(), &element);
+            if (replaced > 0 && !open.isEmpty()) {
+                const bool hadReplaced = element.s1.contains(BoundedXml::Replaced)
+                    || element.s2.contains(BoundedXml::Replaced) || element.s3.contains(BoundedXml::Replaced)
+                    || element.s4.contains(BoundedXml::Replaced);
+                if (hadReplaced && !cleanElement(&element)) {
+                    ++refused;
+                    skipping = 1;
+                    break;
+                }
+                if (hadReplaced && cleaned++ == 0)
+                    firstCleaned = element.tag == QLatin1String("o") ? element.s2 : element.s1;
+            }
+            // Past what any company has, the rest of the document is left out.
+            const bool department = element.tag == QLatin1String("o");
+            const bool member = element.tag == QLatin1String("u");
+            if ((department && departments >= FieldBounds::Departments)
+                || (member && members >= FieldBounds::People)) {
+                ++leftOut;
+                skipping = 1;
+                break;
+            }
+            departments += department;
+            members += member;
+            Element *added = &root;
+            if (!open.isEmpty()) {
+                open.last()->children.append(std::move(element));
+                added = &open.last()->children.last();
+            } else {
+                root = std::move(element);
+            }
+            open.append(added);
             break;
         }
         case QXmlStreamReader::EndElement:
-            open.removeLast();
+            if (skipping > 0)
+                --skipping;
+            else
+                open.removeLast();
             break;
         default:
             break;
@@ -113,6 +178,18 @@ bool OrgDocument::setContent(const QByteArray &body)
     }
     if (reader.hasError() || root.tag.isEmpty())
         return false;
+    // Once per document, with counts and an id: names may be private.
+    if (replaced > 0) {
+        qCWarning(lcData).nospace() << "an organisation document carried " << replaced
+                                    << " characters XML does not allow: " << cleaned
+                                    << " departments or members cleaned (the first: " << firstCleaned << "), "
+                                    << refused << " left out for their id";
+    }
+    if (leftOut > 0) {
+        qCWarning(lcData).nospace() << "an organisation document brought more than " << FieldBounds::Departments
+                                    << " departments or " << FieldBounds::People << " memberships: "
+                                    << leftOut << " more left out";
+    }
     m_root = std::move(root);
     return true;
 }

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QVector>
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -73,7 +74,14 @@ QString elementText(QXmlStreamReader &reader)
     return text;
 }
 
-void readEntryAttributes(const QXmlStreamAttributes &attributes, UserListEntry *entry)
+// The attributes of an entry by number, and which were given.
+struct EntryAttributes
+{
+    QString values[UserListEntry::AttributeCount + 1];
+    quint32 present = 0;
+};
+
+void readEntryAttributes(const QXmlStreamAttributes &attributes, EntryAttributes *entry)
 {
     for (const QXmlStreamAttribute &attribute : attributes) {
         const QStringRef name = attribute.qualifiedName();
@@ -90,6 +98,18 @@ void readEntryAttributes(const QXmlStreamAttributes &attributes, UserListEntry *
     }
 }
 
+// Takes the replaced characters out of the entry's texts; false when its
+// user id carried one, as it then names nobody the server knows.
+bool cleanEntry(EntryAttributes *attributes, QString *description)
+{
+    if (attributes->values[1].contains(BoundedXml::Replaced))
+        return false;
+    for (QString &value : attributes->values)
+        value.remove(BoundedXml::Replaced);
+    description->remove(BoundedXml::Replaced);
+    return true;
+}
+
 QDomElement documentElement(const QByteArray &body)
 {
     QDomDocument document;
@@ -98,6 +118,22 @@ QDomElement documentElement(const QByteArray &body)
 }
 
 } // namespace
+
+void UserListEntry::setValues(const QString (&values)[AttributeCount + 1])
+{
+    QByteArray texts[AttributeCount + 1];
+    int size = 0;
+    for (int n = 1; n <= AttributeCount; ++n) {
+        texts[n] = values[n].toUtf8();
+        size += texts[n].size();
+    }
+    m_texts.clear();
+    m_texts.reserve(size);
+    for (int n = 1; n <= AttributeCount; ++n) {
+        m_texts += texts[n];
+        m_ends[n] = quint32(m_texts.size());
+    }
+}
 
 ProfileReader::ProfileReader(DataManager *manager)
     : m_manager(manager)
@@ -193,21 +229,39 @@ int ProfileReader::profileField(const QString &userId, const QString &key, QStri
 bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry> *entries)
 {
     entries->clear();
-    QXmlStreamReader reader(body);
+    int replaced = 0;
+    const QByteArray text = BoundedXml::replaceForbidden(body, &replaced);
+    // Room for every entry at once, rather than grown by copies of the list.
+    entries->reserve(qMin(int(text.count("<u ")), FieldBounds::People));
+    // Read through a device, the reader decodes a block at a time instead
+    // of the whole document into one text twice its size.
+    QBuffer device;
+    device.setData(text);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
     reader.setNamespaceProcessing(false);
     int depth = 0;
     UserListEntry entry;
+    EntryAttributes attributes;
     bool inEntry = false;
     // Whether the entry's first child node (whitespace aside) was met.
     bool firstChild = false;
+    int cleaned = 0;
+    int refused = 0;
+    int leftOut = 0;
+    QString firstCleaned;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             ++depth;
             if (depth == 2 && reader.qualifiedName() == QLatin1String("u")) {
                 entry = UserListEntry();
-                readEntryAttributes(reader.attributes(), &entry);
-                inEntry = true;
+                attributes = EntryAttributes();
+                // Past what any company has, the rest of the list is left out.
+                inEntry = entries->size() < FieldBounds::People;
+                leftOut += !inEntry;
+                if (inEntry)
+                    readEntryAttributes(reader.attributes(), &attributes);
                 firstChild = false;
             } else if (depth == 3 && inEntry && !firstChild) {
                 firstChild = true;
@@ -218,8 +272,20 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
             break;
         case QXmlStreamReader::EndElement:
             if (depth == 2 && inEntry) {
-                entries->append(entry);
                 inEntry = false;
+                const bool hadReplaced = replaced > 0
+                    && (std::any_of(std::begin(attributes.values), std::end(attributes.values),
+                                    [](const QString &value) { return value.contains(BoundedXml::Replaced); })
+                        || entry.description.contains(BoundedXml::Replaced));
+                if (hadReplaced && !cleanEntry(&attributes, &entry.description)) {
+                    ++refused;
+                } else {
+                    if (hadReplaced && cleaned++ == 0)
+                        firstCleaned = attributes.values[1];
+                    entry.present = attributes.present;
+                    entry.setValues(attributes.values);
+                    entries->append(std::move(entry));
+                }
             }
             --depth;
             break;
@@ -241,19 +307,33 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
         entries->clear();
         return false;
     }
+    // Once per list, with counts and an id: names and numbers are private.
+    if (replaced > 0) {
+        qCWarning(lcData).nospace() << "a user list carried " << replaced
+                                    << " characters XML does not allow: " << cleaned
+                                    << " people cleaned (the first: " << firstCleaned << "), " << refused
+                                    << " left out for their id";
+    }
+    if (leftOut > 0) {
+        qCWarning(lcData).nospace() << "a user list brought more than " << FieldBounds::People << " people: "
+                                    << leftOut << " more left out";
+    }
     return true;
 }
 
 void ProfileReader::applyUserEntry(const UserListEntry &entry)
 {
-    const QString &id = entry.value(1);
+    const QString id = entry.value(1);
     if (id.isEmpty())
         return;
+    QString texts[UserListEntry::AttributeCount + 1];
+    for (int n = 2; n <= UserListEntry::AttributeCount; ++n)
+        texts[n] = entry.value(n);
     // A picture path past its bound is taken as not given.
-    const bool pictureFits = FieldBounds::picturePathFits(entry.value(5));
+    const bool pictureFits = FieldBounds::picturePathFits(texts[5]);
     auto has = [&entry, pictureFits](int n) { return entry.has(n) && (n != 5 || pictureFits); };
     // Every text of the entry, cut before it is stored or shown.
-    auto value = [&entry](int n) { return FieldBounds::cut(entry.value(n), FieldBounds::ProfileDetail); };
+    auto value = [&texts](int n) { return FieldBounds::cut(texts[n], FieldBounds::ProfileDetail); };
 
     PersonData *record = m_manager->bareRecord(id);
 
@@ -282,9 +362,9 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry)
     if (has(16))
         columns.append({"Birthday", birthdayText(value(16))});
     if (has(14))
-        columns.append({"Full_Spell", BoundedName::spelling(entry.value(14))});
+        columns.append({"Full_Spell", BoundedName::spelling(texts[14])});
     if (has(13))
-        columns.append({"Simple_Spell", BoundedName::spelling(entry.value(13))});
+        columns.append({"Simple_Spell", BoundedName::spelling(texts[13])});
     if (has(15))
         columns.append({"Sex", value(15).isEmpty() ? 0 : value(15).toInt()});
     if (has(17))

@@ -10,17 +10,30 @@ class QDomElement;
 
 // One "u" entry of a user list: its attributes "s1" to "s18" and the
 // description, the text of its first child when that child is an element.
+// The attributes are kept in one UTF-8 text: a list of a whole company
+// holds an allocation per person, not one per field, at half the size.
 struct UserListEntry
 {
     static constexpr int AttributeCount = 18;
-    QString values[AttributeCount + 1]; // by attribute number; 0 unused
-    quint32 present = 0;                // bit n: "sn" was given
+    quint32 present = 0; // bit n: "sn" was given
     QString description;
     bool hasDescription = false;
 
     bool has(int n) const { return present & (1u << n); }
-    const QString &value(int n) const { return values[n]; }
+    QString value(int n) const
+    {
+        return QString::fromUtf8(m_texts.constData() + m_ends[n - 1], int(m_ends[n] - m_ends[n - 1]));
+    }
+    // Takes the attributes by number (0 unused).
+    void setValues(const QString (&values)[AttributeCount + 1]);
+
+private:
+    QByteArray m_texts;
+    // Where the text of each attribute ends in m_texts; m_ends[0] is 0.
+    quint32 m_ends[AttributeCount + 1] = {};
 };
+// Its texts move with it: a list of a whole company grows without copies.
+Q_DECLARE_TYPEINFO(UserListEntry, Q_MOVABLE_TYPE);
 
 // Reads the user-list (816), profile (205) and profile-change (206, 807)
 // documents into the person records and the vel_User rows, hiding the

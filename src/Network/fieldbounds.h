@@ -23,6 +23,10 @@ constexpr int VerifierName = 100;   // the name a friend request carries
 constexpr int Reason = 500;         // a friend request's or answer's text
 constexpr int MembersPerEvent = 1000; // people one group event or listing names
 constexpr int Depth = 64;           // nesting of a document read from outside
+// What one organisation document or user list brings: past a company of
+// a few hundred thousand people, with a department for every few of them.
+constexpr int Departments = 200000;
+constexpr int People = 500000;      // a user list's entries, an organisation document's memberships
 
 // Pictures: what a download may bring and what a decoded picture may hold.
 constexpr qint64 PictureBytes = 10 * 1024 * 1024;

@@ -9,12 +9,18 @@
 // than its one line.
 namespace ShownName {
 
+// Combining marks kept on one character: Vietnamese stacks two, a Tibetan
+// cluster a few more; a longer run only draws over the rows around it.
+constexpr int MarksPerCharacter = 4;
+
 // The marks and embeddings that reorder the text around them.
 bool isDirectionControl(QChar c);
 
-// The name without direction controls, each run of line breaks one space:
-// "invoice\u202Efdp.exe" would read "...exe.pdf", "A\nB" would take two
-// lines of a title. Everything else stays as sent.
+// The name without direction controls, other control characters but the
+// tab and noncharacters, each run of line breaks one space, and at most
+// MarksPerCharacter combining marks on a character: "invoice\u202Efdp.exe"
+// would read "...exe.pdf", "A\nB" would take two lines of a title.
+// Everything else stays as sent.
 QString clean(const QString &name);
 
 } // namespace ShownName

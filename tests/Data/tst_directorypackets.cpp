@@ -3,6 +3,8 @@
 // role rules hiding other users' contact fields; first against the test
 // server, then packet by packet.
 #include "support/directoryfixture.h"
+#include "support/loggedwarnings.h"
+#include "support/orgtree.h"
 #include "support/serversession.h"
 #include "support/testtime.h"
 #include "Data/Store/userdatabase.h"
@@ -79,6 +81,8 @@ private slots:
     void userListRows();
     void userListKeepsWhatItDoesNotCarry();
     void largeUserListIsAppliedInOrder();
+    void hostileUserListEntries_data();
+    void hostileUserListEntries();
     void profileNewerThanListWins();
     void viewRule_data();
     void viewRule();
@@ -229,6 +233,67 @@ void TestDirectoryPackets::largeUserListIsAppliedInOrder()
     const QString last = QStringLiteral("p%1").arg(count - 1);
     QCOMPARE(manager->findPersonData(last)->name(), QStringLiteral("Person %1").arg(count - 1));
     QCOMPARE(column(last, "Position"), QStringLiteral("Clerk"));
+}
+
+void TestDirectoryPackets::hostileUserListEntries_data()
+{
+    QTest::addColumn<QByteArray>("attributes"); // of the entry between Ann and Cy
+    QTest::addColumn<QStringList>("row");       // its Name, Position and Email; empty: left out
+    QTest::addColumn<int>("padding");           // entries more, so the list is read apart
+    QTest::addColumn<int>("warnings");
+    const QByteArray marks = QString(5000, QChar(0x0301)).toUtf8();
+    QTest::newRow("control character in a name")
+        << QByteArray("s1=\"8\" s2=\"Bo\x01" "b\" s11=\"Clerk\" s10=\"b@x\"") << QStringList{"Bob", "Clerk", "b@x"} << 0 << 1;
+    QTest::newRow("NUL in a position")
+        << QByteArray("s1=\"8\" s2=\"Bob\" s11=\"Cl") + '\0' + "erk\" s10=\"b@x\"" << QStringList{"Bob", "Clerk", "b@x"} << 0 << 1;
+    QTest::newRow("reference to a control character in an e-mail")
+        << QByteArray("s1=\"8\" s2=\"Bob\" s11=\"Clerk\" s10=\"b&#31;@x\"") << QStringList{"Bob", "Clerk", "b@x"} << 0 << 1;
+    QTest::newRow("byte that is no UTF-8")
+        << QByteArray("s1=\"8\" s2=\"Bob\xE9\" s11=\"Clerk\" s10=\"b@x\"") << QStringList{"Bob", "Clerk", "b@x"} << 0 << 1;
+    QTest::newRow("control character in the id")
+        << QByteArray("s1=\"8\x01\" s2=\"Bob\"") << QStringList{} << 0 << 1;
+    QTest::newRow("control character, list read apart")
+        << QByteArray("s1=\"8\" s2=\"Bo\x01" "b\" s11=\"Clerk\" s10=\"b@x\"") << QStringList{"Bob", "Clerk", "b@x"} << 2000 << 1;
+    QTest::newRow("1 MB name") << "s1=\"8\" s2=\"" + QByteArray(1 << 20, 'b') + "\" s11=\"Clerk\" s10=\"b@x\""
+                               << QStringList{QString(FieldBounds::Name, QLatin1Char('b')), "Clerk", "b@x"} << 0 << 0;
+    QTest::newRow("direction override") << QStringLiteral("s1=\"8\" s2=\"\u202Eevil\u202C Bob\" s11=\"Clerk\" s10=\"b@x\"").toUtf8()
+                                        << QStringList{"evil Bob", "Clerk", "b@x"} << 0 << 0;
+    QTest::newRow("5,000 combining marks") << "s1=\"8\" s2=\"B" + marks + "\" s11=\"Clerk\" s10=\"b@x\""
+                                           << QStringList{QStringLiteral("B\u0301\u0301\u0301\u0301"), "Clerk", "b@x"} << 0 << 0;
+}
+
+// One hostile entry in a user list: every other person keeps what the list
+// brings, the entry is cleaned or left out, and the list logs it once.
+void TestDirectoryPackets::hostileUserListEntries()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(QStringList, row);
+    QFETCH(int, padding);
+    QFETCH(int, warnings);
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    QSignalSpy applied(manager, &DataManager::userListApplied);
+    QByteArray list = "<l><u s1=\"7\" s2=\"Ann\" s11=\"Head\" s10=\"a@x\"/><u " + attributes + "/>";
+    for (int i = 0; i < padding; ++i)
+        list += "<u s1=\"p" + QByteArray::number(i) + "\" s2=\"Person\" s11=\"Clerk\"/>";
+    list += "<u s1=\"9\" s2=\"Cy\" s11=\"Tail\" s10=\"c@x\"/></l>";
+    LoggedWarnings logged;
+    deliver(manager, packet(816, {"1", "3", "sync-1"}, list));
+    QTRY_COMPARE(applied.count(), 1);
+
+    const auto columns = [](const QString &id) {
+        return tableRows(QStringLiteral("SELECT Name, Position, Email FROM vel_User WHERE User_ID = '%1'").arg(id));
+    };
+    QCOMPARE(columns("7"), QStringList{"Ann|Head|a@x"});
+    QCOMPARE(columns("9"), QStringList{"Cy|Tail|c@x"});
+    QCOMPARE(columns("8"), row.isEmpty() ? QStringList() : QStringList{row.join('|')});
+    if (!row.isEmpty())
+        QCOMPARE(manager->findPersonData("8")->name(), row.first());
+    const QStringList lines = logged.containing("user list");
+    QCOMPARE(lines.size(), warnings);
+    // Counts and an id, never the names or numbers.
+    for (const QString &line : lines)
+        QVERIFY2(!line.contains("Bo") && !line.contains("Clerk") && !line.contains("b@"), qPrintable(line));
 }
 
 // Profiles that arrive while a large list is still being applied are newer

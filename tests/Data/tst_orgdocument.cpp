@@ -55,6 +55,7 @@ private slots:
     void depth_data();
     void depth();
     void deepTreeFreed();
+    void departmentsPerDocument();
 };
 
 void TestOrgDocument::read_data()
@@ -73,6 +74,14 @@ void TestOrgDocument::read_data()
         << QByteArray("<r a=\"1\">text<!-- note --><o s5=\"x\" s2=\"d\" id=\"y\">more</o><![CDATA[<o/>]]></r>")
         << "r(o[,d])";
     QTest::newRow("whitespace") << QByteArray("\n<r>\n  <u s1=\"a\"/>\n</r>\n") << "r(u[a])";
+    // One such character costs its text, or its element when in the id.
+    QTest::newRow("characters XML does not allow")
+        << QByteArray("<r><o s2=\"1\" s3=\"A\x01" "B&#0;C&#xFFFE;D\"/><o s2=\"2\x02\"><u s1=\"u1\"/></o>"
+                      "<u s1=\"u2\" s2=\"N\0\"/><u s1=\"u3\" s2=\"Caf\xE9\"/></r>", 110)
+        << "r(o[,1,ABCD] u[u2,N] u[u3,Caf])";
+    QTest::newRow("declared Latin-1") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                                                    "<r><o s2=\"1\" s3=\"Caf\xE9\x01\"/></r>")
+                                      << QStringLiteral("r(o[,1,Caf\u00E9])");
 }
 
 void TestOrgDocument::read()
@@ -147,6 +156,23 @@ void TestOrgDocument::deepTreeFreed()
         QCOMPARE(depthBelow(copy), 200000);
     }
     QVERIFY(chain.children.isEmpty());
+}
+
+// Past any company's size the rest is left out, and logged once.
+void TestOrgDocument::departmentsPerDocument()
+{
+    const int count = FieldBounds::Departments + 2;
+    QByteArray body = "<r><ao>";
+    body.reserve(count * 16);
+    for (int i = 0; i < count; ++i)
+        body += "<o s2=\"" + QByteArray::number(i) + "\"/>";
+    body += "</ao></r>";
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("more than 200000 departments.*: 2 more left out"));
+    OrgDocument document;
+    QVERIFY(document.setContent(body));
+    const QVector<OrgDocument::Element> &kept = document.documentElement().children.first().children;
+    QCOMPARE(kept.size(), FieldBounds::Departments);
+    QCOMPARE(kept.last().s2, QString::number(FieldBounds::Departments - 1));
 }
 
 QTEST_GUILESS_MAIN(TestOrgDocument)

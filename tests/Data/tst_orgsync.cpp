@@ -3,6 +3,7 @@
 // after a restart that reads it back), documents that must change nothing,
 // cycles, the user rows, the log file and the queries on the result.
 #include "support/directoryfixture.h"
+#include "support/loggedwarnings.h"
 #include "support/orgtree.h"
 #include "Data/Store/userdatabase.h"
 
@@ -80,6 +81,9 @@ private slots:
     void parentChains_data();
     void parentChains();
     void userRows();
+    void hostileNames_data();
+    void hostileNames();
+    void storedNamesAreCut();
     void logFile();
     void queries();
 
@@ -477,6 +481,89 @@ void TestOrgSync::userRows()
                        "WHERE User_ID = 'u9'"),
              QStringList{"256|256|256"});
     QCOMPARE(f.manager->getPersonData("u9")->name().size(), 256);
+}
+
+void TestOrgSync::hostileNames_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QByteArray>("department");
+    QTest::addColumn<QByteArray>("member");
+    QTest::addColumn<QString>("shownDepartment"); // empty: left out with its members
+    QTest::addColumn<QString>("shownMember");
+    QTest::addColumn<int>("warnings");
+    const QByteArray marks = QString(5000, QChar(0x0301)).toUtf8();
+    QTest::newRow("control character") << QByteArray("40") << QByteArray("Sa\x01les") << QByteArray("Hal")
+                                       << "Sales" << "Hal" << 1;
+    QTest::newRow("NUL") << QByteArray("40") << QByteArray("Sa\0les", 6) << QByteArray("Hal") << "Sales" << "Hal" << 1;
+    QTest::newRow("reference to a control character")
+        << QByteArray("40") << QByteArray("Sa&#x1;les") << QByteArray("Hal") << "Sales" << "Hal" << 1;
+    QTest::newRow("byte that is no UTF-8") << QByteArray("40") << QByteArray("Ren\xE9") << QByteArray("Hal")
+                                           << "Ren" << "Hal" << 1;
+    QTest::newRow("control character in a member's name")
+        << QByteArray("40") << QByteArray("Sales") << QByteArray("Ha\x02l") << "Sales" << "Hal" << 1;
+    QTest::newRow("control character in the id")
+        << QByteArray("4\x01" "0") << QByteArray("Sales") << QByteArray("Hal") << "" << "" << 1;
+    QTest::newRow("1 MB name") << QByteArray("40") << QByteArray(1 << 20, 'e') << QByteArray("Hal")
+                               << QString(FieldBounds::Name, QLatin1Char('e')) << "Hal" << 0;
+    QTest::newRow("direction override") << QByteArray("40") << QStringLiteral("\u202Eevil\u202C name").toUtf8()
+                                        << QStringLiteral("Hal\u202E").toUtf8() << "evil name" << "Hal" << 0;
+    QTest::newRow("5,000 combining marks")
+        << QByteArray("40") << "e" + marks << "H" + marks << QStringLiteral("e\u0301\u0301\u0301\u0301")
+        << QStringLiteral("H\u0301\u0301\u0301\u0301") << 0;
+    QTest::newRow("line breaks") << QByteArray("40") << QByteArray("North&#10;&#13;South") << QByteArray("Hal")
+                                          << "North South" << "Hal" << 0;
+}
+
+// One hostile department or member in a full document: the rest of the
+// organisation is kept, the entry cleaned or left out, and logged once.
+void TestOrgSync::hostileNames()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QByteArray, department);
+    QFETCH(QByteArray, member);
+    QFETCH(QString, shownDepartment);
+    QFETCH(QString, shownMember);
+    QFETCH(int, warnings);
+    DirectoryFixture f;
+    setPresence(f.manager.get());
+    QByteArray body = fixture("full.xml");
+    body.replace("</ao>", "<o s1=\"\" s2=\"" + id + "\" s3=\"" + department + "\" s4=\"9\"><u s1=\"u8\" s2=\"" + member
+                              + "\" s3=\"1\"/></o></ao>");
+    LoggedWarnings logged;
+    Packet packet(Command::SyncState);
+    packet.setParameters({"1", "7"});
+    packet.setBody(body);
+    f.manager->getPacket(&packet, nullptr);
+
+    // A large document is read apart.
+    QTRY_COMPARE(f.settings->orgSyncId(), QStringLiteral("7"));
+    QStringList tree = FullTree;
+    QStringList rows = FullOrgRows;
+    if (!shownDepartment.isEmpty()) {
+        tree << QStringLiteral("40 %1 1/0").arg(shownDepartment) << QStringLiteral("  u8 ") + shownMember;
+        rows << QStringLiteral("40|%1||9").arg(shownDepartment);
+    }
+    QCOMPARE(orgTreeLines(org(f)->model()), tree);
+    QCOMPARE(orgRows(), sorted(rows));
+    QCOMPARE(logged.containing("organisation document").size(), warnings);
+    // Counts and an id, never the names.
+    for (const QString &line : logged.containing("organisation document"))
+        QVERIFY2(!line.contains("Hal") && !line.contains("Sa"), qPrintable(line));
+    // What a search looks through is as bounded as the name.
+    if (OrgDepNode *node = org(f)->departmentNode("40"))
+        QVERIFY(node->fullSpell().size() <= FieldBounds::Spelling);
+}
+
+// A name an older version stored whole is cut and cleaned as it is read.
+void TestOrgSync::storedNamesAreCut()
+{
+    DirectoryFixture f;
+    QSqlQuery query(UserDatabase::connection());
+    query.prepare("INSERT INTO vel_Org (Org_ID, Name, Parent_ID, Item_Index, Simple_Spell) VALUES ('40', ?, '', 1, '')");
+    query.addBindValue(QString(1 << 20, QLatin1Char('e')) + QStringLiteral("\u202E"));
+    QVERIFY(query.exec());
+    org(f)->loadSQL();
+    QCOMPARE(org(f)->departmentNode("40")->name(), QString(FieldBounds::Name, QLatin1Char('e')));
 }
 
 void TestOrgSync::logFile()

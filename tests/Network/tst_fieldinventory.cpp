@@ -367,7 +367,6 @@ void TestFieldInventory::fieldsKeptAsSentAreKnown()
     };
     const QSet<QString> known = {
         row(Command::MessageFetch, "body"),         row(Command::GroupFetch, "body"),
-        row(Command::SyncState, "departments and people"), row(Command::UserList, "people"),
         row(Command::GroupList, "groups"),          row(Command::GroupMembers, "members"),
         row(Command::ContactList, "contacts"),      row(Command::BulkReaders, "readers"),
     };

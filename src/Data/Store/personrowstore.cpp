@@ -3,6 +3,7 @@
 #include "datalog.h"
 #include "userdatabase.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -154,26 +155,46 @@ void PersonRowStore::setColumns(const QString &id, const QStringList &names, con
 
 void PersonRowStore::writeProfile(const QString &id, const QVector<QPair<const char *, QVariant>> &columns) const
 {
-    QSqlQuery *insert = m_database.preparedQuery(
-        QStringLiteral("INSERT OR IGNORE INTO vel_User (User_ID, SSID, Sex, Account_state) VALUES (?, '', 0, 1)"));
-    if (!insert)
-        return;
-    UserDatabase::bindAndRun(*insert, {id});
-    if (columns.isEmpty())
-        return;
-    QStringList assignments;
-    QVariantList values;
-    for (const auto &column : columns) {
-        assignments.append(QLatin1String(column.first) + QLatin1String(" = ?"));
+    QVariantList values{id};
+    for (const auto &column : columns)
         values.append(column.second);
+    // Entries of one list nearly always carry the same columns, named by the
+    // same literals: the statement's text is made once for each set.
+    static QHash<QByteArray, QString> texts;
+    QByteArray key;
+    key.reserve(columns.size() * int(sizeof(const char *)));
+    for (const auto &column : columns)
+        key.append(reinterpret_cast<const char *>(&column.first), int(sizeof(const char *)));
+    QString &text = texts[key];
+    if (text.isEmpty()) {
+        // One statement a row: a new row takes the defaults for what the
+        // entry does not carry, a known one changes only what it carries.
+        QStringList names{QStringLiteral("User_ID")};
+        QStringList assignments;
+        for (const auto &column : columns) {
+            names.append(QLatin1String(column.first));
+            assignments.append(QLatin1String(column.first) + QLatin1String(" = excluded.")
+                               + QLatin1String(column.first));
+        }
+        QString placeholders = QStringLiteral("?");
+        for (int i = 1; i < values.size(); ++i)
+            placeholders += QLatin1String(", ?");
+        static const QPair<const char *, const char *> fallbacks[] = {
+            {"SSID", "''"}, {"Sex", "0"}, {"Account_state", "1"}};
+        for (const auto &fallback : fallbacks) {
+            if (names.contains(QLatin1String(fallback.first)))
+                continue;
+            names.append(QLatin1String(fallback.first));
+            placeholders += QLatin1String(", ") + QLatin1String(fallback.second);
+        }
+        const QString conflict = assignments.isEmpty()
+            ? QStringLiteral("DO NOTHING")
+            : QStringLiteral("DO UPDATE SET ") + assignments.join(QLatin1String(", "));
+        text = QStringLiteral("INSERT INTO vel_User (%1) VALUES (%2) ON CONFLICT %3")
+                   .arg(names.join(QLatin1String(", ")), placeholders, conflict);
     }
-    values.append(id);
-    // Entries of one list nearly always carry the same attributes, so the
-    // few statement texts are prepared once each.
-    QSqlQuery *update = m_database.preparedQuery(
-        QStringLiteral("UPDATE vel_User SET %1 WHERE User_ID = ?").arg(assignments.join(QLatin1String(", "))));
-    if (update)
-        UserDatabase::bindAndRun(*update, values);
+    if (QSqlQuery *write = m_database.preparedQuery(text))
+        UserDatabase::bindAndRun(*write, values);
 }
 
 bool PersonRowStore::sign(const QString &id, const QString &name, const QString &ssid) const

@@ -51,6 +51,10 @@
 //                                characters; then the organisation tab opened and a search typed
 //   departments_100000           an organisation of 100,000 departments
 //   people_200000                a user list of 200,000 people
+//   message_30mb_text            a message of 30 MB of words, its conversation open
+//   message_30mb_word            a message of one unbroken 30 MB word, its conversation open
+//   message_30mb_restart         the conversation list and the newest conversation built
+//                                again from a row an older version kept whole, as at start
 // The server shares the process, so the copies it makes of what it sends
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
@@ -61,8 +65,8 @@
 // 250 KB of text, 64 KB subjects, 200 receipts, 200 and 6,000 shared files and
 // 2,000 bulk attachments, 2,000 emoticons, 500 pictures and a 64 KB file name in one
 // message, 200 senders, a 1 MB role document, a 64 KB address, a 64 KB department
-// name, 5,000 departments and 10,000 people). Goals: no turn over 100 ms, under 2 s
-// of processor time
+// name, 5,000 departments, 10,000 people and 1 MB messages). Goals: no turn over
+// 100 ms, under 2 s of processor time
 // and under 100 MiB of growth for each. VEL_BENCH_TURNS=<ms> traces long turns.
 #include "Chat/boardchatwidget.h"
 #include "Chat/chatfavourites.h"
@@ -93,6 +97,7 @@
 #include "Group/groupfilerequests.h"
 #include "Group/groupfileview.h"
 #include "Network/commonsocket.h"
+#include "Network/fieldbounds.h"
 #include "Network/messagestate.h"
 #include "Text/styletextbrowser.h"
 #include "Platform/alertsound.h"
@@ -165,6 +170,7 @@ struct Sizes
     int departmentNameChars = 1 << 20;
     int departments = 100000;
     int people = 200000;
+    int messageBytes = 30 << 20;
     // Empty for every case, else a word of the names of those run.
     QString only;
 };
@@ -359,6 +365,7 @@ private:
     // and the list of web applications answered.
     void measureRelogin(const QString &name);
     void organisationAndPeople();
+    void messageBodies();
     // Whether the group of cases whose names start with one of prefixes runs.
     bool runs(std::initializer_list<const char *> prefixes) const;
 
@@ -1236,6 +1243,66 @@ void HostileBench::measureRelogin(const QString &name)
     QObject::disconnect(answers);
 }
 
+void HostileBench::messageBodies()
+{
+    const QString anna = QStringLiteral("U00002");
+    const QByteArray head = "<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>";
+    const QByteArray tail = "</Text></VMF>";
+    const auto stored = [](const QString &msgId) {
+        return !queryValue(QStringLiteral("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ? AND Msg_Content != ''"), {msgId})
+                    .isNull();
+    };
+    tab()->CreateChat(BaseNode::Person, anna);
+    waitQuietly(SettleMsecs);
+    for (const bool words : {true, false}) {
+        QByteArray text = words ? QByteArray("words and ").repeated(m_sizes.messageBytes / 10)
+                                : QByteArray(m_sizes.messageBytes, 'w');
+        const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        // Written before the case: the peer's copy is not the client's memory.
+        Packet message = rawMessage(Demo, msgId, QStringLiteral("big"), head + text + tail);
+        text.clear();
+        Peer peer(m_server.port(), QStringLiteral("demo2"), [message](RawClient &raw) { raw.send(message); });
+        message = Packet(0);
+        measure(words ? QStringLiteral("message_30mb_text") : QStringLiteral("message_30mb_word"), [] {},
+                [&] { return stored(msgId) && tab()->getPersonDialog(anna); }, &peer);
+    }
+
+    // A row an older version kept whole, the newest of all, read as the next
+    // start reads it: the list, then its conversation opened.
+    const QString carl = QStringLiteral("U00003");
+    recent()->closeAllChat();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        QByteArray body = head + QByteArray("words and ").repeated(m_sizes.messageBytes / 10) + tail;
+        queryValue(QStringLiteral("INSERT INTO vel_Msg (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, "
+                                  "Msg_Sender, Msg_State, Msg_Flag, Msg_Type, Receive_Id, Attachments, DataPath, "
+                                  "PlatForm) VALUES (?, 'OLDBODY1', '2099-01-01 09:00:00.000', ?, 'old', 'false', "
+                                  "0, 0, 0, '', '', '', 0)"),
+                   {carl, QString::fromUtf8(body)});
+        queryValue(QStringLiteral("INSERT OR REPLACE INTO vel_Recent_Contact (User_ID, Contact_Date, Recent_MSG, "
+                                  "Type, Msg_ID, ALWAYS_TOP) VALUES (?, '2099-01-01 09:00:00.000', 'old', ?, "
+                                  "'OLDBODY1', 'false')"),
+                   {carl, int(BaseNode::Person)});
+    }
+    waitQuietly(SettleMsecs);
+    std::unique_ptr<RecentManager> restarted;
+    measure(QStringLiteral("message_30mb_restart"),
+            [&] {
+                restarted = std::make_unique<RecentManager>(m_app.dataManager());
+                restarted->readSettings();
+                tab()->CreateChat(BaseNode::Person, carl);
+            },
+            [&] {
+                return restarted->getNode(RecentManager::Person, carl) && tab()->getPersonDialog(carl)
+                    && queryValue(QStringLiteral("SELECT length(Msg_Content) FROM vel_Msg WHERE Msg_ID = 'OLDBODY1'"))
+                           .toInt()
+                    < FieldBounds::MessageRead;
+            });
+    restarted.reset();
+    recent()->closeAllChat();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool HostileBench::runs(std::initializer_list<const char *> prefixes) const
 {
     if (m_sizes.only.isEmpty())
@@ -1412,6 +1479,8 @@ int HostileBench::run()
         sendersAndLogin();
     if (runs({"org_document", "departments_", "people_"}))
         organisationAndPeople();
+    if (runs({"message_30mb"}))
+        messageBodies();
     if (runs({"group_"}))
         groupMembers();
     recent()->closeAllChat();
@@ -1448,6 +1517,7 @@ int main(int argc, char *argv[])
             sizes.departmentNameChars = 64 * 1024;
             sizes.departments = 5000;
             sizes.people = 10000;
+            sizes.messageBytes = 1 << 20;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             sizes.only = QString::fromLocal8Bit(argv[++i]);
         }

@@ -1,7 +1,9 @@
 #include "commonsocket.h"
 
+#include "boundedbody.h"
 #include "ciphercontext.h"
 #include "commandroutes.h"
+#include "messagestate.h"
 #include "networklog.h"
 #include "packet.h"
 #include "packetframing.h"
@@ -40,6 +42,28 @@ QString machineAddress()
             return address.replace(QLatin1Char(':'), QLatin1Char('-'));
     }
     return QString();
+}
+
+// A message's body is cut where the frame is read apart, so the GUI thread
+// never holds a large one; the handler's own cut then finds nothing to do.
+// Bulk messages and application notices keep their own forms.
+void cutMessageBody(Packet &packet)
+{
+    const bool group = packet.command() == commandNumber(Command::GroupFetch);
+    if (!group && packet.command() != commandNumber(Command::MessageFetch))
+        return;
+    const int kind = packet.property(QStringLiteral("msgtype")).trimmed().toInt();
+    if (!group && (kind == MessageKind::Bulk || kind == MessageKind::Application))
+        return;
+    packet.setBody(BoundedBody::cut(packet.body()));
+}
+
+int apartFrom(const QByteArray &frame)
+{
+    const quint16 command = PacketFraming::Header::read(frame.constData()).command;
+    return command == commandNumber(Command::MessageFetch) || command == commandNumber(Command::GroupFetch)
+        ? CommonSocket::decodeApartMessageBytes
+        : CommonSocket::decodeApartBytes;
 }
 
 } // namespace
@@ -285,7 +309,8 @@ void CommonSocket::readPacket()
         quint32 length = 0;
         if (PacketFraming::peek(m_buffer, &length, nullptr) == PacketFraming::Frame::NeedMore && length > 0)
             m_buffer += read(qint64(length) - m_buffer.size());
-        if (length >= quint32(decodeApartBytes) && m_buffer.size() == int(length)) {
+        if (length >= quint32(Packet::HeaderSize) && m_buffer.size() == int(length)
+            && length >= quint32(apartFrom(m_buffer))) {
             decodeApart(std::exchange(m_buffer, QByteArray()));
             break;
         }
@@ -311,6 +336,9 @@ void CommonSocket::decodeApart(QByteArray frame)
     const QByteArray token = CipherContext::token();
     QThread *thread = QThread::create([frame, token, packet, status, error]() mutable {
         *status = Packet::take(frame, *packet, token, error.get());
+        frame.clear();
+        if (*status == Packet::Complete)
+            cutMessageBody(*packet);
     });
     thread->setParent(this);
     const int connection = m_connection;

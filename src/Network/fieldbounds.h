@@ -40,6 +40,20 @@ constexpr int Subject = 512; // a conversation's preview, a toast's line
 // next. Of their toasts a turn shows this many at once and the newest after.
 constexpr int ReceiptsPerTurn = 200;
 constexpr int ReadToastsPerTurn = 1;
+// A message body, as much as the usual messengers let one message carry
+// (BoundedBody cuts it; a line in the bubble says what was left out).
+constexpr int MessageChars = 20000;   // characters of text in all, emoticon codes among them
+constexpr int MessageEmoticons = 200; // emoticon codes
+constexpr int MessagePictures = 50;
+constexpr int MessageFiles = 10;      // file, folder, voice and video offers
+constexpr int MessageParts = 1000;    // other elements: pieces of text, mentions, fonts
+// Of a body only this much is read at all (UTF-8 bytes as it arrives, UTF-16
+// units as it is stored); the rest counts as text left out. A cut body is
+// well within it.
+constexpr int MessageRead = 4 << 20;
+// Of a stored body, which this version writes cut, this much is read: only a
+// row an older version kept whole is longer.
+constexpr int StoredMessageRead = 1 << 20;
 
 // The login reply's role rules: a real document holds a handful.
 constexpr int RoleDocument = 64 * 1024; // characters

@@ -10,10 +10,13 @@ namespace FieldInventory {
 namespace {
 
 // A key is kept as sent: a cut id would no longer match the server's, and
-// none is shown; the packet's frame bounds it. A rich message's body is laid
-// out in one pass with its nesting bounded; its length is the frame's. A
-// list whose items are the user's own company, contacts, groups, a group's
-// members or a bulk message's readers is as long as they are.
+// none is shown; the packet's frame bounds it. A message's body is cut by
+// BoundedBody to so much text, so many emoticon codes, pictures, file offers
+// and other elements, its file names cut in the middle, on the worker that
+// reads a large frame and again where the handler reads it, and once more
+// when a stored one is read back. A list whose items are the user's own
+// company, contacts, groups, a group's members or a bulk message's readers
+// is as long as they are.
 
 #define COMMAND(c) Command::c, nullptr
 #define REPLY(r) Command(0), r
@@ -121,11 +124,21 @@ constexpr Field Rows[] = {
     {COMMAND(GroupMessageNotice), "ids, time, acknowledgement", K::Key, 0, "", "", "p0 p2 p3 p6 ack ackparam isreaded msgtype"},
     {COMMAND(GroupMessageNotice), "subject", K::Line, B::Subject, "FieldBounds::Subject", "GroupMessageReceiver::handleNotice", "subject"},
     {COMMAND(GroupMessageNotice), "group name", K::Line, B::GroupName, "FieldBounds::GroupName", "GroupData::setName", "p1"},
+    {COMMAND(GroupMessageNotice), "sender name", K::Line, B::Name, "FieldBounds::Name", "GroupMessageReceiver::handleNotice", "p5"},
     {COMMAND(GroupFetch), "ids and time", K::Key, 0, "", "", "p0 p1 senderid senddate msgtype msgflag"},
     {COMMAND(GroupFetch), "subject", K::Line, B::Subject, "FieldBounds::Subject", "GroupMessageReceiver::handleAnswer", "subject"},
     {COMMAND(GroupFetch), "sender name", K::Line, B::Name, "FieldBounds::Name", "GroupMessageReceiver::handleAnswer", "sendername"},
-    {COMMAND(GroupFetch), "body", K::Text, 0, "", ""},
-    {COMMAND(GroupFetch), "body levels", K::Nesting, B::Depth, "BoundedXml::setContent", "StyleTextBrowser::insertMessage", "body"},
+    {COMMAND(GroupFetch), "body text", K::Text, B::MessageChars, "BoundedBody::cut", "GroupMessageReceiver::handleAnswer", "body"},
+    {COMMAND(GroupFetch), "body text, a large frame", K::Text, B::MessageChars, "BoundedBody::cut", "cutMessageBody"},
+    {COMMAND(GroupFetch), "body read", K::Bytes, B::MessageRead, "FieldBounds::MessageRead", "cutStart"},
+    {COMMAND(GroupFetch), "body emoticon codes", K::List, B::MessageEmoticons, "FieldBounds::MessageEmoticons", "Cutter::keepText"},
+    {COMMAND(GroupFetch), "body pictures", K::List, B::MessagePictures, "FieldBounds::MessagePictures", "Cutter::startElement"},
+    {COMMAND(GroupFetch), "body file offers", K::List, B::MessageFiles, "FieldBounds::MessageFiles", "Cutter::startElement"},
+    {COMMAND(GroupFetch), "body elements", K::List, B::MessageParts, "FieldBounds::MessageParts", "Cutter::startElement"},
+    {COMMAND(GroupFetch), "body file names", K::Line, B::FileName, "FieldBounds::FileName", "Cutter::writeAttributes"},
+    {COMMAND(GroupFetch), "body levels", K::Nesting, B::Depth, "FieldBounds::Depth", "Cutter::startElement"},
+    {COMMAND(GroupFetch), "body, stored", K::Text, B::MessageChars, "BoundedBody::cutStart", "ConversationTable::storedBody"},
+    {COMMAND(GroupFetch), "body, stored, read", K::Bytes, B::StoredMessageRead, "FieldBounds::StoredMessageRead", "ConversationTable::bodyStart"},
 
     // --- contacts and friends ---
     {COMMAND(ContactList), "contact list", K::Nesting, B::Depth, "BoundedXml::setContent", "ContactsManager::populate", "body"},
@@ -148,13 +161,29 @@ constexpr Field Rows[] = {
     // --- one-to-one and bulk messages ---
     {COMMAND(OfflineFiles), "nothing read", K::None, 0, "", ""},
     {COMMAND(MessageSend), "message id and time", K::Key, 0, "", "", "p0 p1", "ChatManager::settleSent"},
-    {COMMAND(MessageNotice), "ids, time, path and acknowledgement", K::Key, 0, "", "", "p0 p1 p4 ack ackparam isreaded msgflag msgtype"},
+    {COMMAND(MessageNotice), "ids, time and acknowledgement", K::Key, 0, "", "", "p0 p1 p4 ack ackparam isreaded msgflag msgtype"},
+    // Echoed in the fetch and kept with a placeholder row, never shown: a cut
+    // path would fetch nothing.
+    {COMMAND(MessageNotice), "data path", K::Key, 0, "", "", "datapath"},
     {COMMAND(MessageNotice), "subject", K::Line, B::Subject, "FieldBounds::Subject", "ChatManager::handleNteMsgPacket", "subject"},
     {COMMAND(MessageFetch), "ids, kind and time", K::Key, 0, "", "", "p0 parameters senddate msgtype msgflag"},
     {COMMAND(MessageFetch), "subject", K::Line, B::Subject, "FieldBounds::Subject", "ChatManager::handleMsgReceiveMsgPacket", "subject"},
     {COMMAND(MessageFetch), "sender name", K::Line, B::Name, "BoundedName::name", "DataManager::signPersonName", "parameters"},
-    {COMMAND(MessageFetch), "body", K::Text, 0, "", ""},
-    {COMMAND(MessageFetch), "body levels", K::Nesting, B::Depth, "BoundedXml::setContent", "StyleTextBrowser::insertMessage", "body"},
+    {COMMAND(MessageFetch), "body text", K::Text, B::MessageChars, "BoundedBody::cut", "ChatManager::handleMsgReceiveMsgPacket", "body"},
+    {COMMAND(MessageFetch), "body text, a large frame", K::Text, B::MessageChars, "BoundedBody::cut", "cutMessageBody"},
+    {COMMAND(MessageFetch), "body read", K::Bytes, B::MessageRead, "FieldBounds::MessageRead", "cutStart"},
+    {COMMAND(MessageFetch), "body emoticon codes", K::List, B::MessageEmoticons, "FieldBounds::MessageEmoticons", "Cutter::keepText"},
+    {COMMAND(MessageFetch), "body pictures", K::List, B::MessagePictures, "FieldBounds::MessagePictures", "Cutter::startElement"},
+    {COMMAND(MessageFetch), "body file offers", K::List, B::MessageFiles, "FieldBounds::MessageFiles", "Cutter::startElement"},
+    {COMMAND(MessageFetch), "body elements", K::List, B::MessageParts, "FieldBounds::MessageParts", "Cutter::startElement"},
+    {COMMAND(MessageFetch), "body file names", K::Line, B::FileName, "FieldBounds::FileName", "Cutter::writeAttributes"},
+    {COMMAND(MessageFetch), "body levels", K::Nesting, B::Depth, "FieldBounds::Depth", "Cutter::startElement"},
+    {COMMAND(MessageFetch), "body, stored", K::Text, B::MessageChars, "BoundedBody::cutStart", "ConversationTable::storedBody"},
+    {COMMAND(MessageFetch), "body, stored, read", K::Bytes, B::StoredMessageRead, "FieldBounds::StoredMessageRead", "ConversationTable::bodyStart"},
+    {COMMAND(MessageFetch), "attachments", K::List, B::BulkAttachments, "BulkMessageStore::boundedAttachments", "ChatManager::handleMsgReceiveMsgPacket", "attachments"},
+    {COMMAND(MessageFetch), "receivers, not of a bulk message", K::Line, B::BulkEntry, "FieldBounds::BulkEntry", "ChatManager::handleMsgReceiveMsgPacket", "receive-users"},
+    // Compared with one word, never kept or shown.
+    {COMMAND(MessageFetch), "sub-kind", K::Key, 0, "", "", "msgexttype"},
     {COMMAND(MessageFetch), "bulk attachments", K::List, B::BulkAttachments, "FieldBounds::BulkAttachments", "BulkMessageStore::boundedAttachments"},
     {COMMAND(MessageFetch), "bulk receivers", K::List, B::BulkReceivers, "FieldBounds::BulkReceivers", "BulkMessageStore::boundedReceivers"},
     {COMMAND(MessageFetch), "bulk attachment and receiver entries", K::Line, B::BulkEntry, "FieldBounds::BulkEntry", "boundedEntries"},

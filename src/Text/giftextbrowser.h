@@ -1,6 +1,7 @@
 #ifndef GIFTEXTBROWSER_H
 #define GIFTEXTBROWSER_H
 
+#include "Network/fieldbounds.h"
 #include "Network/messagefileserver.h"
 #include "Text/messageviewcontext.h"
 
@@ -33,12 +34,12 @@ public:
     static constexpr int AnimatedEmoticonsPerInsert = 32;
     // What one message shows at most, however many its body holds:
     // characters of text, emoticons drawn as pictures (codes past them stay
-    // text), pictures and file cards. The cut at arrival keeps no more than these; a body that did not
-    // pass it costs a view no more either.
-    static constexpr int CharsPerMessage = 20000;
-    static constexpr int EmoticonsPerMessage = 200;
-    static constexpr int PicturesPerMessage = 50;
-    static constexpr int FileCardsPerMessage = 10;
+    // text), pictures and file cards: the bounds of the cut at arrival, so a
+    // body that did not pass it costs a view no more either.
+    static constexpr int CharsPerMessage = FieldBounds::MessageChars;
+    static constexpr int EmoticonsPerMessage = FieldBounds::MessageEmoticons;
+    static constexpr int PicturesPerMessage = FieldBounds::MessagePictures;
+    static constexpr int FileCardsPerMessage = FieldBounds::MessageFiles;
 
     explicit GIFTextBrowser(QWidget *parent = nullptr, const MessageViewContext &context = MessageViewContext());
     ~GIFTextBrowser() override;

@@ -373,6 +373,9 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
     QDomDocument doc;
     if (!BoundedXml::setContent(doc, body, lcView()))
         return;
+    // The layout runs once for the whole message, not once per piece.
+    cursor.beginEditBlock();
+    auto endEdit = qScopeGuard([&cursor] { cursor.endEditBlock(); });
     const CutNotice cut = CutNotice::of(doc.documentElement());
     if (cut.refused) {
         beginInsertFrame(cursor, lastTime, msgId, time, senderId, received, state, flags);
@@ -381,9 +384,6 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
         cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1);
         return;
     }
-    // The layout runs once for the whole message, not once per piece.
-    cursor.beginEditBlock();
-    auto endEdit = qScopeGuard([&cursor] { cursor.endEditBlock(); });
 
     RenderState st;
     st.expression = tr("[expression]");

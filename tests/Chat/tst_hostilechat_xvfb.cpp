@@ -104,18 +104,19 @@ QString TestHostileChatX11::send(const QString &subject, const QByteArray &conte
 void TestHostileChatX11::hostileMessagesIntoOpenPage_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("shown");   // a broken body is stored but draws nothing
+    QTest::addColumn<bool>("shown");   // a refused body shows the line that says so
     QTest::addColumn<QString>("stored"); // the start of what is stored
 
-    QTest::newRow("20,000 emoticon codes") << vmf(QByteArray("/:wx").repeated(20000)) << true
-                                           << QString::fromLatin1(vmf("/:wx/:wx").left(60));
-    QTest::newRow("20,000 codes that are none") << vmf(QByteArray("/:zz").repeated(20000)) << true
-                                                << QString::fromLatin1(vmf("/:zz").left(60));
-    QTest::newRow("a megabyte of text") << vmf(QByteArray("words and ").repeated(100000)) << true
-                                        << QString::fromLatin1(vmf("words").left(60));
+    // A body past its bounds is stored as written again when it was cut.
+    const auto cut = [](const char *text) {
+        return QString::fromLatin1("<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\"/><Text>") + text;
+    };
+    QTest::newRow("20,000 emoticon codes") << vmf(QByteArray("/:wx").repeated(20000)) << true << cut("/:wx/:wx");
+    QTest::newRow("20,000 codes that are none") << vmf(QByteArray("/:zz").repeated(20000)) << true << cut("/:zz");
+    QTest::newRow("a megabyte of text") << vmf(QByteArray("words and ").repeated(100000)) << true << cut("words");
     QTest::newRow("60,000 nested levels")
-        << vmf(QByteArray("<b>").repeated(60000) + QByteArray("</b>").repeated(60000)) << false
-        << QString::fromLatin1(vmf("<b><b>").left(60));
+        << vmf(QByteArray("<b>").repeated(60000) + QByteArray("</b>").repeated(60000)) << true
+        << QStringLiteral("<VMF><Cut refused=\"1\"/></VMF>");
     QTest::newRow("a zero byte inside") << vmf(QByteArray("before\0after", 12)) << true
                                         << QString::fromUtf8(vmf("before\xEF\xBF\xBD" "after"));
 }

@@ -11,6 +11,8 @@
 #include "Data/datamanager.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
+#include "Data/Store/messagestore.h"
+#include "Data/Store/storedtime.h"
 #include "Network/fieldbounds.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Workstation/tabwidget_recent.h"
@@ -58,6 +60,7 @@ private slots:
     void messageSubjects_data();
     void messageSubjects();
     void receiptSubject();
+    void messageBody();
 
 private:
     RecentManager *recent() const { return runningApp()->dataManager()->recentManager(); }
@@ -166,6 +169,57 @@ void TestHostileFields::receiptSubject()
     QCOMPARE(outside, 2);
     QTRY_COMPARE_WITH_TIMEOUT(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {own}).toInt(),
                               int(ChatManager::Read), scaledMsecs(20000));
+}
+
+// A message of a few megabytes, one unbroken word with a file offer after
+// it, is stored cut, the marker saying how much text went. A row an older
+// version kept whole is read back cut as a page reads it, and kept cut from
+// then on.
+void TestHostileFields::messageBody()
+{
+    const QByteArray word(3 << 20, 'w');
+    const QByteArray offer = "<File name=\"a.txt\" size=\"1\" fshost=\"h:1\" type=\"0\">a.txt;F1</File>";
+    const QString marker = QStringLiteral("<Cut chars=\"%1\"/></VMF>").arg(word.size() - FieldBounds::MessageChars);
+    const QString msgId = newId();
+    m_anna.send(rawMessage(Me, msgId, QStringLiteral("big"), vmf(word).replace("</VMF>", offer + "</VMF>")));
+    QTRY_VERIFY_WITH_TIMEOUT(!queryValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).isNull(),
+                             scaledMsecs(20000));
+    const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString();
+    QVERIFY(stored.size() < FieldBounds::MessageChars + 200);
+    QVERIFY(stored.contains(QString::fromUtf8(offer)));
+    QVERIFY2(stored.endsWith(marker), qPrintable(stored.right(80)));
+
+    const QString old = newId();
+    QSqlQuery insert = boundQuery(
+        "INSERT INTO vel_Msg (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, "
+        "Msg_Type, Receive_Id, Attachments, DataPath, PlatForm) VALUES (?, ?, ?, ?, 'old', 'false', 0, 0, 0, '', '', "
+        "'', 0)",
+        {Anna, old, StoredTime::text(QDateTime::currentDateTime().addSecs(60)), QString::fromUtf8(vmf(word))});
+    QVERIFY(insert.exec());
+    ConversationTable &table = runningApp()->chatManager()->store().conversation(Conversation::Person);
+    MessageStore::HistoryWindow page;
+    page.limit = 12;
+    QString first;
+    for (int reading = 0; reading < 2; ++reading) {
+        StatementCount statements;
+        const QList<MessageRecord> rows = table.history(Anna, page);
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.first().msgId, old);
+        const QString content = rows.first().content;
+        // Read no further than a cut body reaches: what lay beyond counts as text.
+        QVERIFY(content.contains(QStringLiteral("<Text>") + QString(FieldBounds::MessageChars, QLatin1Char('w'))
+                                 + QStringLiteral("</Text><Cut chars=\"")));
+        QVERIFY(content.size() < FieldBounds::MessageChars + 100);
+        // Rewritten once, in a turn of its own; read the same again.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            queryValue("SELECT length(Msg_Content) FROM vel_Msg WHERE Msg_ID = ?", {old}).toInt(), content.size(),
+            scaledMsecs(5000));
+        QCOMPARE(statements.count("UPDATE vel_Msg SET Msg_Content"), reading == 0 ? 1 : 0);
+        if (reading == 0)
+            first = content;
+        else
+            QCOMPARE(content, first);
+    }
 }
 
 VEL_APP_TEST_MAIN(TestHostileFields)

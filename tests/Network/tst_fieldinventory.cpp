@@ -366,7 +366,6 @@ void TestFieldInventory::fieldsKeptAsSentAreKnown()
         return QStringLiteral("command %1: %2").arg(commandNumber(command)).arg(QLatin1String(name));
     };
     const QSet<QString> known = {
-        row(Command::MessageFetch, "body"),         row(Command::GroupFetch, "body"),
         row(Command::GroupList, "groups"),          row(Command::GroupMembers, "members"),
         row(Command::ContactList, "contacts"),      row(Command::BulkReaders, "readers"),
     };
@@ -388,9 +387,6 @@ void TestFieldInventory::handlersReadOnlyWhatRowsCover()
         return commandName(command) + QStringLiteral(": ") + QLatin1String(key);
     };
     const QSet<QString> awaitingRows = {
-        read(Command::MessageFetch, "attachments"),   read(Command::MessageFetch, "receive-users"),
-        read(Command::MessageFetch, "msgexttype"),    read(Command::MessageNotice, "datapath"),
-        read(Command::GroupMessageNotice, "p5"),
     };
     QSet<QString> uncovered;
     QStringList faults;

@@ -503,7 +503,7 @@ private slots:
     {
         const QString body = vmf(QStringLiteral("<Text>pay www.a.org/?q=&amp;lt;b now</Text>"));
         QSqlQuery insert(UserDatabase::connection());
-        insert.prepare(QStringLiteral("INSERT INTO vel_Msg VALUES ('u2', 'S1', ?, 1)"));
+        insert.prepare(QStringLiteral("INSERT INTO vel_Msg (User_ID, Msg_ID, Msg_Content, Msg_State) VALUES ('u2', 'S1', ?, 1)"));
         insert.addBindValue(body);
         QVERIFY(insert.exec());
         render(*m_view, QStringLiteral("S1"), QStringLiteral("u2"), body, 0, DisplayMustSign);

@@ -25,7 +25,7 @@ inline bool openMessageStore()
                                      "File_Size bigint, MSG_ID varchar(50), Local_Path varchar(255), "
                                      "File_Source int)"))
         && query.exec(QStringLiteral("CREATE TABLE vel_Msg (User_ID varchar(50), Msg_ID varchar(50), "
-                                     "Msg_Content Image, Msg_State int)"));
+                                     "Msg_Content Image, Msg_State int, Msg_Type int DEFAULT 0)"));
 }
 
 inline QByteArray pngBytes(const QColor &color, const QSize &size = QSize(20, 20))

@@ -13,6 +13,7 @@
 #include "Chat/Engine/sendtracker.h"
 #include "Data/datamanager.h"
 #include "Data/recentmanager.h"
+#include "Network/boundedbody.h"
 #include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
 #include "Network/packet.h"
@@ -158,12 +159,14 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     message.msgType = PacketText::number(reply, "msgtype");
     message.msgFlag = PacketText::number(reply, "msgflag");
     message.extType = PacketText::property(reply, "msgexttype");
-    message.attachments = PacketText::property(reply, "attachments");
+    message.attachments = BulkMessageStore::boundedAttachments(PacketText::property(reply, "attachments"));
     message.sendDate = PacketText::property(reply, "senddate");
     message.subject = FieldBounds::line(PacketText::property(reply, "subject"), FieldBounds::Subject);
     if (message.msgFlag & MessageFlag::MustSign)
         message.subject = tr("Message need sign");
     message.receivers = PacketText::property(reply, "receive-users");
+    if (message.msgType != MessageKind::Bulk) // the bulk store keeps its list to its own bound
+        message.receivers = FieldBounds::cut(message.receivers, FieldBounds::BulkEntry);
     if (message.msgType == MessageKind::Bulk) {
         // Cut on the bytes as they came: a body naming 100,000 files is never
         // decoded, stored or shown whole.
@@ -171,7 +174,8 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
         message.body = PacketText::body(kept.body);
         message.droppedFiles = kept.droppedFiles;
     } else {
-        message.body = PacketText::body(reply->body());
+        // A frame large enough to be read apart was cut there already.
+        message.body = BoundedBody::cut(PacketText::body(reply->body()));
     }
     message.time = PacketText::serverTime(message.sendDate, now());
     message.ack = notice.ack;

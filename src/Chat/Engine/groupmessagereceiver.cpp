@@ -9,6 +9,7 @@
 #include "Data/Store/messagestore.h"
 #include "Chat/Engine/memberlist.h"
 #include "Chat/Engine/packettext.h"
+#include "Network/boundedbody.h"
 #include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
 #include "Network/groupkind.h"
@@ -84,8 +85,8 @@ void GroupMessageReceiver::handleNotice(Packet *notice)
         && !store.groupMessages().groupPlaceholder(groupId, msgId)) {
         m_chat->addGroupLog(groupId, groupName, msgId, PacketText::microTime(sendTime), QString(),
                             FieldBounds::line(PacketText::property(notice, "subject"), FieldBounds::Subject),
-                            senderId == m_chat->ownUserId(),
-                            ChatManager::Read, senderId, notice->parameterAt(5), 0,
+                            senderId == m_chat->ownUserId(), ChatManager::Read, senderId,
+                            FieldBounds::line(notice->parameterAt(5), FieldBounds::Name), 0,
                             PacketText::property(notice, "msgtype").toInt(), 0);
     }
     if (CommonSocket *socket = m_chat->socket())
@@ -146,7 +147,7 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     const QString subject = FieldBounds::line(PacketText::property(answer, "subject"), FieldBounds::Subject);
     const int msgFlag = PacketText::property(answer, "msgflag").toInt();
     const int msgType = PacketText::property(answer, "msgtype").toInt();
-    const QString body = PacketText::body(answer->body());
+    const QString body = BoundedBody::cut(PacketText::body(answer->body()));
     const QString ownId = m_chat->ownUserId();
     const bool own = senderId == ownId;
     const bool pinned = msgFlag & MessageFlag::Pinned;

@@ -1,8 +1,16 @@
 #include "conversationtable.h"
 
+#include "storedprefix.h"
 #include "storedtime.h"
+#include "userdatabase.h"
 
+#include "Network/boundedbody.h"
+#include "Network/fieldbounds.h"
+
+#include <QCoreApplication>
 #include <QPair>
+#include <QTimer>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 namespace {
@@ -28,12 +36,28 @@ QString tieColumn(Conversation::Kind kind)
     return isGroup(kind) ? QStringLiteral("rowid") : QStringLiteral("Msg_ID");
 }
 
-// The columns of a MessageRecord, in its order, the tie last.
+// A body is read no further than a cut one can reach, with its length:
+// a row an older version kept whole (30 MB) costs what a new one does.
+QString bodyColumns()
+{
+    return QStringLiteral("substr(Msg_Content, 1, %1), length(Msg_Content)").arg(FieldBounds::StoredMessageRead);
+}
+
+// The columns of a MessageRecord, in its order, the tie, then the row. In
+// place of the body its type: the body itself is read through StoredPrefix.
 QString recordColumns(Conversation::Kind kind)
 {
-    return QStringLiteral("Msg_ID, Send_Time, Msg_Content, Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, Msg_Type, "
-                          "PlatForm, %1, %2")
+    return QStringLiteral("Msg_ID, Send_Time, typeof(Msg_Content), Msg_Subject, Msg_Sender, Msg_State, Msg_Flag, "
+                          "Msg_Type, PlatForm, %1, %2, rowid")
         .arg(isGroup(kind) ? QStringLiteral("Sender_ID, Sender_Name") : QStringLiteral("'', ''"), tieColumn(kind));
+}
+
+constexpr int RewriteDelayMsecs = 200;
+constexpr int OlderBodyRead = 256 * 1024;
+
+qint64 beyondRead(qint64 length)
+{
+    return qMax<qint64>(0, length - FieldBounds::StoredMessageRead);
 }
 
 } // namespace
@@ -119,18 +143,35 @@ void ConversationTable::markReadElsewhere(const QString &msgId, const QString &c
         {int(MessageState::ReadElsewhere), msgId, chatId});
 }
 
+QString ConversationTable::storedBody(const QString &start, qint64 unitsBeyond, bool message)
+{
+    // A tip line is the client's own text, not a body.
+    if (!message)
+        return FieldBounds::cut(start, FieldBounds::MessageChars);
+    if (unitsBeyond > 0)
+        return BoundedBody::cutStart(start, unitsBeyond);
+    return BoundedBody::cut(start);
+}
+
 bool ConversationTable::authorAndContent(const QString &msgId, QString *authorId, QString *content)
 {
     bool found = false;
-    run(QStringLiteral("SELECT %1, Msg_Content FROM %2 WHERE Msg_ID = ?")
-            .arg(isGroup(m_kind) ? QStringLiteral("Sender_ID") : QStringLiteral("User_ID"), table()),
+    run(QStringLiteral("SELECT %1, %2, Msg_Type FROM %3 WHERE Msg_ID = ?")
+            .arg(isGroup(m_kind) ? QStringLiteral("Sender_ID") : QStringLiteral("User_ID"), bodyColumns(), table()),
         {msgId}, [&](QSqlQuery &query) {
             if (!(found = query.next()))
                 return;
             *authorId = query.value(0).toString();
-            *content = query.value(1).toString();
+            *content = storedBody(query.value(1).toString(), beyondRead(query.value(2).toLongLong()),
+                                  isBody(query.value(3).toInt()));
         });
     return found;
+}
+
+bool ConversationTable::isBody(int type) const
+{
+    // A bulk message's body lists its files to the bulk bound (BulkBody).
+    return isGroup(m_kind) || type != MessageKind::Bulk;
 }
 
 void ConversationTable::clearConversation(const QString &chatId)
@@ -198,14 +239,47 @@ ConversationTable::HistoryQuery ConversationTable::historyQuery(Conversation::Ki
     return query;
 }
 
-QList<MessageRecord> ConversationTable::records(QSqlQuery &query)
+// The start of a row's body and how many units lie beyond it.
+QString ConversationTable::bodyStart(StoredPrefix &reader, qint64 row, const QString &type, qint64 *beyond) const
 {
+    *beyond = 0;
+    if (type != QLatin1String("text") && type != QLatin1String("blob"))
+        return QString();
+    QString start;
+    qint64 bytes = 0;
+    // Longer than this version writes it: an older version's, read no further
+    // than its text can be kept, the rest counted by its bytes.
+    if (reader.read(row, FieldBounds::StoredMessageRead, OlderBodyRead, &start, &bytes)) {
+        *beyond = bytes > FieldBounds::StoredMessageRead ? bytes - OlderBodyRead : 0;
+        return start;
+    }
+    run(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(bodyColumns(), table()), {row},
+        [&](QSqlQuery &query) {
+            if (query.next()) {
+                start = query.value(0).toString();
+                *beyond = beyondRead(query.value(1).toLongLong());
+            }
+        });
+    return start;
+}
+
+QList<MessageRecord> ConversationTable::records(QSqlQuery &query, QList<QPair<qint64, QString>> *cut) const
+{
+    const QSqlDatabase connection = database() ? database()->database() : UserDatabase::connection();
+    StoredPrefix reader(connection, isGroup(m_kind) ? "vel_Msg_Group" : "vel_Msg", "Msg_Content");
     QList<MessageRecord> found;
     while (query.next()) {
         MessageRecord record;
         record.msgId = query.value(0).toString();
         record.sendTime = query.value(1).toString();
-        record.content = query.value(2).toString();
+        const qint64 row = query.value(12).toLongLong();
+        qint64 beyond = 0;
+        const QString start = bodyStart(reader, row, query.value(2).toString(), &beyond);
+        const bool message = !record.msgId.isEmpty() && isBody(query.value(7).toInt());
+        record.content = storedBody(start, beyond, message);
+        // Kept cut from now on, so it is read whole this once.
+        if (message && (beyond > 0 || record.content != start))
+            cut->append({row, record.content});
         record.subject = query.value(3).toString();
         record.own = query.value(4).toString() == QLatin1String("true");
         record.state = query.value(5).toInt();
@@ -224,18 +298,43 @@ QList<MessageRecord> ConversationTable::history(const QString &chatId, const His
 {
     const HistoryQuery query = historyQuery(m_kind, chatId, window);
     QList<MessageRecord> found;
-    run(query.statement, query.values, [&found](QSqlQuery &rows) { found = records(rows); });
+    QList<QPair<qint64, QString>> cut;
+    run(query.statement, query.values, [&](QSqlQuery &rows) { found = records(rows, &cut); });
+    rewrite(cut);
     return found;
 }
 
 bool ConversationTable::record(const QString &chatId, const QString &msgId, MessageRecord *record)
 {
     QList<MessageRecord> found;
+    QList<QPair<qint64, QString>> cut;
     run(QStringLiteral("SELECT %1 FROM %2 WHERE Msg_ID = ? AND %3 = ? LIMIT 1")
             .arg(recordColumns(m_kind), table(), ownerColumn(m_kind)),
-        {msgId, chatId}, [&found](QSqlQuery &rows) { found = records(rows); });
+        {msgId, chatId}, [&](QSqlQuery &rows) { found = records(rows, &cut); });
+    rewrite(cut);
     if (found.isEmpty())
         return false;
     *record = found.first();
     return true;
+}
+
+void ConversationTable::rewrite(const QList<QPair<qint64, QString>> &cut)
+{
+    if (cut.isEmpty())
+        return;
+    const auto write = [this, cut] {
+        for (const auto &row : cut)
+            TableStatements::write(QStringLiteral("UPDATE %1 SET Msg_Content = ? WHERE rowid = ?").arg(table()),
+                                   {row.second, row.first});
+    };
+    // Freeing the pages of 30 MB takes a turn of its own, once the page
+    // that read the row is shown.
+    if (!QCoreApplication::instance()) {
+        write();
+        return;
+    }
+    QTimer::singleShot(RewriteDelayMsecs, QCoreApplication::instance(), [alive = std::weak_ptr<int>(m_alive), write] {
+        if (!alive.expired())
+            write();
+    });
 }

@@ -8,10 +8,15 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <memory>
+
+class StoredPrefix;
 
 // A stored message of a conversation as the pages read it. One-to-one rows
 // have no sender columns: they stay empty there.
@@ -97,13 +102,25 @@ public:
         QString senderId;
     };
 
+    // A stored body as it is shown: cut as a received one is, from the
+    // start read of it (at most FieldBounds::MessageRead) and the units
+    // that lie beyond; a tip line (not a message) only to the text's bound.
+    static QString storedBody(const QString &start, qint64 unitsBeyond, bool message);
+
 protected:
     QString table() const;
+    // Whether a row of that type holds a message body BoundedBody cuts.
+    bool isBody(int type) const;
 
 private:
-    static QList<MessageRecord> records(QSqlQuery &query);
+    // The rows read; those whose body was cut go into cut (row, body).
+    QList<MessageRecord> records(QSqlQuery &query, QList<QPair<qint64, QString>> *cut) const;
+    QString bodyStart(StoredPrefix &reader, qint64 row, const QString &type, qint64 *beyond) const;
+    void rewrite(const QList<QPair<qint64, QString>> &cut);
 
     Conversation::Kind m_kind;
+    // A rewrite queued for a later turn runs only while the table lives.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 #endif // CONVERSATIONTABLE_H

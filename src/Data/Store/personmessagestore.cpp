@@ -2,6 +2,8 @@
 
 #include "storedtime.h"
 
+#include "Network/fieldbounds.h"
+
 #include <QSqlQuery>
 
 PersonMessageStore::PersonMessageStore()
@@ -85,10 +87,14 @@ void PersonMessageStore::removeOwnBulk(const QString &msgId)
 bool PersonMessageStore::messageBody(const QString &userId, const QString &msgId, QString *body)
 {
     bool found = false;
-    run(QStringLiteral("SELECT Msg_Content FROM vel_Msg WHERE User_ID = ? AND Msg_ID = ?"), {userId, msgId},
-        [&](QSqlQuery &query) {
+    run(QStringLiteral("SELECT substr(Msg_Content, 1, %1), length(Msg_Content), Msg_Type FROM vel_Msg "
+                       "WHERE User_ID = ? AND Msg_ID = ?")
+            .arg(FieldBounds::MessageRead),
+        {userId, msgId}, [&](QSqlQuery &query) {
             if ((found = query.next()))
-                *body = query.value(0).toString();
+                *body = storedBody(query.value(0).toString(),
+                                   qMax<qint64>(0, query.value(1).toLongLong() - FieldBounds::MessageRead),
+                                   isBody(query.value(2).toInt()));
         });
     return found;
 }

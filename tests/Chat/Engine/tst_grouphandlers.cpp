@@ -162,6 +162,7 @@ private slots:
     void cardAndTyping();
 
 private:
+    QStringList m_refusedBodies;
     tabWidget_Recent *tab() const { return recentTab(); }
     RecentManager *recent() const { return m_fixture->manager->recentManager(); }
     GroupData *group(const QString &id) const { return m_fixture->manager->groupManager()->groupData(id); }
@@ -726,9 +727,11 @@ void TestGroupHandlers::answers_data()
     const QString plain = "<VMF><Text>hi</Text></VMF>";
     const QString atMe = "<VMF><at>me;Me</at><Text>hi</Text></VMF>";
     const QString atOtherFirst = "<VMF><at>u5;Eve</at><at>me;Me</at></VMF>";
-    // Deep enough to overflow the stack of a recursive reader.
+    // Deep enough to overflow the stack of a recursive reader; kept as the
+    // line saying it was refused.
     const QString deep = "<VMF><at>me;Me</at><Text>" + QStringLiteral("<b>").repeated(60000)
         + QStringLiteral("</b>").repeated(60000) + "</Text></VMF>";
+    m_refusedBodies = QStringList{deep};
     QTest::newRow("other, page closed") << false << false << 0 << plain << 1 << 0 << 1 << -1;
     QTest::newRow("other, page closed, mentions me") << false << false << 0 << atMe << 1 << 0 << 1 << 0;
     QTest::newRow("other, page closed, nested 60,000 levels") << false << false << 0 << deep << 1 << 0 << 1 << -1;
@@ -770,7 +773,8 @@ void TestGroupHandlers::answers()
     QCOMPARE(queryValue("SELECT Msg_Sender FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(),
              own ? QStringLiteral("true") : QStringLiteral("false"));
     QCOMPARE(queryValue("SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(), QStringLiteral("Team"));
-    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(), body);
+    QCOMPARE(queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(),
+             m_refusedBodies.contains(body) ? QStringLiteral("<VMF><Cut refused=\"1\"/></VMF>") : body);
     QCOMPARE(unread(id), unreadAdded);
     QCOMPARE(listText(id), own ? "subject of " + msgId : "u1-name: subject of " + msgId);
     QCOMPARE(queryValue("SELECT Type FROM vel_Group_Top WHERE Msg_ID = ?", {msgId}).isValid(), topType >= 0);

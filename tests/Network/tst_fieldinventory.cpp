@@ -367,8 +367,7 @@ void TestFieldInventory::fieldsKeptAsSentAreKnown()
     };
     const QSet<QString> known = {
         row(Command::MessageFetch, "body"),         row(Command::GroupFetch, "body"),
-        row(Command::GroupList, "groups"),          row(Command::GroupMembers, "members"),
-        row(Command::ContactList, "contacts"),      row(Command::BulkReaders, "readers"),
+        row(Command::BulkReaders, "readers"),
     };
     QSet<QString> unbounded;
     for (const FieldInventory::Field &field : FieldInventory::fields()) {

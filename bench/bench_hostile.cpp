@@ -55,6 +55,13 @@
 //   message_30mb_word            a message of one unbroken 30 MB word, its conversation open
 //   message_30mb_restart         the conversation list and the newest conversation built
 //                                again from a row an older version kept whole, as at start
+//   contacts_200000              a contact list of 200,000 contacts, until the tab's model
+//                                holds every contact the client keeps
+//   group_members_1000000        a member list of 1,000,000 for the group whose page is
+//                                open, until its member panel lists every member kept
+//   groups_100000                a group list of 100,000 groups, until every group kept is
+//                                listed and stored (with --small: 4,000 contacts,
+//                                20,000 members, 3,000 groups)
 // The server shares the process, so the copies it makes of what it sends
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
@@ -72,6 +79,7 @@
 #include "Chat/chatfavourites.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/groupchatdialog.h"
+#include "Chat/grouplistmodel.h"
 #include "Chat/groupmemberpanel.h"
 #include "Chat/personchatdialog.h"
 #include "Data/Store/messagestore.h"
@@ -79,6 +87,7 @@
 #include "Data/appsettings.h"
 #include "Data/baserecentnode.h"
 #include "Data/datamanager.h"
+#include "Data/depnode.h"
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
@@ -171,6 +180,9 @@ struct Sizes
     int departments = 100000;
     int people = 200000;
     int messageBytes = 30 << 20;
+    int contacts = 200000;
+    int members = 1000000;
+    int groups = 100000;
     // Empty for every case, else a word of the names of those run.
     QString only;
 };
@@ -366,6 +378,11 @@ private:
     void measureRelogin(const QString &name);
     void organisationAndPeople();
     void messageBodies();
+    // The user's own lists, each the answer to the client's own request.
+    void ownLists();
+    // Answers the client's next request of the command with reply instead of
+    // the server's own answer.
+    void answerNext(Command command, const Packet &reply);
     // Whether the group of cases whose names start with one of prefixes runs.
     bool runs(std::initializer_list<const char *> prefixes) const;
 
@@ -1303,6 +1320,112 @@ void HostileBench::messageBodies()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void HostileBench::answerNext(Command command, const Packet &reply)
+{
+    const quint16 number = commandNumber(command);
+    m_server.run([this, number, reply](TestServer &s) {
+        s.replyMissing(number);
+        auto *once = new QObject(&s);
+        QObject::connect(&s, &TestServer::packetReceived, once, [&s, once, number, reply, this](int connection,
+                                                                                              const Packet &packet) {
+            if (connection != m_demoConnection || packet.command() != number)
+                return;
+            s.reply(connection, packet, reply);
+            s.replyNormally(number);
+            once->deleteLater();
+        }, Qt::DirectConnection);
+    });
+}
+
+void HostileBench::ownLists()
+{
+    DataManager *directory = m_app.dataManager();
+    // As the server sends every document: compressed once it is large. (Sent
+    // whole, tens of megabytes are copied a few times on their way through
+    // the server's and the client's sockets in this one process.)
+    const auto listReply = [](Command command, const QStringList &parameters, const QByteArray &body) {
+        Packet reply(command);
+        reply.setParameters(parameters);
+        MessageServer::setDocument(reply, body);
+        return reply;
+    };
+    {
+        const int count = m_sizes.contacts;
+        QByteArray body = "<l><g s1=\"CAT9\" s2=\"Everyone I know\"/>";
+        body.reserve(count * 40);
+        for (int i = 0; i < count; ++i)
+            body += QStringLiteral("<u s1=\"C%1\" s2=\"\" s3=\"CAT9\"/>").arg(i, 7, 10, QLatin1Char('0')).toLatin1();
+        body += "</l>";
+        answerNext(Command::ContactList, listReply(Command::ContactList, {QStringLiteral("0")}, body));
+        body.clear();
+        // The folder is one of the entries the list may bring.
+        const int kept = qMin(count, FieldBounds::Contacts - 1);
+        ContactsManager *contacts = directory->contactsManager();
+        measure(QStringLiteral("contacts_%1").arg(count), [&] { m_app.socket()->addGetUserListPacket(); },
+                [&] { return contacts->getContactDepPersonNum(QStringLiteral("CAT9")) == kept; });
+        // The server's own list again for what follows.
+        m_app.socket()->addGetUserListPacket();
+        waitUntil([&] { return !contacts->hasFolder(QStringLiteral("CAT9")); }, 60000);
+        waitQuietly(SettleMsecs);
+    }
+    {
+        tab()->CreateChat(BaseNode::Group, m_groupId);
+        GroupChatDialog *page = tab()->getGroupDialog(m_groupId);
+        if (!page) {
+            fail(QStringLiteral("no group page"));
+            return;
+        }
+        waitUntil([&] { return page->memberPanel()->containsPerson(Demo); }, 20000);
+        waitQuietly(SettleMsecs);
+        const int count = m_sizes.members;
+        QByteArray body = "<l>";
+        body.reserve(count * 48);
+        body += QStringLiteral("<m s1=\"%1\" s3=\"\" n4=\"2\"/>").arg(Demo).toLatin1();
+        for (int i = 1; i < count; ++i)
+            body += QStringLiteral("<m s1=\"M%1\" s3=\"Member %1\" n4=\"0\"/>").arg(i, 7, 10, QLatin1Char('0')).toLatin1();
+        body += "</l>";
+        answerNext(Command::GroupMembers, listReply(Command::GroupMembers, {m_groupId}, body));
+        body.clear();
+        const int kept = qMin(count, FieldBounds::GroupMembers);
+        GroupMemberPanel *panel = page->memberPanel();
+        measure(QStringLiteral("group_members_%1").arg(count),
+                [&] { m_app.socket()->addGroupListUserPacket(m_groupId); },
+                [&] { return panel->listModel()->rowCount() == kept && panel->containsPerson(Demo); });
+        m_app.socket()->addGroupListUserPacket(m_groupId);
+        waitUntil([&] { return panel->listModel()->rowCount() < kept; }, 60000);
+        recent()->closeAllChat();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        waitQuietly(SettleMsecs);
+    }
+    {
+        const int count = m_sizes.groups;
+        const QString created = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
+        QByteArray body = "<l>";
+        body.reserve(count * 120);
+        for (int i = 0; i < count; ++i) {
+            body += QStringLiteral("<g s1=\"G%1\" s2=\"Group %1\" s4=\"%2\" s5=\"S10001\" s6=\"Demo\" s17=\"%3\" "
+                                   "n3=\"0\" n13=\"0\" n18=\"0\"><s15>About %1</s15></g>")
+                        .arg(i, 7, 10, QLatin1Char('0'))
+                        .arg(Demo, created)
+                        .toLatin1();
+        }
+        body += "</l>";
+        answerNext(Command::GroupList, listReply(Command::GroupList, {}, body));
+        body.clear();
+        const int kept = qMin(count, FieldBounds::Groups);
+        GroupManager *groups = directory->groupManager();
+        measure(QStringLiteral("groups_%1").arg(count), [&] { m_app.socket()->addGroupListPacket(); },
+                [&] {
+                    return groups->groupsFolder()->personCount() == kept
+                        && queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Group WHERE Group_ID LIKE 'G%'")).toInt()
+                        == kept;
+                });
+        m_app.socket()->addGroupListPacket();
+        waitUntil([&] { return groups->groupData(m_groupId) && groups->groupsFolder()->personCount() < kept; }, 60000);
+        waitQuietly(SettleMsecs);
+    }
+}
+
 bool HostileBench::runs(std::initializer_list<const char *> prefixes) const
 {
     if (m_sizes.only.isEmpty())
@@ -1483,6 +1606,8 @@ int HostileBench::run()
         messageBodies();
     if (runs({"group_"}))
         groupMembers();
+    if (runs({"contacts_", "group_members_", "groups_", "lists"}))
+        ownLists();
     recent()->closeAllChat();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return failures ? 1 : 0;
@@ -1518,6 +1643,9 @@ int main(int argc, char *argv[])
             sizes.departments = 5000;
             sizes.people = 10000;
             sizes.messageBytes = 1 << 20;
+            sizes.contacts = 4000;
+            sizes.members = 20000;
+            sizes.groups = 3000;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             sizes.only = QString::fromLocal8Bit(argv[++i]);
         }

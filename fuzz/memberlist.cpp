@@ -2,7 +2,7 @@
 // root "l" is a member, ids upper-cased, nothing when it does not parse.
 #include "fuzzsupport.h"
 
-#include "Chat/Engine/memberlist.h"
+#include "Data/memberlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -224,7 +224,7 @@ void ChatNavigator::memberCardChanged(const QString &groupId, const QString &use
     page->displayCardModify();
 }
 
-void ChatNavigator::groupMembersListed(const QString &groupId, int groupKind, const QString &members)
+void ChatNavigator::groupMembersListed(const QString &groupId, int groupKind, const QList<ListedMember> &members)
 {
     if (GroupChatDialog *page = groupPage(groupId))
         page->populateModel(members);

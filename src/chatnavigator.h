@@ -51,7 +51,7 @@ public:
                       const QString &body, const QString &senderId) override;
     void peerTyping(const QString &userId) override;
     void memberCardChanged(const QString &groupId, const QString &userId, const QString &card) override;
-    void groupMembersListed(const QString &groupId, int groupKind, const QString &members) override;
+    void groupMembersListed(const QString &groupId, int groupKind, const QList<ListedMember> &members) override;
     void groupTip(const QString &groupId, const QDateTime &time, const QString &tip) override;
     void groupTips(const QString &groupId, const QDateTime &time, const QStringList &tips) override;
     void groupMessageArrived(const QString &groupId, const QString &msgId, const QDateTime &time,

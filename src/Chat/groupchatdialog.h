@@ -3,6 +3,7 @@
 
 #include "Chat/basechatwidget.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Data/memberlist.h"
 #include "Network/groupkind.h"
 #include "Network/messagestate.h"
 #include "Network/chatfileinfo.h"
@@ -71,8 +72,10 @@ public:
     const QString &title() const { return m_title; }
 
     // --- members, roles and bars (groupchatdialog_members.cpp) ---
-    // Replaces the member list from a member list document, then shows the
+    // Replaces the member list, then, once every member is listed, shows the
     // stored bars not shown yet.
+    void populateModel(const QList<ListedMember> &members);
+    // From a member list document.
     void populateModel(const QString &memberListXml);
     // Entries are a user id, ';' and a name.
     void addGroupItems(const QStringList &entries);
@@ -90,7 +93,6 @@ public:
     void loadTopMsg();
 
     GroupMemberPanel *memberPanel() const { return m_memberPanel; }
-    const QString &memberListXml() const { return m_memberListXml; }
     // Listed members: user id to shown name.
     QMap<QString, QString> members() const;
     // Every member the page has seen: user id to the name its messages show.
@@ -200,7 +202,7 @@ private:
 
     // Members and bars.
     GroupMemberPanel *m_memberPanel = nullptr;
-    QString m_memberListXml;
+    bool m_membersListed = false;
     QFrame *m_messageArea = nullptr;
     QVBoxLayout *m_messageAreaLayout = nullptr;
     QList<ChatAtWidget *> m_bars;

@@ -48,6 +48,12 @@ void GroupChatDialog::setUpMembers()
     m_memberPanel->hide();
     connect(m_memberPanel, &GroupMemberPanel::addUsersAllowed, this, &GroupChatDialog::followAddUsers);
     connect(m_memberPanel, &GroupMemberPanel::ownerMoved, this, &GroupChatDialog::followOwner);
+    // A pin stays hidden until its sender's role is known.
+    connect(m_memberPanel, &GroupMemberPanel::membersListed, this, [this] {
+        if (m_view)
+            m_view->viewport()->update();
+        loadTopMsg();
+    });
     // The server's group list comes as one reset of the group model, a
     // group joined or created later as an inserted row.
     GroupManager *groupList = directory().groupManager();
@@ -114,18 +120,22 @@ void GroupChatDialog::followGroupRecord()
     tailorToGroup();
     // The roles of the list shown were read for a discussion: ask again.
     CommonSocket *socket = chatEngine()->socket();
-    if (kindChanged && socket && !m_memberListXml.isEmpty())
+    if (kindChanged && socket && m_membersListed)
         socket->addGroupListUserPacket(chatId());
 }
 
 void GroupChatDialog::populateModel(const QString &memberListXml)
 {
+    QList<ListedMember> members;
+    MemberList::read(memberListXml, &members);
+    populateModel(members);
+}
+
+void GroupChatDialog::populateModel(const QList<ListedMember> &members)
+{
     followGroupRecord();
-    m_memberListXml = memberListXml;
-    m_memberPanel->populate(memberListXml);
-    if (m_view)
-        m_view->viewport()->update();
-    loadTopMsg();
+    m_membersListed = true;
+    m_memberPanel->populate(members);
 }
 
 void GroupChatDialog::addGroupItems(const QStringList &entries)

@@ -6,7 +6,7 @@
 #include "grouproledelegate.h"
 #include "groupsearchmodel.h"
 #include "groupsearchnode.h"
-#include "Chat/Engine/memberlist.h"
+#include "Data/memberlist.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/pageservices.h"
@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,6 +106,10 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     , m_ownerId(ownerId)
 {
     m_listModel = new GroupListModel(directory(), this);
+    m_rowTimer = new QTimer(this);
+    m_rowTimer->setSingleShot(true);
+    m_rowTimer->setInterval(0);
+    connect(m_rowTimer, &QTimer::timeout, this, &GroupMemberPanel::addListedRows);
     m_searchModel = new GroupSearchModel(directory(), this);
     m_completer = new QCompleter(this);
     m_completer->setCompletionRole(CompletionRole);
@@ -200,24 +205,44 @@ void GroupMemberPanel::announceAddUsers(bool allowed)
 
 void GroupMemberPanel::populate(const QString &memberListXml)
 {
+    QList<ListedMember> members;
+    MemberList::read(memberListXml, &members);
+    populate(members);
+}
+
+void GroupMemberPanel::populate(const QList<ListedMember> &members)
+{
+    m_rowTimer->stop();
     m_listModel->velBeginResetModel();
     m_members.clear();
     m_candidates.clear();
     m_searchModel->velBeginResetModel();
     m_listModel->root()->clear();
     m_searchModel->root()->clear();
+    m_listed = members;
+    m_nextListed = 0;
+    m_left.clear();
+    m_searchModel->velEndResetModel();
+    m_listModel->velEndResetModel();
+    addListedRows();
+}
 
-    const QString own = ownId();
-    QList<ListedMember> listedMembers;
-    MemberList::read(memberListXml, &listedMembers);
+void GroupMemberPanel::addListedRows()
+{
+    const int end = qMin(m_listed.size(), m_nextListed + RowsPerTurn);
     QStringList named;
-    for (const ListedMember &listed : qAsConst(listedMembers)) {
+    for (int i = m_nextListed; i < end; ++i) {
+        const ListedMember &listed = m_listed.at(i);
         if (!listed.card.isEmpty())
             named.append(listed.id);
     }
     const RecordHolders held = holdRecords(named);
-    for (const ListedMember &listed : qAsConst(listedMembers)) {
-        if (m_members.contains(listed.id))
+    const QString own = ownId();
+    QVector<BaseNode *> rows;
+    QVector<BaseNode *> candidates;
+    for (int i = m_nextListed; i < end; ++i) {
+        const ListedMember &listed = m_listed.at(i);
+        if (m_members.contains(listed.id) || m_left.contains(listed.id))
             continue;
         const QString name = listed.card.isEmpty() ? personName(listed.id) : listed.card;
         auto *node = new GroupListNode(listed.id, name, m_listModel);
@@ -230,18 +255,28 @@ void GroupMemberPanel::populate(const QString &memberListXml)
                 announceAddUsers(true);
         }
         node->setRole(role);
-        m_listModel->root()->addPerson(node);
+        rows.append(node);
         if (sameId(listed.id, own)) {
             m_ownRole = role;
             continue;
         }
         auto *candidate = new GroupSearchNode(listed.id, name, m_searchModel);
         candidate->setRole(role);
-        m_searchModel->root()->addPerson(candidate);
+        candidates.append(candidate);
         m_candidates.insert(listed.id, candidate);
     }
-    m_searchModel->velEndResetModel();
-    m_listModel->velEndResetModel();
+    m_nextListed = end;
+    if (m_nextListed < m_listed.size()) {
+        m_rowTimer->start();
+    }
+    m_listModel->addPersons(rows);
+    m_searchModel->addPersons(candidates);
+    if (m_nextListed == m_listed.size()) {
+        m_listed.clear();
+        m_nextListed = 0;
+        m_left.clear();
+        emit membersListed();
+    }
 }
 
 bool GroupMemberPanel::containsPerson(const QString &id) const
@@ -290,6 +325,9 @@ void GroupMemberPanel::removeMembers(const QStringList &ids)
     QSet<const BaseNode *> rows;
     QSet<const BaseNode *> candidates;
     for (const QString &id : ids) {
+        // A member who left does not come back with the rows still to be made.
+        if (pendingMembers() > 0)
+            m_left.insert(id);
         if (GroupListNode *node = m_members.take(id))
             rows.insert(node);
         if (GroupSearchNode *candidate = m_candidates.take(id))

@@ -1,8 +1,11 @@
 #ifndef GROUPMEMBERPANEL_H
 #define GROUPMEMBERPANEL_H
 
+#include "Data/memberlist.h"
+
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -26,6 +29,7 @@ class QListView;
 class QMenu;
 class QModelIndex;
 class QPushButton;
+class QTimer;
 class SearchLineEdit;
 
 // The member column of a group page: "Add Users", the member search and the
@@ -43,9 +47,15 @@ public:
     GroupMemberPanel(const QString &groupId, int groupKind, const QString &ownerId, ChatManager &engine,
                      QWidget *parent = nullptr);
 
-    // Replaces every member from a member list document; an unreadable one
-    // leaves the list empty.
+    // Replaces every member: the first rows at once, the others a few per
+    // turn, as a group may have thousands.
+    void populate(const QList<ListedMember> &members);
+    // From a member list document; an unreadable one leaves the list empty.
     void populate(const QString &memberListXml);
+    // Listed members whose rows are still to be made.
+    int pendingMembers() const { return m_listed.size() - m_nextListed; }
+    // Rows made in one turn.
+    static constexpr int RowsPerTurn = 500;
     // Entries are a user id, optionally ';' and a name; listed ids are skipped.
     void addMembers(const QStringList &entries);
     void removeMembers(const QStringList &ids);
@@ -93,6 +103,8 @@ signals:
     void addUsersAllowed(bool allowed);
     // The owner moved; wasOwner/isOwner tell the user's part in it.
     void ownerMoved(bool wasOwner, bool isOwner);
+    // Every member of the list populate() was given has its row.
+    void membersListed();
     // "@ him": the page inserts the mention into its input box.
     void mentionRequested(const QString &userId, const QString &name);
 
@@ -136,6 +148,8 @@ private:
     void announceAddUsers(bool allowed);
     // "Add Users", or "Add to Talk" for a discussion.
     void nameAddUsers();
+    // The next turn's rows of the list being shown.
+    void addListedRows();
 
     ChatManager *m_engine;
     QString m_groupId;
@@ -148,6 +162,11 @@ private:
     // of a thousand members looks each up once.
     QHash<QString, GroupListNode *> m_members;
     QHash<QString, GroupSearchNode *> m_candidates;
+    // The list being shown and the first member without a row.
+    QList<ListedMember> m_listed;
+    int m_nextListed = 0;
+    QSet<QString> m_left;
+    QTimer *m_rowTimer = nullptr;
 
     GroupListModel *m_listModel = nullptr;
     GroupSearchModel *m_searchModel = nullptr;

@@ -1,15 +1,15 @@
 #include "contactsmanager.h"
 
-#include "boundedxml.h"
 #include "contactsdep.h"
 #include "contactsmodel.h"
 #include "Data/Store/datalog.h"
 #include "datamanager.h"
+#include "listreader.h"
 #include "persondata.h"
 #include "personnode.h"
+#include "releaseapart.h"
+#include "slicedloader.h"
 #include "Network/fieldbounds.h"
-
-#include <QDomDocument>
 
 ContactsManager::ContactsManager(DataManager *directory)
     : QObject()
@@ -17,6 +17,7 @@ ContactsManager::ContactsManager(DataManager *directory)
 {
     m_model = std::make_unique<ContactsModel>(directory);
     m_root = m_model->rootCategory();
+    m_listLoader = std::make_unique<ContactListLoader>(*this);
 }
 
 ContactsManager::~ContactsManager()
@@ -54,32 +55,179 @@ void ContactsManager::createDefaultCategory(bool announce)
     m_defaultCategory = category;
 }
 
+// Reads a contacts list apart from the tree and applies it a few entries
+// per turn.
+class ContactListLoader : public SlicedLoader
+{
+public:
+    explicit ContactListLoader(ContactsManager &manager)
+        : SlicedLoader(nullptr)
+        , m_manager(manager)
+    {
+    }
+    ~ContactListLoader() override { dropReading(); }
+
+    void load(const QByteArray &body)
+    {
+        dropReading();
+        cancelStep();
+        releaseApart(m_entries);
+        m_body = body;
+        m_next = 0;
+        m_watchList.clear();
+        m_busy = true;
+        step();
+    }
+    bool isBusy() const { return m_busy; }
+
+    static void parse(const QByteArray &body, QVector<ListedContact> *entries);
+
+private:
+    void runSlice(const QElapsedTimer &) override
+    {
+        if (!m_busy)
+            return;
+        if (!m_entries) {
+            if (m_body.size() > inlineParseBytes) {
+                if (!isReading()) {
+                    parseApart<QVector<ListedContact>>(m_body, &ContactListLoader::parse, [this](auto entries) {
+                        m_entries = std::move(entries);
+                        step();
+                    });
+                }
+                return;
+            }
+            m_entries = std::make_shared<QVector<ListedContact>>();
+            parse(m_body, m_entries.get());
+        }
+        m_body = QByteArray();
+        m_next = m_manager.applyEntries(*m_entries, m_next, m_watchList);
+        if (m_next < m_entries->size()) {
+            scheduleStep();
+            return;
+        }
+        m_busy = false;
+        releaseApart(m_entries);
+        m_manager.listApplied(std::exchange(m_watchList, QStringList()));
+    }
+
+    ContactsManager &m_manager;
+    QByteArray m_body;
+    std::shared_ptr<QVector<ListedContact>> m_entries;
+    int m_next = 0;
+    QStringList m_watchList;
+    bool m_busy = false;
+};
+
+void ContactListLoader::parse(const QByteArray &body, QVector<ListedContact> *entries)
+{
+    ListReader reader(body);
+    if (!reader.readNextStartElement() || reader.reader().name() != QLatin1String("l"))
+        return;
+    bool cut = false;
+    while (reader.readNextStartElement()) {
+        const bool folder = reader.reader().name() == QLatin1String("g");
+        if (!folder && reader.reader().name() != QLatin1String("u")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        if (entries->size() == ContactsManager::MaxEntries) {
+            cut = true;
+            break;
+        }
+        const QXmlStreamAttributes attributes = reader.reader().attributes();
+        ListedContact entry;
+        entry.folder = folder;
+        entry.id = attributes.value(QLatin1String("s1")).toString();
+        entry.text = folder ? FieldBounds::line(attributes.value(QLatin1String("s2")).toString(), FieldBounds::Name)
+                            : attributes.value(QLatin1String("s3")).toString();
+        entries->append(entry);
+        reader.skipCurrentElement();
+    }
+    while (!cut && !reader.reader().atEnd())
+        reader.readNext();
+    // A list that does not parse leaves only the default folder.
+    if (reader.hasError() && !cut) {
+        qCWarning(lcData).noquote() << "contacts list refused:" << reader.reader().errorString();
+        entries->clear();
+        return;
+    }
+    if (cut)
+        qCWarning(lcData) << "contacts list cut to its first" << ContactsManager::MaxEntries << "contacts and folders";
+    if (reader.replaced())
+        qCWarning(lcData) << "contacts list:" << reader.replaced() << "characters XML cannot carry replaced";
+}
+
 void ContactsManager::populate(const QByteArray &body)
 {
-    QDomDocument document;
-    BoundedXml::setContent(document, body, lcData());
-    const QDomElement list = document.firstChildElement(QStringLiteral("l"));
+    m_listLoader->load(body);
+}
 
-    m_model->velBeginResetModel();
-    m_users.clear();
-    m_categories.clear();
-    m_defaultCategory = nullptr;
-    m_root->clear();
+bool ContactsManager::isLoading() const
+{
+    return m_listLoader->isBusy();
+}
 
-    QStringList watchList;
-    for (QDomElement child = list.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        if (child.tagName() == QLatin1String("g")) {
-            createFriendGroupItem(FieldBounds::line(child.attribute(QStringLiteral("s2")), FieldBounds::Name),
-                                  child.attribute(QStringLiteral("s1")));
-        } else if (child.tagName() == QLatin1String("u")) {
-            addUserItem(child.attribute(QStringLiteral("s3")), child.attribute(QStringLiteral("s1")),
-                        child.attribute(QStringLiteral("s2")), watchList);
+int ContactsManager::applyEntries(const QVector<ListedContact> &entries, int from, QStringList &watchList)
+{
+    const int end = qMin(entries.size(), from + RowsPerTurn);
+    if (from == 0) {
+        // The first turn's rows go in with the tree's reset.
+        m_model->velBeginResetModel();
+        m_users.clear();
+        m_categories.clear();
+        m_defaultCategory = nullptr;
+        m_root->clear();
+        for (int i = 0; i < end; ++i) {
+            const ListedContact &entry = entries.at(i);
+            if (entry.folder)
+                createFriendGroupItem(entry.text, entry.id);
+            else
+                addUserItem(entry.text, entry.id, QString(), watchList);
         }
+        if (end == entries.size() && !m_defaultCategory)
+            createDefaultCategory(false);
+        m_model->velEndResetModel();
+        return end;
     }
-    if (!m_defaultCategory)
-        createDefaultCategory(false);
-    m_model->velEndResetModel();
+    // Later turns: each run of contacts of one folder is one insertion.
+    int i = from;
+    while (i < end) {
+        const ListedContact &entry = entries.at(i);
+        if (entry.folder) {
+            auto *category = new ContactsDep(entry.text, entry.id, m_model.get());
+            m_model->addDepartment(category);
+            m_categories.insert(entry.id, category);
+            ++i;
+            continue;
+        }
+        if (entry.text.isEmpty() && !m_defaultCategory)
+            createDefaultCategory(true);
+        ContactsDep *category = m_categories.value(entry.text, nullptr);
+        QVector<BaseNode *> nodes;
+        for (; i < end && !entries.at(i).folder && entries.at(i).text == entry.text; ++i) {
+            if (!category)
+                continue;
+            const QString &userId = entries.at(i).id;
+            auto *node = new PersonNode(userId, m_model.get());
+            PersonData *record = node->personData();
+            if (!record->isOnlineQueued()) {
+                watchList.append(userId);
+                record->setOnlineQueued(true);
+            }
+            m_users.insert(userId, node);
+            nodes.append(node);
+        }
+        if (category)
+            m_model->addPersons(nodes, category);
+    }
+    return end;
+}
 
+void ContactsManager::listApplied(const QStringList &watchList)
+{
+    if (!m_defaultCategory)
+        createDefaultCategory(true);
     if (!watchList.isEmpty())
         m_directory->addOnlineCheck(watchList);
 }

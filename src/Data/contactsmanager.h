@@ -1,19 +1,32 @@
 #ifndef CONTACTSMANAGER_H
 #define CONTACTSMANAGER_H
 
+#include "Network/fieldbounds.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
+class ContactListLoader;
 class ContactsDep;
 class ContactsModel;
 class DataManager;
 class DepNode;
 class PersonNode;
+
+// One entry of a contacts list as read: a folder or a contact in one.
+struct ListedContact
+{
+    bool folder = false;
+    QString id;
+    // The folder's name, or the contact's folder id.
+    QString text;
+};
 
 // The user's personal contacts, filed in categories as the server lists
 // them, with the model the contacts tab and the member pickers show. It only
@@ -35,8 +48,16 @@ public:
     // Each user's node added last.
     const QMap<QString, PersonNode *> &userMap() const { return m_users; }
 
-    // Rebuilds the whole tree from a contacts list document.
+    // Rebuilds the whole tree from a contacts list document: a long one is
+    // read on a worker thread and its rows made a few per turn.
     void populate(const QByteArray &body);
+    // Contacts and folders one list may bring; the rest is not read, with a
+    // line in the log.
+    static constexpr int MaxEntries = FieldBounds::Contacts;
+    // Contacts and folders made rows in one turn.
+    static constexpr int RowsPerTurn = 500;
+    // A list is still being applied.
+    bool isLoading() const;
     void createFriendGroupItem(const QString &name, const QString &id);
     void addUserItem(const QString &categoryId, const QString &userId, const QString &unused,
                      QStringList &watchList);
@@ -68,6 +89,12 @@ signals:
     void sgnGroupDelete(QString id);
 
 private:
+    friend class ContactListLoader;
+    // Makes rows of the entries from, at most a turn's worth; the first turn
+    // of a list empties the tree first. Returns where the next turn starts.
+    int applyEntries(const QVector<ListedContact> &entries, int from, QStringList &watchList);
+    // After the last entry of a list.
+    void listApplied(const QStringList &watchList);
     // Makes the default category at the first position.
     void createDefaultCategory(bool announce);
     // Keeps the user map off a node about to be deleted: it moves to the
@@ -81,6 +108,7 @@ private:
     DataManager *m_directory;
     // Last, so the tree goes first, while the rest of the manager is whole.
     std::unique_ptr<ContactsModel> m_model;
+    std::unique_ptr<ContactListLoader> m_listLoader;
 };
 
 #endif // CONTACTSMANAGER_H

@@ -41,8 +41,9 @@ void GroupPackets::handleList(Packet *packet)
 {
     if (packet->document().isEmpty())
         return;
-    m_groups->populateGroupModel(textOf(packet->document()));
-    m_recent->readSettings();
+    // The conversations read the groups' records once they are in.
+    RecentManager *recent = m_recent;
+    m_groups->populateGroupModel(packet->document(), [recent] { recent->readSettings(); });
 }
 
 void GroupPackets::handleGone(Packet *packet, Packet *request)

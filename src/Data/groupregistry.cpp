@@ -34,7 +34,11 @@ bool GroupRegistry::storedGroup(const QString &, QString *, int *, bool *) const
     return false;
 }
 
-void GroupRegistry::populateGroupModel(const QString &) {}
+void GroupRegistry::populateGroupModel(const QByteArray &, const std::function<void()> &applied)
+{
+    if (applied)
+        applied();
+}
 
 void GroupRegistry::addGroup(const QString &, const QString &, const QString &, const QString &,
                              const QString &, const QString &, const QString &, int)

@@ -1,9 +1,12 @@
 #ifndef GROUPREGISTRY_H
 #define GROUPREGISTRY_H
 
+#include <QByteArray>
 #include <QMap>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class GroupData;
 class GroupManager;
@@ -32,8 +35,10 @@ public:
 
     // The name, kind and alert setting kept for a group; false when none.
     virtual bool storedGroup(const QString &id, QString *name, int *kind, bool *shield) const;
-    // Rebuilds the group list from a group-list document.
-    virtual void populateGroupModel(const QString &document);
+    // Rebuilds the group list from a group-list document; applied runs once
+    // every group listed is in (a long list takes a few turns).
+    virtual void populateGroupModel(const QByteArray &document, const std::function<void()> &applied = {});
+    void populateGroupModel(const QString &document) { populateGroupModel(document.toUtf8()); }
     // A group of kind 0, 1 or 2; creation time in microseconds as text.
     virtual void addGroup(const QString &id, const QString &name, const QString &createTime,
                           const QString &ownerId, const QString &ownerSiteId, const QString &ownerName,

@@ -220,6 +220,11 @@ void DiscussionGroupProfileWidget::populate(const QString &memberListXml)
     m_members->populate(memberListXml, nullptr, QString());
 }
 
+void DiscussionGroupProfileWidget::populate(const QList<ListedMember> &members)
+{
+    m_members->populate(members, nullptr, QString());
+}
+
 void DiscussionGroupProfileWidget::addItems(const QStringList &entries)
 {
     m_members->addItems(entries);

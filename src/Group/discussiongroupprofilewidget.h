@@ -1,6 +1,8 @@
 #ifndef DISCUSSIONGROUPPROFILEWIDGET_H
 #define DISCUSSIONGROUPPROFILEWIDGET_H
 
+#include "Data/memberlist.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QVector>
@@ -40,6 +42,7 @@ public:
     // discussion leaves the pane empty and disabled.
     void initDiscussion(const QString &groupId);
     void populate(const QString &memberListXml);
+    void populate(const QList<ListedMember> &members);
     // Entries are a user id, ';' and a name.
     void addItems(const QStringList &entries);
     void removePerson(const QStringList &userIds);

@@ -3,22 +3,24 @@
 #include "Tool/creategroupdialog.h"
 #include "grouplistmodelfortable.h"
 #include "grouplistnodefortable.h"
-#include "Group/Engine/grouplog.h"
 #include "groupmemberlistdelegatefortable.h"
 #include "View/groupproxymodel.h"
-#include "Data/boundedxml.h"
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
+#include "Data/personnode.h"
 
-#include <QDomDocument>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSet>
 #include <QTableView>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
 
 GroupPaneMembers::GroupPaneMembers(QTableView *view, DataManager &directory, QObject *parent)
     : QObject(parent)
@@ -27,7 +29,11 @@ GroupPaneMembers::GroupPaneMembers(QTableView *view, DataManager &directory, QOb
     , m_viewport(view->viewport())
     , m_model(new GroupListModelForTable(this))
     , m_proxy(new groupProxyModel(this))
+    , m_rowTimer(new QTimer(this))
 {
+    m_rowTimer->setSingleShot(true);
+    m_rowTimer->setInterval(0);
+    connect(m_rowTimer, &QTimer::timeout, this, &GroupPaneMembers::addListedRows);
     m_proxy->setSourceModel(m_model);
     m_proxy->setSortRole(StateRole);
     m_proxy->setSortCaseSensitivity(Qt::CaseSensitive);
@@ -101,39 +107,84 @@ GroupListNodeFortable *GroupPaneMembers::makeRow(const QString &id, const QStrin
 
 int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *record, const QString &ownId)
 {
-    int ownRole = -1;
+    QList<ListedMember> members;
+    MemberList::read(memberListXml, &members);
+    return populate(members, record, ownId);
+}
+
+int GroupPaneMembers::populate(const QList<ListedMember> &members, const GroupData *record, const QString &ownId)
+{
+    m_rowTimer->stop();
     m_members.clear();
     m_model->velBeginResetModel();
     m_model->root()->clear();
-    QDomDocument document;
-    if (BoundedXml::setContent(document, memberListXml, lcGroup())
-        && document.documentElement().tagName() == QLatin1String("l")) {
-        for (QDomElement element = document.documentElement().firstChildElement(); !element.isNull();
-             element = element.nextSiblingElement()) {
-            const QString id = element.attribute(QStringLiteral("s1")).toUpper();
-            if (id.isEmpty())
-                continue;
-            const QString personName = m_directory.getPersonData(id)->name();
-            QString card = element.attribute(QStringLiteral("s3"));
-            if (card.isEmpty())
-                card = personName;
-            const QString name = personName.isEmpty() ? card : personName;
-            const int listed = element.attribute(QStringLiteral("n4")).toInt();
-            int role = MemberRole::Member;
-            if (record && id.compare(record->ownerId(), Qt::CaseInsensitive) == 0)
-                role = MemberRole::Owner;
-            else if (record && listed == MemberRole::Admin)
-                role = MemberRole::Admin;
-            if (id.compare(ownId, Qt::CaseInsensitive) == 0)
-                ownRole = role;
-            GroupListNodeFortable *row = makeRow(id, name, card);
-            row->setRole(role);
-            m_model->root()->addPerson(row);
-            m_members.insert(id, card);
+    m_model->velEndResetModel();
+    m_listed = members;
+    m_nextListed = 0;
+    m_left.clear();
+    m_listedRoles = record != nullptr;
+    m_listedOwner = record ? record->ownerId() : QString();
+    // Known at once, while the rows come a few per turn.
+    int ownRole = -1;
+    for (const ListedMember &listed : members) {
+        if (!listed.id.isEmpty() && listed.id.compare(ownId, Qt::CaseInsensitive) == 0) {
+            if (m_listedRoles && listed.id.compare(m_listedOwner, Qt::CaseInsensitive) == 0)
+                ownRole = MemberRole::Owner;
+            else if (m_listedRoles && listed.role == MemberRole::Admin)
+                ownRole = MemberRole::Admin;
+            else
+                ownRole = MemberRole::Member;
+            break;
         }
     }
-    m_model->velEndResetModel();
+    addListedRows();
     return ownRole;
+}
+
+void GroupPaneMembers::addListedRows()
+{
+    const int end = qMin(m_listed.size(), m_nextListed + RowsPerTurn);
+    // Members the list names come from one read of the person table, as
+    // the member panel's do, and are not asked for one by one; one shown by
+    // the person's name is looked up as before. The holders keep the
+    // records registered until the rows do.
+    QStringList named;
+    for (int i = m_nextListed; i < end; ++i) {
+        const ListedMember &listed = m_listed.at(i);
+        if (!listed.id.isEmpty() && !listed.card.isEmpty() && !m_directory.findPersonData(listed.id))
+            named.append(listed.id);
+    }
+    std::vector<std::unique_ptr<PersonNode>> holders;
+    for (PersonNode *holder : PersonNode::createMany(named, nullptr, m_directory))
+        holders.emplace_back(holder);
+    QVector<BaseNode *> rows;
+    for (int i = m_nextListed; i < end; ++i) {
+        const ListedMember &listed = m_listed.at(i);
+        const QString &id = listed.id;
+        if (id.isEmpty() || m_members.contains(id) || m_left.contains(id))
+            continue;
+        const QString personName = m_directory.getPersonData(id)->name();
+        const QString card = listed.card.isEmpty() ? personName : listed.card;
+        const QString name = personName.isEmpty() ? card : personName;
+        int role = MemberRole::Member;
+        if (m_listedRoles && id.compare(m_listedOwner, Qt::CaseInsensitive) == 0)
+            role = MemberRole::Owner;
+        else if (m_listedRoles && listed.role == MemberRole::Admin)
+            role = MemberRole::Admin;
+        GroupListNodeFortable *row = makeRow(id, name, card);
+        row->setRole(role);
+        rows.append(row);
+        m_members.insert(id, card);
+    }
+    m_nextListed = end;
+    if (m_nextListed < m_listed.size()) {
+        m_rowTimer->start();
+    } else {
+        m_listed.clear();
+        m_nextListed = 0;
+        m_left.clear();
+    }
+    m_model->addPersons(rows);
 }
 
 void GroupPaneMembers::addItems(const QStringList &entries)
@@ -158,6 +209,9 @@ void GroupPaneMembers::removePerson(const QStringList &userIds)
     QSet<QString> ids;
     for (const QString &userId : userIds) {
         const QString id = userId.toUpper();
+        // A member who left does not come back with the rows still to be made.
+        if (pendingRows() > 0)
+            m_left.insert(id);
         if (m_members.remove(id))
             ids.insert(id);
     }
@@ -175,6 +229,10 @@ void GroupPaneMembers::removePerson(const QStringList &userIds)
 
 void GroupPaneMembers::clear()
 {
+    m_rowTimer->stop();
+    m_listed.clear();
+    m_nextListed = 0;
+    m_left.clear();
     m_members.clear();
     m_model->velBeginResetModel();
     m_model->root()->clear();

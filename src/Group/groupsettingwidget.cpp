@@ -392,7 +392,14 @@ void GroupSettingWidget::onGroupDataChanged(const QVector<int> &roles)
 
 void GroupSettingWidget::populate(const QString &memberListXml)
 {
-    const int ownRole = m_members->populate(memberListXml, record(), m_directory.ownUserId());
+    QList<ListedMember> members;
+    MemberList::read(memberListXml, &members);
+    populate(members);
+}
+
+void GroupSettingWidget::populate(const QList<ListedMember> &members)
+{
+    const int ownRole = m_members->populate(members, record(), m_directory.ownUserId());
     // The list says who administers now, also after a change of role.
     if (!m_isOwner)
         m_inviteFrame->setVisible(ownRole == MemberRole::Admin);

@@ -1,6 +1,8 @@
 #ifndef GROUPSETTINGWIDGET_H
 #define GROUPSETTINGWIDGET_H
 
+#include "Data/memberlist.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QVector>
@@ -51,6 +53,7 @@ public:
     void initCurrentGroupSettingWidget(QString groupId);
     // Fills the member table from a member-list document (root "l").
     void populate(const QString &memberListXml);
+    void populate(const QList<ListedMember> &members);
     // Entries are a user id, ';' and a name.
     void addItems(const QStringList &entries);
     void removePerson(const QStringList &userIds);

@@ -27,6 +27,13 @@ constexpr int Depth = 64;           // nesting of a document read from outside
 // a few hundred thousand people, with a department for every few of them.
 constexpr int Departments = 200000;
 constexpr int People = 500000;      // a user list's entries, an organisation document's memberships
+// The user's own lists: more than anyone keeps (messengers let a person join
+// some hundreds of groups and keep a few thousand friends, and an ordinary
+// group holds a few hundred to a few thousand members), and still a few
+// turns' work to show.
+constexpr int Groups = 5000;        // groups, teams and discussions one list brings
+constexpr int GroupMembers = 10000; // members one list of a group brings
+constexpr int Contacts = 10000;     // contacts and their folders one list brings
 
 // Pictures: what a download may bring and what a decoded picture may hold.
 constexpr qint64 PictureBytes = 10 * 1024 * 1024;

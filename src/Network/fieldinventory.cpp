@@ -14,9 +14,11 @@ namespace {
 // BoundedBody to so much text, so many emoticon codes, pictures, file offers
 // and other elements, its file names cut in the middle, on the worker that
 // reads a large frame and again where the handler reads it, and once more
-// when a stored one is read back. A list whose items are the user's own
-// company, contacts, groups, a group's members or a bulk message's readers
-// is as long as they are.
+// when a stored one is read back. A list whose items are a bulk message's
+// readers is as long as they are. The user's company is read on a worker
+// and bounded per document far above a real company; contacts, groups and a
+// group's members are read as a stream and only as far as no real user or
+// group reaches; a longer list is cut with a line in the log.
 
 #define COMMAND(c) Command::c, nullptr
 #define REPLY(r) Command(0), r
@@ -85,8 +87,8 @@ constexpr Field Rows[] = {
     {COMMAND(DeleteFace), "emoticon id", K::Key, 0, "", "", "p1", "EmoticonSync::handleDeleted"},
 
     // --- groups ---
-    {COMMAND(GroupList), "group list", K::Nesting, B::Depth, "BoundedXml::setContent", "GroupManager::populateGroupModel", "body"},
-    {COMMAND(GroupList), "groups", K::List, 0, "", ""},
+    {COMMAND(GroupList), "group list", K::Nesting, B::Depth, "FieldBounds::Depth", "ListReader::readNext", "body"},
+    {COMMAND(GroupList), "groups", K::List, B::Groups, "MaxGroups", "GroupListLoader::parse"},
     {COMMAND(GroupList), "group names", K::Line, B::GroupName, "FieldBounds::GroupName", "GroupData::setName"},
     {COMMAND(GroupList), "owner names", K::Line, B::Name, "FieldBounds::Name", "GroupData::setOwnerName"},
     {COMMAND(GroupList), "descriptions", K::Text, B::GroupNotice, "FieldBounds::GroupNotice", "GroupData::setDescription"},
@@ -105,7 +107,9 @@ constexpr Field Rows[] = {
     {COMMAND(GroupSetPicture), "result code", K::Key, 0, "", "", "p0", "settle GroupEditAnswers::answer"},
     {COMMAND(GroupSetNotice), "result code", K::Key, 0, "", "", "p0", "settle GroupEditAnswers::answer"},
     {COMMAND(GroupNotice), "notice", K::Text, B::GroupNotice, "FieldBounds::GroupNotice", "GroupData::setNotice", "p0 notice", "GroupPackets::handleNotice"},
-    {COMMAND(GroupMembers), "members", K::List, 0, "", "", "p0 body"},
+    {COMMAND(GroupMembers), "member list", K::Nesting, B::Depth, "FieldBounds::Depth", "ListReader::readNext", "p0 body"},
+    {COMMAND(GroupMembers), "members", K::List, B::GroupMembers, "MaxMembers", "MemberList::read"},
+    {COMMAND(GroupMembers), "card names", K::Line, B::Name, "FieldBounds::Name", "MemberList::read"},
     {COMMAND(GroupInvite), "result code", K::Key, 0, "", "", "p0", "GroupMembershipHandler::handleMembers refused GroupMembershipHandler::refuse settle GroupEditAnswers::answer"},
     {COMMAND(GroupRemove), "result code", K::Key, 0, "", "", "p0", "GroupMembershipHandler::handleMembers refused GroupMembershipHandler::refuse"},
     {COMMAND(GroupCard), "card name", K::Line, B::Name, "FieldBounds::Name", "ChatManager::groupCardChanged", "p0 p1 p2", "settle GroupEditAnswers::answer"},
@@ -141,9 +145,9 @@ constexpr Field Rows[] = {
     {COMMAND(GroupFetch), "body, stored, read", K::Bytes, B::StoredMessageRead, "FieldBounds::StoredMessageRead", "ConversationTable::bodyStart"},
 
     // --- contacts and friends ---
-    {COMMAND(ContactList), "contact list", K::Nesting, B::Depth, "BoundedXml::setContent", "ContactsManager::populate", "body"},
-    {COMMAND(ContactList), "contacts", K::List, 0, "", ""},
-    {COMMAND(ContactList), "folder names", K::Line, B::Name, "FieldBounds::Name", "ContactsManager::populate"},
+    {COMMAND(ContactList), "contact list", K::Nesting, B::Depth, "FieldBounds::Depth", "ListReader::readNext", "body"},
+    {COMMAND(ContactList), "contacts and folders", K::List, B::Contacts, "MaxEntries", "ContactListLoader::parse"},
+    {COMMAND(ContactList), "folder names", K::Line, B::Name, "FieldBounds::Name", "ContactListLoader::parse"},
     {COMMAND(ContactAdd), "folder and people", K::Key, 0, "", "", "groupid parameters"},
     {COMMAND(ContactRemove), "folder and people", K::Key, 0, "", "", "groupid parameters"},
     {COMMAND(CategoryCreate), "folder id", K::Key, 0, "", "", "p0"},

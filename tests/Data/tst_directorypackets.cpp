@@ -5,11 +5,13 @@
 #include "support/directoryfixture.h"
 #include "support/loggedwarnings.h"
 #include "support/orgtree.h"
+#include "support/queryvalue.h"
 #include "support/serversession.h"
 #include "support/testtime.h"
 #include "Data/Store/userdatabase.h"
 
 #include "Data/basemodel.h"
+#include "Data/contactsdep.h"
 #include "Data/contactsmanager.h"
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
@@ -23,6 +25,7 @@
 #include <QDomDocument>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
 
 #include <ctime>
@@ -97,6 +100,8 @@ private slots:
     void groupNamesShowOnOneLine();
     void contactPackets_data();
     void contactPackets();
+    void ownListsKeepWhatTheyCan_data();
+    void ownListsKeepWhatTheyCan();
     void loginAndSync();
 };
 
@@ -607,6 +612,8 @@ void TestDirectoryPackets::groupNamesShowOnOneLine()
     for (const QChar c : sent)
         escaped += c.unicode() < 128 && c.isLetterOrNumber() ? QString(c) : QStringLiteral("&#%1;").arg(c.unicode());
     deliver(manager, packet(400, {}, QStringLiteral("<l><g s1=\"g1\" s2=\"%1\" n3=\"0\"/></l>").arg(escaped).toUtf8()));
+    // A long list is read on a worker thread.
+    QTRY_VERIFY(!groups->isLoading());
     QVERIFY(groups->groupData("g1"));
     QCOMPARE(groups->groupData("g1")->name(), shown);
     QCOMPARE(groups->model()->index(0, 0, groups->model()->index(1, 0)).data().toString(), shown);
@@ -690,6 +697,100 @@ void TestDirectoryPackets::contactPackets()
     QCOMPARE(contacts->members(QStringLiteral("f2")), second);
     if (Command(command) == Command::CategoryRename)
         QCOMPARE(contacts->folderName(QStringLiteral("f2")), QStringLiteral("Renamed"));
+}
+
+// The user's groups and contacts as the server lists them: one entry with a
+// character XML cannot carry (a control character, a zero byte, a reference
+// to one) costs only its own text, a list longer than anyone keeps is cut,
+// each with one line in the log, and the rows come a few per turn.
+void TestDirectoryPackets::ownListsKeepWhatTheyCan_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<bool>("hostile");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("warning");
+
+    const QString cleaned = QStringLiteral("characters XML cannot carry replaced");
+    QTest::newRow("groups, one hostile entry") << 400 << 3 * GroupManager::RowsPerTurn + 1 << true
+                                               << 3 * GroupManager::RowsPerTurn + 2 << cleaned;
+    QTest::newRow("groups, past the bound") << 400 << GroupManager::MaxGroups + 4 << false << GroupManager::MaxGroups
+                                            << QStringLiteral("group list cut");
+    // The folder is an entry of the list too.
+    QTest::newRow("contacts, one hostile entry") << 500 << 3 * ContactsManager::RowsPerTurn + 1 << true
+                                                 << 3 * ContactsManager::RowsPerTurn + 2 << cleaned;
+    QTest::newRow("contacts, past the bound") << 500 << ContactsManager::MaxEntries + 4 << false
+                                              << ContactsManager::MaxEntries - 1 << QStringLiteral("contacts list cut");
+}
+
+void TestDirectoryPackets::ownListsKeepWhatTheyCan()
+{
+    QFETCH(int, command);
+    QFETCH(int, listed);
+    QFETCH(bool, hostile);
+    QFETCH(int, kept);
+    QFETCH(QString, warning);
+    const bool groups = command == 400;
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    GroupManager *groupManager = manager->groupManager();
+    ContactsManager *contacts = manager->contactsManager();
+
+    // A zero byte, a control character and a reference to one, amid the list.
+    const QByteArray bad = QByteArray("Bad\x01na", 6) + '\0' + QByteArray("me&#1;");
+    QByteArray body = groups ? "<l>" : "<l><g s1=\"F\" s2=\"Friends\"/>";
+    for (int i = 0; i < listed; ++i) {
+        if (hostile && i == 1) {
+            body += groups ? "<g s1=\"GBAD\" s2=\"" + bad + "\" n3=\"0\"><s15>" + bad + "</s15></g>"
+                           : "<u s1=\"" + bad + "\" s2=\"\" s3=\"F\"/>";
+        }
+        const QByteArray n = QByteArray::number(i);
+        body += groups ? "<g s1=\"G" + n + "\" s2=\"Group " + n + "\" n3=\"0\"><s15>About</s15></g>"
+                       : "<u s1=\"C" + n + "\" s2=\"\" s3=\"F\"/>";
+    }
+    body += "</l>";
+
+    const auto rows = [&] {
+        if (groups)
+            return groupManager->groupsFolder()->personCount();
+        const DepNode *folder = contacts->categoryMap().value(QStringLiteral("F"), nullptr);
+        return folder ? folder->personCount() : 0;
+    };
+    const int perTurn = groups ? GroupManager::RowsPerTurn : ContactsManager::RowsPerTurn;
+    // Rows made between two ticks of a timer that fires once a turn.
+    int made = 0;
+    int most = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    connect(&tick, &QTimer::timeout, this, [&] {
+        most = qMax(most, rows() - made);
+        made = rows();
+    });
+    tick.start();
+    LoggedWarnings warnings;
+    deliver(manager, packet(quint16(command), {}, body));
+    most = qMax(most, rows());
+    made = rows();
+    QTRY_VERIFY_WITH_TIMEOUT(groups ? !groupManager->isLoading() : !contacts->isLoading(), 30000);
+    tick.stop();
+
+    QCOMPARE(rows(), kept);
+    QVERIFY2(most <= perTurn, qPrintable(QString::number(most)));
+    QCOMPARE(warnings.containing(warning).size(), 1);
+    if (groups) {
+        QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Group")).toInt(), kept);
+        if (hostile) {
+            const GroupData *group = groupManager->groupData(QStringLiteral("GBAD"));
+            QVERIFY(group);
+            QCOMPARE(group->name(), QStringLiteral("Bad\uFFFDna\uFFFDme\uFFFD"));
+            QCOMPARE(group->description(), group->name());
+        }
+    } else if (hostile) {
+        QVERIFY(contacts->userMap().contains(QStringLiteral("Bad\uFFFDna\uFFFDme\uFFFD")));
+    }
+    // The last listed is in unless the list was cut before it.
+    const QString last = (groups ? QStringLiteral("G%1") : QStringLiteral("C%1")).arg(listed - 1);
+    QCOMPARE(groups ? groupManager->groupData(last) != nullptr : contacts->userMap().contains(last), hostile);
 }
 
 void TestDirectoryPackets::loginAndSync()

@@ -366,8 +366,7 @@ void TestFieldInventory::fieldsKeptAsSentAreKnown()
         return QStringLiteral("command %1: %2").arg(commandNumber(command)).arg(QLatin1String(name));
     };
     const QSet<QString> known = {
-        row(Command::GroupList, "groups"),          row(Command::GroupMembers, "members"),
-        row(Command::ContactList, "contacts"),      row(Command::BulkReaders, "readers"),
+        row(Command::BulkReaders, "readers"),
     };
     QSet<QString> unbounded;
     for (const FieldInventory::Field &field : FieldInventory::fields()) {

@@ -6,6 +6,7 @@
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/emoticonsync.h"
 #include "Chat/Engine/favouritelistloader.h"
+#include "Chat/Engine/memberlistloader.h"
 #include "Chat/Engine/forwardflow.h"
 #include "Chat/Engine/groupeventhandler.h"
 #include "Chat/Engine/groupmembershiphandler.h"
@@ -62,6 +63,15 @@ ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, Dat
     m_store->setDatabase(database);
     m_favouriteList = std::make_unique<FavouriteListLoader>(m_store->collection(), database);
     connect(m_favouriteList.get(), &FavouriteListLoader::finished, this, &ChatManager::sgnGetCollectionListFinished);
+    m_memberLists = std::make_unique<MemberListLoader>();
+    connect(m_memberLists.get(), &MemberListLoader::listed, this,
+            [this](const QString &groupId, bool ok, const QList<ListedMember> &members) {
+                GroupData *record = context().group(groupId);
+                if (ok)
+                    m_groupMessages->membersListed(groupId, members);
+                if (GroupEvents *pages = groupEvents())
+                    pages->groupMembersListed(groupId, record ? record->kind() : -1, members);
+            });
     m_sends->setLineCheck([this] { return socket() != nullptr; });
     if (connection) {
         connect(connection, &CommonSocket::requestMade, this,
@@ -571,12 +581,8 @@ void ChatManager::handleWithdrawPacket(Packet *reply, Packet *request)
 
 void ChatManager::handleGroupListUserPacket(Packet *reply)
 {
-    const QString groupId = reply->parameterAt(0);
-    const QString members = PacketText::text(reply->body());
-    GroupData *record = context().group(groupId);
-    m_groupMessages->membersListed(groupId, members);
-    if (GroupEvents *pages = groupEvents())
-        pages->groupMembersListed(groupId, record ? record->kind() : -1, members);
+    // A long list is read apart; the pages build their rows a few per turn.
+    m_memberLists->load(reply->parameterAt(0), reply->document());
 }
 
 void ChatManager::handleCollectMsgPacket(Packet *reply, Packet *request)

@@ -31,6 +31,7 @@ class ChatTransferKeeper;
 class DataManager;
 class EmoticonSync;
 class FavouriteListLoader;
+class MemberListLoader;
 class ForwardDialogs;
 class GroupEvents;
 class MessageEvents;
@@ -376,6 +377,7 @@ private:
     SendTracker *m_sends = nullptr; // child
     ChatTransferKeeper &m_transfers; // child
     std::unique_ptr<FavouriteListLoader> m_favouriteList; // after the store it writes
+    std::unique_ptr<MemberListLoader> m_memberLists;
     QList<FetchedMessage> m_fetched;
     QSet<QString> m_fetchedIds;
     QList<FetchedMessage> m_toShow; // stored, in order

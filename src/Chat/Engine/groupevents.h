@@ -1,6 +1,8 @@
 #ifndef GROUPEVENTS_H
 #define GROUPEVENTS_H
 
+#include "Data/memberlist.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,7 @@ public:
 
     virtual void memberCardChanged(const QString &groupId, const QString &userId, const QString &card) = 0;
     // groupKind -1: the group is not known here.
-    virtual void groupMembersListed(const QString &groupId, int groupKind, const QString &members) = 0;
+    virtual void groupMembersListed(const QString &groupId, int groupKind, const QList<ListedMember> &members) = 0;
 
     // A tip line: an event of the group, not a member's message.
     virtual void groupTip(const QString &groupId, const QDateTime &time, const QString &tip) = 0;

@@ -7,7 +7,7 @@
 #include "Chat/Engine/groupevents.h"
 #include "Data/Store/messagestore.h"
 #include "Data/Store/messagestore.h"
-#include "Chat/Engine/memberlist.h"
+#include "Data/memberlist.h"
 #include "Chat/Engine/packettext.h"
 #include "Network/boundedbody.h"
 #include "Network/commonsocket.h"
@@ -229,14 +229,12 @@ void GroupMessageReceiver::pinned(const QString &groupId, const Pin &pin)
         socket->addGroupListUserPacket(groupId);
 }
 
-void GroupMessageReceiver::membersListed(const QString &listedGroupId, const QString &memberListXml)
+void GroupMessageReceiver::membersListed(const QString &listedGroupId, const QList<ListedMember> &members)
 {
+    // A list that does not parse reaches no one here: it decides nothing,
+    // the next one will.
     const QString groupId = listedGroupId.toUpper();
     if (!m_undecidedPins.contains(groupId))
-        return;
-    QList<ListedMember> members;
-    // A list that does not parse decides nothing; the next one will.
-    if (!MemberList::read(memberListXml, &members))
         return;
     const GroupData *record = m_chat->context().group(groupId);
     // Teams and discussions have no administrators: their owner alone pins.

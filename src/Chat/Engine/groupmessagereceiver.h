@@ -1,6 +1,8 @@
 #ifndef GROUPMESSAGERECEIVER_H
 #define GROUPMESSAGERECEIVER_H
 
+#include "Data/memberlist.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -23,7 +25,7 @@ public:
     void handleAnswer(Packet *answer);
     // A member list of the group: the pinned messages waiting for their
     // senders' roles are kept or refused now.
-    void membersListed(const QString &groupId, const QString &memberListXml);
+    void membersListed(const QString &groupId, const QList<ListedMember> &members);
 
     // Whether an "at" element of the body names the user.
     static bool mentions(const QString &body, const QString &userId);

@@ -116,6 +116,12 @@ const Schema &Schema::userDatabase()
              "CREATE INDEX IF NOT EXISTS PK_vel_User_Relation_1 ON vel_User_Relation (Child_ID)",
          },
          {}},
+        // 7: each listed group's row is looked up, and the rows of groups
+        // no longer listed deleted, by the group's id.
+        {{
+             "CREATE INDEX IF NOT EXISTS PK_vel_Group_1 ON vel_Group (Group_ID)",
+         },
+         {}},
     });
     return schema;
 }

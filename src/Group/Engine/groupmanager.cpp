@@ -4,35 +4,176 @@
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
-#include "Data/boundedxml.h"
 #include "Data/groupnode.h"
+#include "Data/listreader.h"
 #include "Data/picturedecoder.h"
+#include "Data/releaseapart.h"
+#include "Data/slicedloader.h"
 #include "Data/Store/storedtime.h"
 #include "Group/Engine/grouplog.h"
 #include "Network/commonsocket.h"
 #include "Data/Store/groupstore.h"
 
 #include <QDateTime>
-#include <QDomDocument>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
 
-namespace {
-
-QString childText(const QDomElement &group, const QString &name)
+// One group of the list as read, its texts cut to what the client keeps.
+struct ListedGroup
 {
-    const QDomElement child = group.firstChildElement(name);
-    if (!child.isNull())
-        return child.text();
-    return group.attribute(name);
+    QString id;
+    QString name;
+    QString createTime;
+    QString description;
+    QString ownerId;
+    QString ownerSiteId;
+    QString ownerName;
+    int kind = 0;
+    int number = 0;
+};
+
+struct GroupList
+{
+    // False when the document is not a group list or does not parse.
+    bool whole = false;
+    QVector<ListedGroup> groups;
+};
+
+// Reads a group list apart from the model and applies it a few groups per
+// turn, inside one reset of the model for the first turn's rows.
+class GroupListLoader : public SlicedLoader
+{
+public:
+    explicit GroupListLoader(GroupManager &manager)
+        : SlicedLoader(nullptr)
+        , m_manager(manager)
+    {
+    }
+    ~GroupListLoader() override { dropReading(); }
+
+    void load(const QByteArray &body, const std::function<void()> &applied)
+    {
+        dropReading();
+        cancelStep();
+        // A list replaced before it was in is never announced: the new one is.
+        m_body = body;
+        m_list.reset();
+        m_next = 0;
+        m_applied = applied;
+        m_busy = true;
+        step();
+    }
+    bool isBusy() const { return m_busy; }
+
+    static void parse(const QByteArray &body, GroupList *list);
+
+private:
+    void runSlice(const QElapsedTimer &) override;
+    void onParsed(std::shared_ptr<GroupList> list)
+    {
+        m_list = std::move(list);
+        step();
+    }
+    void finish()
+    {
+        m_busy = false;
+        releaseApart(m_list);
+        m_body = QByteArray();
+        if (const std::function<void()> applied = std::exchange(m_applied, nullptr))
+            applied();
+    }
+
+    GroupManager &m_manager;
+    QByteArray m_body;
+    std::shared_ptr<GroupList> m_list;
+    int m_next = 0;
+    bool m_busy = false;
+    std::function<void()> m_applied;
+};
+
+void GroupListLoader::parse(const QByteArray &body, GroupList *list)
+{
+    ListReader reader(body);
+    if (!reader.readNextStartElement() || reader.reader().name() != QLatin1String("l"))
+        return;
+    bool cut = false;
+    while (reader.readNextStartElement()) {
+        if (list->groups.size() == GroupManager::MaxGroups) {
+            cut = true;
+            break;
+        }
+        const QXmlStreamAttributes attributes = reader.reader().attributes();
+        const auto text = [&attributes](const char *key, int max) {
+            return FieldBounds::cut(attributes.value(QLatin1String(key)).toString(), max);
+        };
+        ListedGroup group;
+        group.id = attributes.value(QLatin1String("s1")).toString();
+        group.name = text("s2", FieldBounds::GroupName);
+        group.createTime = text("s17", 32);
+        group.ownerId = attributes.value(QLatin1String("s4")).toString();
+        group.ownerSiteId = attributes.value(QLatin1String("s5")).toString();
+        group.ownerName = text("s6", FieldBounds::Name);
+        group.kind = attributes.value(QLatin1String("n3")).toInt();
+        group.number = attributes.value(QLatin1String("n13")).toInt();
+        group.description = text("s15", FieldBounds::GroupNotice);
+        bool described = false;
+        while (reader.readNextStartElement()) {
+            if (!described && reader.reader().name() == QLatin1String("s15")) {
+                described = true;
+                group.description = reader.readElementText(FieldBounds::GroupNotice);
+            } else {
+                reader.skipCurrentElement();
+            }
+        }
+        list->groups.append(group);
+    }
+    while (!cut && !reader.reader().atEnd())
+        reader.readNext();
+    if (reader.hasError() && !cut) {
+        qCWarning(lcGroup).noquote() << "group list refused:" << reader.reader().errorString();
+        list->groups.clear();
+        return;
+    }
+    if (cut)
+        qCWarning(lcGroup) << "group list cut to its first" << GroupManager::MaxGroups << "groups";
+    if (reader.replaced())
+        qCWarning(lcGroup) << "group list:" << reader.replaced() << "characters XML cannot carry replaced";
+    list->whole = true;
 }
 
-} // namespace
+void GroupListLoader::runSlice(const QElapsedTimer &)
+{
+    if (!m_busy)
+        return;
+    if (!m_list) {
+        if (m_body.size() > inlineParseBytes) {
+            if (!isReading())
+                parseApart<GroupList>(m_body, &GroupListLoader::parse, [this](auto list) { onParsed(std::move(list)); });
+            return;
+        }
+        m_list = std::make_shared<GroupList>();
+        parse(m_body, m_list.get());
+    }
+    m_body = QByteArray();
+    // A list that is not one leaves the groups as they were.
+    if (!m_list->whole) {
+        finish();
+        return;
+    }
+    m_next = m_manager.applyGroups(m_list->groups, m_next, m_next == 0);
+    if (m_next < m_list->groups.size()) {
+        scheduleStep();
+        return;
+    }
+    m_manager.listApplied();
+    finish();
+}
 
 GroupManager::GroupManager(DataManager *directory)
     : GroupRegistry(directory)
@@ -45,6 +186,7 @@ GroupManager::GroupManager(DataManager *directory)
     // painter; without it a group lacking its own picture shows none.
     auto *root = new DepNode(QString(), nullptr);
     m_model = directory ? std::make_unique<BaseModel>(root, *directory) : std::make_unique<BaseModel>(root);
+    m_listLoader = std::make_unique<GroupListLoader>(*this);
     for (DepNode *folder : {m_teams, m_groupsFolder, m_discussions}) {
         folder->setModel(m_model.get());
         m_model->root()->addDepartment(folder);
@@ -152,48 +294,53 @@ void GroupManager::setGroupShieldFlag(const QString &id, bool flag)
 
 // --- the group list ----------------------------------------------------------
 
-void GroupManager::populateGroupModel(const QString &document)
+void GroupManager::populateGroupModel(const QByteArray &document, const std::function<void()> &applied)
 {
-    QDomDocument dom;
-    if (!BoundedXml::setContent(dom, document, lcGroup()))
-        return;
-    const QDomElement list = dom.documentElement();
-    if (list.tagName() != QLatin1String("l"))
-        return;
-    // Each group's row is looked up and perhaps written: one transaction.
-    const bool transaction = m_directory && m_directory->dbtransaction();
-    m_model->velBeginResetModel();
-    for (DepNode *folder : {m_teams, m_groupsFolder, m_discussions})
-        folder->clear();
-    parseLElement(list);
-    m_model->velEndResetModel();
-    if (transaction)
-        m_directory->dbcommit();
+    m_listLoader->load(document, applied);
 }
 
-void GroupManager::parseLElement(const QDomElement &list)
+bool GroupManager::isLoading() const
 {
-    for (QDomNode node = list.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement group = node.toElement();
-        if (group.isNull())
-            continue;
-        createGroupItem(group.attribute(QStringLiteral("s1")), group.attribute(QStringLiteral("s2")),
-                        group.attribute(QStringLiteral("s17")), childText(group, QStringLiteral("s15")),
-                        group.attribute(QStringLiteral("s4")), group.attribute(QStringLiteral("s5")),
-                        group.attribute(QStringLiteral("s6")), group.attribute(QStringLiteral("n3")).toInt(),
-                        0, group.attribute(QStringLiteral("n13")).toInt());
-    }
+    return m_listLoader->isBusy();
+}
 
+int GroupManager::applyGroups(const QVector<ListedGroup> &groups, int from, bool first)
+{
+    const int end = qMin(groups.size(), from + RowsPerTurn);
+    // Each group's row is looked up and perhaps written: one transaction.
+    const bool transaction = m_directory && m_directory->dbtransaction();
+    if (first) {
+        m_model->velBeginResetModel();
+        for (DepNode *folder : {m_teams, m_groupsFolder, m_discussions})
+            folder->clear();
+    }
+    for (int i = from; i < end; ++i) {
+        const ListedGroup &group = groups.at(i);
+        createGroupItem(group.id, group.name, group.createTime, group.description, group.ownerId,
+                        group.ownerSiteId, group.ownerName, group.kind, 0, group.number, !first);
+    }
+    if (first)
+        m_model->velEndResetModel();
+    if (transaction)
+        m_directory->dbcommit();
+    return end;
+}
+
+void GroupManager::listApplied()
+{
     // Rows of groups the user is no longer in go, unless a record outlives
     // the list because another list (the conversations) still shows it.
     GroupStore rows = store();
-    QStringList stale;
+    QSet<QString> stale;
     for (const QString &id : rows.groupIds()) {
-        if (!m_groups.contains(id) && !stale.contains(id))
-            stale.append(id);
+        if (!m_groups.contains(id))
+            stale.insert(id);
     }
+    const bool transaction = !stale.isEmpty() && m_directory->dbtransaction();
     for (const QString &id : qAsConst(stale))
         rows.removeGroup(id);
+    if (transaction)
+        m_directory->dbcommit();
 
     QString muted;
     for (auto it = m_groups.constBegin(); it != m_groups.constEnd(); ++it)
@@ -204,7 +351,7 @@ void GroupManager::parseLElement(const QDomElement &list)
 void GroupManager::createGroupItem(const QString &id, const QString &name, const QString &createTime,
                                    const QString &description, const QString &ownerId,
                                    const QString &ownerSiteId, const QString &ownerName, int kind,
-                                   int unused, int number)
+                                   int unused, int number, bool announce)
 {
     Q_UNUSED(unused)
     DepNode *folder = folderOf(kind);
@@ -219,7 +366,10 @@ void GroupManager::createGroupItem(const QString &id, const QString &name, const
     if (!listed) {
         auto *node = new GroupNode(kind, name, id, m_model.get(), this);
         record = node->groupData();
-        folder->addPerson(node);
+        if (announce)
+            m_model->addPerson(node, folder);
+        else
+            folder->addPerson(node);
     }
     record->setDescription(description);
     record->setOwnerId(ownerId);

@@ -2,19 +2,23 @@
 #define GROUPMANAGER_H
 
 #include "Data/groupregistry.h"
+#include "Network/fieldbounds.h"
 
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
+#include <functional>
 #include <memory>
 
 class BaseModel;
 class DataManager;
 class DepNode;
+class GroupListLoader;
+struct ListedGroup;
 class GroupStore;
-class QDomElement;
 class QNetworkReply;
 
 // The groups, teams and discussions of the user: their model (three folders),
@@ -44,13 +48,20 @@ public:
     // when it has no row.
     bool storedGroup(const QString &id, QString *name, int *kind, bool *shield) const override;
 
-    // Rebuilds the model from a group-list document (root "l").
-    void populateGroupModel(const QString &document) override;
-    void parseLElement(const QDomElement &list);
+    // Rebuilds the model from a group-list document (root "l"): a long one
+    // is read on a worker thread and its rows made a few per turn.
+    using GroupRegistry::populateGroupModel;
+    void populateGroupModel(const QByteArray &document, const std::function<void()> &applied = {}) override;
+    // Groups one list may bring; the rest is not read, with a line in the log.
+    static constexpr int MaxGroups = FieldBounds::Groups;
+    // Groups made rows in one turn.
+    static constexpr int RowsPerTurn = 200;
+    // A list is still being applied.
+    bool isLoading() const;
     void createGroupItem(const QString &id, const QString &name, const QString &createTime,
                          const QString &description, const QString &ownerId,
                          const QString &ownerSiteId, const QString &ownerName, int kind, int unused,
-                         int number);
+                         int number, bool announce = false);
     // A group of kind 0, 1 or 2; creation time in microseconds as text.
     void addGroup(const QString &id, const QString &name, const QString &createTime,
                   const QString &ownerId, const QString &ownerSiteId, const QString &ownerName,
@@ -72,6 +83,13 @@ public slots:
     void onReplyFinished();
 
 private:
+    friend class GroupListLoader;
+    // After the last group of a list: the table keeps only the groups listed,
+    // and the server is asked which of them are muted.
+    void listApplied();
+    // Makes rows of the groups from, at most a turn's worth; the first turn
+    // of a list empties the folders first. Returns where the next turn starts.
+    int applyGroups(const QVector<ListedGroup> &groups, int from, bool first);
     DepNode *folderOf(int kind) const;
     GroupStore store() const;
     // Writes the group's row when it has none, else takes its alert setting.
@@ -85,6 +103,7 @@ private:
     DepNode *m_discussions = nullptr;
     std::unique_ptr<BaseModel> m_model;
     QMap<QNetworkReply *, QString> m_pictureReplies;
+    std::unique_ptr<GroupListLoader> m_listLoader;
 };
 
 // The group side a directory (DataManager) makes for itself: a group manager

@@ -29,6 +29,7 @@
 #include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
 #include "support/directoryfixture.h"
+#include "support/loggedwarnings.h"
 #include "support/navigatorfixture.h"
 #include "support/packetfields.h"
 #include "support/packetrecorder.h"
@@ -43,6 +44,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -133,6 +135,8 @@ private slots:
     void hostileMemberEventsStayBounded_data();
     void hostileMemberEventsStayBounded();
     void largeJoinReadsOnlyWhatIsDrawn();
+    void memberListKeepsWhatItCan_data();
+    void memberListKeepsWhatItCan();
     void eventsOfGroupsTheUserIsNotIn_data();
     void eventsOfGroupsTheUserIsNotIn();
     void groupNamesShowOnOneLine();
@@ -613,6 +617,90 @@ void TestGroupHandlers::largeJoinReadsOnlyWhatIsDrawn()
         settings->members()->model()->match(settings->members()->model()->index(0, 0), IdRole, "J0000");
     QCOMPARE(first.size(), 1);
     QCOMPARE(first.first().data(GroupListModelForTable::MemberDepartmentRole).toString(), QStringLiteral("Joiners"));
+}
+
+// A group's member list: one entry with a character XML cannot carry costs
+// only its own text, a list longer than any group is cut, each with one line
+// in the log; the page's member panel and the open settings pane make their
+// rows a few per turn.
+void TestGroupHandlers::memberListKeepsWhatItCan_data()
+{
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<bool>("hostile");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("one hostile entry") << 3 * GroupMemberPanel::RowsPerTurn << true
+                                       << 3 * GroupMemberPanel::RowsPerTurn + 1
+                                       << QStringLiteral("characters XML cannot carry replaced");
+    QTest::newRow("past the bound") << MemberList::MaxMembers + 3 << false << MemberList::MaxMembers
+                                    << QStringLiteral("member list cut");
+}
+
+void TestGroupHandlers::memberListKeepsWhatItCan()
+{
+    QFETCH(int, listed);
+    QFETCH(bool, hostile);
+    QFETCH(int, kept);
+    QFETCH(QString, warning);
+    const QString id = newGroup();
+    tab()->CreateChat(BaseNode::Group, id);
+    GroupChatDialog *page = tab()->getGroupDialog(id);
+    QVERIFY(page);
+    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget(*m_fixture->manager);
+    settings->initCurrentGroupSettingWidget(id);
+
+    // A zero byte, a control character and a reference to one, in a card.
+    const QByteArray bad = QByteArray("Bad\x01na", 6) + '\0' + QByteArray("me&#1;");
+    QByteArray body = "<l>";
+    for (int i = 0; i < listed; ++i) {
+        if (hostile && i == 1)
+            body += "<m s1=\"HBAD\" s3=\"" + bad + "\" n4=\"0\"/>";
+        body += "<m s1=\"H" + QByteArray::number(i) + "\" s3=\"Member\" n4=\"0\"/>";
+    }
+    body += "</l>";
+    Packet packet(Command::GroupMembers);
+    packet.setParameters({id});
+    packet.setBody(body);
+
+    GroupMemberPanel *panel = page->memberPanel();
+    const auto rows = [&] { return panel->listModel()->rowCount() + settings->members()->count(); };
+    // Rows made between two ticks of a timer that fires once a turn.
+    int made = 0;
+    int most = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    connect(&tick, &QTimer::timeout, this, [&] {
+        most = qMax(most, rows() - made);
+        made = rows();
+    });
+    tick.start();
+    LoggedWarnings warnings;
+    feed(packet);
+    most = qMax(most, rows());
+    made = rows();
+    // A member who leaves while the rows come does not come back with them.
+    const QString leaver = QStringLiteral("H%1").arg(qMin(listed, MemberList::MaxMembers) - 1);
+    if (!hostile) {
+        QTRY_VERIFY_WITH_TIMEOUT(rows() > 0, 30000);
+        QVERIFY(panel->pendingMembers() > 0 && settings->members()->pendingRows() > 0);
+        feed(groupEvent("ERA", id, micro(later), {{"ssid1_userinfos", leaver}}));
+        --kept;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(rows(), 2 * kept, 30000);
+    QTRY_VERIFY(panel->pendingMembers() == 0 && settings->members()->pendingRows() == 0);
+    tick.stop();
+
+    QCOMPARE(panel->listModel()->rowCount(), kept);
+    QCOMPARE(settings->members()->count(), kept);
+    QCOMPARE(panel->containsPerson(leaver), hostile);
+    QCOMPARE(settings->members()->contains(leaver), hostile);
+    QVERIFY2(most <= GroupMemberPanel::RowsPerTurn + GroupPaneMembers::RowsPerTurn, qPrintable(QString::number(most)));
+    QCOMPARE(warnings.containing(warning).size(), 1);
+    if (hostile)
+        QCOMPARE(page->members().value(QStringLiteral("HBAD")), QStringLiteral("Bad\uFFFDna\uFFFDme\uFFFD"));
+    const QString last = QStringLiteral("H%1").arg(listed - 1);
+    QCOMPARE(panel->containsPerson(last), hostile);
+    QCOMPARE(settings->members()->contains(last), hostile);
 }
 
 void TestGroupHandlers::eventsOfGroupsTheUserIsNotIn_data()

@@ -7,6 +7,7 @@
 #include "Chat/Engine/favouritelistloader.h"
 #include "Chat/Engine/sendtracker.h"
 #include "Chat/groupchatdialog.h"
+#include "Chat/groupmemberpanel.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/baserecentnode.h"
@@ -1361,7 +1362,7 @@ void TestMessageHandlers::memberLists()
     reply.setParameters({"G1"});
     reply.setBody(members.toUtf8());
     m_chat->getPacket(&reply, nullptr);
-    QCOMPARE(tab()->getGroupDialog("G1")->memberListXml(), members);
+    QVERIFY(tab()->getGroupDialog("G1")->memberPanel()->containsPerson("U1"));
     QCOMPARE(GroupSettingWidget::getGroupSettingWidget()->memberNames().size(), 1);
     QVERIFY(DiscussionGroupProfileWidget::getDiscussionProfileWidgetById()->memberNames().isEmpty());
 

@@ -1,0 +1,175 @@
+#include "listreader.h"
+
+#include "Network/fieldbounds.h"
+
+namespace {
+
+// A piece ends after a '>' (or before a '&'), so no reference is cut in two.
+constexpr int PieceBytes = 64 * 1024;
+
+const char Replacement[] = "\xEF\xBF\xBD";
+
+bool xmlChar(uint c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c < 0xD800) || (c > 0xDFFF && c < 0xFFFE)
+        || (c > 0xFFFF && c <= 0x10FFFF);
+}
+
+// The value of the reference "&#...;" at from, with its length; -1 when
+// there is none.
+qint64 reference(const char *data, int from, int end, int *length)
+{
+    int i = from + 2;
+    const bool hex = i < end && data[i] == 'x';
+    if (hex)
+        ++i;
+    const int digits = i;
+    qint64 value = 0;
+    for (; i < end && i - digits < 10; ++i) {
+        const char c = data[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            break;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    if (i == digits || i >= end || data[i] != ';')
+        return -1;
+    *length = i + 1 - from;
+    return value;
+}
+
+} // namespace
+
+ListReader::ListReader(const QByteArray &body)
+    : m_body(body)
+    , m_end(body.size())
+{
+    // Zero bytes that pad the end are no part of the list.
+    while (m_end > 0 && m_body.at(m_end - 1) == '\0')
+        --m_end;
+}
+
+bool ListReader::feed()
+{
+    if (m_next >= m_end)
+        return false;
+    const char *data = m_body.constData();
+    int stop = qMin(m_end, m_next + PieceBytes);
+    if (stop < m_end) {
+        // Looked for within the piece only: a body with no '>' is not walked
+        // again for each piece.
+        int tagEnd = stop - 1;
+        while (tagEnd >= m_next && data[tagEnd] != '>')
+            --tagEnd;
+        int amp = stop - 1;
+        while (amp > stop - 16 && amp > m_next && data[amp] != '&')
+            --amp;
+        if (tagEnd >= m_next)
+            stop = tagEnd + 1;
+        else if (amp > m_next && data[amp] == '&')
+            stop = amp; // a text longer than a piece: no reference is cut either
+    }
+    QByteArray piece;
+    piece.reserve(stop - m_next);
+    int clean = m_next;
+    for (int i = m_next; i < stop; ++i) {
+        const uchar c = uchar(data[i]);
+        int length = 1;
+        if (c == '&' && i + 1 < stop && data[i + 1] == '#') {
+            const qint64 value = reference(data, i, stop, &length);
+            if (value < 0 || xmlChar(uint(value)))
+                continue;
+            // The two halves of a character, each referred to on its own:
+            // the character they make.
+            int second = 0;
+            const qint64 low = value >= 0xD800 && value <= 0xDBFF && i + length + 1 < stop
+                    && data[i + length] == '&' && data[i + length + 1] == '#'
+                ? reference(data, i + length, stop, &second)
+                : -1;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                const uint whole = 0x10000 + ((uint(value) - 0xD800) << 10) + (uint(low) - 0xDC00);
+                piece.append(data + clean, i - clean);
+                const char utf8[] = {char(0xF0 | (whole >> 18)), char(0x80 | ((whole >> 12) & 0x3F)),
+                                     char(0x80 | ((whole >> 6) & 0x3F)), char(0x80 | (whole & 0x3F))};
+                piece.append(utf8, 4);
+                clean = i + length + second;
+                i = clean - 1;
+                continue;
+            }
+        } else if (c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD) {
+            continue;
+        }
+        piece.append(data + clean, i - clean);
+        piece.append(Replacement);
+        ++m_replaced;
+        clean = i + length;
+        i = clean - 1;
+    }
+    piece.append(data + clean, stop - clean);
+    m_next = stop;
+    m_reader.addData(piece);
+    return true;
+}
+
+QXmlStreamReader::TokenType ListReader::readNext()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType token = m_reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++m_depth > FieldBounds::Depth) {
+            // No list of ours nests more than a few levels.
+            m_reader.raiseError(QStringLiteral("nested deeper than %1 levels").arg(FieldBounds::Depth));
+            return QXmlStreamReader::Invalid;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --m_depth;
+        if (token != QXmlStreamReader::Invalid || m_reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            return token;
+        if (!feed())
+            return token;
+    }
+}
+
+bool ListReader::readNextStartElement()
+{
+    while (readNext() != QXmlStreamReader::Invalid) {
+        if (m_reader.isEndElement())
+            return false;
+        if (m_reader.isStartElement())
+            return true;
+        if (m_reader.isEndDocument())
+            return false;
+    }
+    return false;
+}
+
+void ListReader::skipCurrentElement()
+{
+    int depth = 1;
+    while (depth && readNext() != QXmlStreamReader::Invalid) {
+        if (m_reader.isEndElement())
+            --depth;
+        else if (m_reader.isStartElement())
+            ++depth;
+    }
+}
+
+QString ListReader::readElementText(int max)
+{
+    QString text;
+    int depth = 1;
+    while (depth && readNext() != QXmlStreamReader::Invalid) {
+        if (m_reader.isEndElement())
+            --depth;
+        else if (m_reader.isStartElement())
+            ++depth;
+        else if (m_reader.isCharacters() && text.size() < max)
+            text += m_reader.text().left(max - text.size());
+    }
+    return text;
+}

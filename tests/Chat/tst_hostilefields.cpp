@@ -24,6 +24,7 @@
 #include "support/screenshots.h"
 #include "support/statementcount.h"
 #include "support/testtime.h"
+#include "support/quietdatabase.h"
 #include "testserver.h"
 
 #include <QLabel>
@@ -82,16 +83,7 @@ void TestHostileFields::initTestCase()
 
 void TestHostileFields::init()
 {
-    // The directory's traffic after the login is not what is counted: a
-    // case starts once the database has been quiet for a moment.
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        StatementCount quiet;
-        QTest::qWait(200);
-        if (quiet.count() == 0 || clock.hasExpired(scaledMsecs(20000)))
-            break;
-    }
+    waitForQuietDatabase(200);
 }
 
 void TestHostileFields::cleanupTestCase()

@@ -8,6 +8,7 @@
 #include "support/queryvalue.h"
 #include "support/serversession.h"
 #include "support/testtime.h"
+#include "support/rowsperturn.h"
 #include "Data/Store/userdatabase.h"
 
 #include "Data/basemodel.h"
@@ -757,22 +758,12 @@ void TestDirectoryPackets::ownListsKeepWhatTheyCan()
         return folder ? folder->personCount() : 0;
     };
     const int perTurn = groups ? GroupManager::RowsPerTurn : ContactsManager::RowsPerTurn;
-    // Rows made between two ticks of a timer that fires once a turn.
-    int made = 0;
-    int most = 0;
-    QTimer tick;
-    tick.setInterval(0);
-    connect(&tick, &QTimer::timeout, this, [&] {
-        most = qMax(most, rows() - made);
-        made = rows();
-    });
-    tick.start();
+    RowsPerTurn madePerTurn(rows);
     LoggedWarnings warnings;
     deliver(manager, packet(quint16(command), {}, body));
-    most = qMax(most, rows());
-    made = rows();
+    madePerTurn.take();
     QTRY_VERIFY_WITH_TIMEOUT(groups ? !groupManager->isLoading() : !contacts->isLoading(), 30000);
-    tick.stop();
+    const int most = madePerTurn.most();
 
     QCOMPARE(rows(), kept);
     QVERIFY2(most <= perTurn, qPrintable(QString::number(most)));

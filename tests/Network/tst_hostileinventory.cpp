@@ -31,6 +31,7 @@
 #include "support/queryvalue.h"
 #include "support/statementcount.h"
 #include "support/testtime.h"
+#include "support/quietdatabase.h"
 #include "testserver.h"
 
 #include <QLabel>
@@ -380,16 +381,7 @@ void TestHostileInventory::hostileField_data()
 
 void TestHostileInventory::settle()
 {
-    // The directory's traffic after the login is not what is counted: a
-    // case starts once the database has been quiet for a moment.
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        StatementCount quiet;
-        QTest::qWait(100);
-        if (quiet.count() == 0 || clock.hasExpired(scaledMsecs(20000)))
-            break;
-    }
+    waitForQuietDatabase(100);
 }
 
 void TestHostileInventory::hostileField()

@@ -37,6 +37,7 @@
 #include "support/screenshots.h"
 #include "support/statementcount.h"
 #include "support/recenttab.h"
+#include "support/rowsperturn.h"
 
 #include <QApplication>
 #include <QTextDocument>
@@ -664,20 +665,10 @@ void TestGroupHandlers::memberListKeepsWhatItCan()
 
     GroupMemberPanel *panel = page->memberPanel();
     const auto rows = [&] { return panel->listModel()->rowCount() + settings->members()->count(); };
-    // Rows made between two ticks of a timer that fires once a turn.
-    int made = 0;
-    int most = 0;
-    QTimer tick;
-    tick.setInterval(0);
-    connect(&tick, &QTimer::timeout, this, [&] {
-        most = qMax(most, rows() - made);
-        made = rows();
-    });
-    tick.start();
+    RowsPerTurn perTurn(rows);
     LoggedWarnings warnings;
     feed(packet);
-    most = qMax(most, rows());
-    made = rows();
+    perTurn.take();
     // A member who leaves while the rows come does not come back with them.
     const QString leaver = QStringLiteral("H%1").arg(qMin(listed, MemberList::MaxMembers) - 1);
     if (!hostile) {
@@ -688,7 +679,7 @@ void TestGroupHandlers::memberListKeepsWhatItCan()
     }
     QTRY_COMPARE_WITH_TIMEOUT(rows(), 2 * kept, 30000);
     QTRY_VERIFY(panel->pendingMembers() == 0 && settings->members()->pendingRows() == 0);
-    tick.stop();
+    const int most = perTurn.most();
 
     QCOMPARE(panel->listModel()->rowCount(), kept);
     QCOMPARE(settings->members()->count(), kept);

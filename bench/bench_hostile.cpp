@@ -365,6 +365,8 @@ private:
     void firstMessageSound();
     void friendRequests();
     void groupMembers();
+    // The group's page opened, once its member list is in; null, told, when none opens.
+    GroupChatDialog *openGroupPage();
     void boardNotices();
     void noticeTitle();
     void favourites();
@@ -549,17 +551,25 @@ void HostileBench::friendRequests()
     }
 }
 
-void HostileBench::groupMembers()
+GroupChatDialog *HostileBench::openGroupPage()
 {
     tab()->CreateChat(BaseNode::Group, m_groupId);
     GroupChatDialog *page = tab()->getGroupDialog(m_groupId);
     if (!page) {
         fail(QStringLiteral("no group page"));
-        return;
+        return nullptr;
     }
-    // Its member list is in before the invitation.
     waitUntil([&] { return page->memberPanel()->containsPerson(Demo); }, 20000);
     waitQuietly(SettleMsecs);
+    return page;
+}
+
+void HostileBench::groupMembers()
+{
+    // Its member list is in before the invitation.
+    GroupChatDialog *page = openGroupPage();
+    if (!page)
+        return;
 
     QStringList entries;
     QStringList ids;
@@ -1369,14 +1379,9 @@ void HostileBench::ownLists()
         waitQuietly(SettleMsecs);
     }
     {
-        tab()->CreateChat(BaseNode::Group, m_groupId);
-        GroupChatDialog *page = tab()->getGroupDialog(m_groupId);
-        if (!page) {
-            fail(QStringLiteral("no group page"));
+        GroupChatDialog *page = openGroupPage();
+        if (!page)
             return;
-        }
-        waitUntil([&] { return page->memberPanel()->containsPerson(Demo); }, 20000);
-        waitQuietly(SettleMsecs);
         const int count = m_sizes.members;
         QByteArray body = "<l>";
         body.reserve(count * 48);

@@ -150,13 +150,7 @@ bool ListReader::readNextStartElement()
 
 void ListReader::skipCurrentElement()
 {
-    int depth = 1;
-    while (depth && readNext() != QXmlStreamReader::Invalid) {
-        if (m_reader.isEndElement())
-            --depth;
-        else if (m_reader.isStartElement())
-            ++depth;
-    }
+    readElementText(0);
 }
 
 QString ListReader::readElementText(int max)

@@ -1285,13 +1285,23 @@ void HostileBench::messageBodies()
         QByteArray text = words ? QByteArray("words and ").repeated(m_sizes.messageBytes / 10)
                                 : QByteArray(m_sizes.messageBytes, 'w');
         const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        // Written before the case: the peer's copy is not the client's memory.
-        Packet message = rawMessage(Demo, msgId, QStringLiteral("big"), head + text + tail);
-        text.clear();
-        Peer peer(m_server.port(), QStringLiteral("demo2"), [message](RawClient &raw) { raw.send(message); });
-        message = Packet(0);
-        measure(words ? QStringLiteral("message_30mb_text") : QStringLiteral("message_30mb_word"), [] {},
-                [&] { return stored(msgId) && tab()->getPersonDialog(anna); }, &peer);
+        const QString name = words ? QStringLiteral("message_30mb_text") : QStringLiteral("message_30mb_word");
+        // Sent and kept by the server before the case, its notice held at
+        // the client's door: the peer's and the server's copies of what was
+        // sent are not the client's memory.
+        m_app.holdPackets(true);
+        {
+            Packet message = rawMessage(Demo, msgId, QStringLiteral("big"), head + text + tail);
+            text.clear();
+            Peer peer(m_server.port(), QStringLiteral("demo2"), [message](RawClient &raw) { raw.send(message); });
+            message = Packet(0);
+            peer.start();
+            if (!waitUntil([&] { return peer.finished(); }, CaseTimeoutMsecs) || !peer.ok())
+                fail(name + QStringLiteral(": the peer could not send"));
+        }
+        waitQuietly(SettleMsecs);
+        measure(name, [this] { m_app.holdPackets(false); },
+                [&] { return stored(msgId) && tab()->getPersonDialog(anna); });
     }
 
     // A row an older version kept whole, the newest of all, read as the next

@@ -117,8 +117,6 @@ private:
     BaseTab *createTab(int tab);
     void setCurrentResult(const QModelIndex &index);
     void leaveSearch();
-    // Leaves the search box for the checked tab's list.
-    void enterTabList(bool down);
     // The widget Tab (forward) or Shift+Tab reaches from `from`.
     QWidget *tabStopBeside(QWidget *from, bool forward) const;
     QModelIndex firstChildOrSelf(const QModelIndex &topLevel, bool last) const;

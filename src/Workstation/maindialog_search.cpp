@@ -65,19 +65,8 @@ QWidget *MainDialog::buildSearchPane()
     down->setShortcutContext(Qt::WidgetShortcut);
     m_searchEdit->addAction(up);
     m_searchEdit->addAction(down);
-    // With nothing typed the arrows lead into the tab's own list.
-    connect(up, &QAction::triggered, this, [this] {
-        if (m_searchEdit->text().isEmpty())
-            enterTabList(false);
-        else
-            onKeyUp();
-    });
-    connect(down, &QAction::triggered, this, [this] {
-        if (m_searchEdit->text().isEmpty())
-            enterTabList(true);
-        else
-            onKeyDown();
-    });
+    connect(up, &QAction::triggered, this, &MainDialog::onKeyUp);
+    connect(down, &QAction::triggered, this, &MainDialog::onKeyDown);
     m_searchEdit->setMaxLength(20);
     m_searchEdit->setPromptText(tr("Search contacts"));
 
@@ -339,28 +328,6 @@ QWidget *MainDialog::tabStopBeside(QWidget *from, bool forward) const
             return w;
     }
     return nullptr;
-}
-
-void MainDialog::enterTabList(bool down)
-{
-    setCurrentTab(m_buttonGroup->checkedId());
-    QWidget *page = m_leftStack->currentWidget();
-    if (!page || page == m_searchView)
-        return;
-    QAbstractItemView *list = nullptr;
-    for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
-        if (view->isVisibleTo(this) && (view->focusPolicy() & Qt::TabFocus)) {
-            list = view;
-            break;
-        }
-    }
-    if (!list)
-        return;
-    // The first row going down, the last going up, unless one is chosen.
-    const QAbstractItemModel *rows = list->model();
-    if (rows && !list->currentIndex().isValid() && rows->rowCount(list->rootIndex()) > 0)
-        list->setCurrentIndex(rows->index(down ? 0 : rows->rowCount(list->rootIndex()) - 1, 0, list->rootIndex()));
-    list->setFocus(Qt::TabFocusReason);
 }
 
 // A hit was opened: the search is done, so its text must not stay behind

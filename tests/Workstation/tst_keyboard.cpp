@@ -21,6 +21,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
+#include "support/queryvalue.h"
 
 #include <QDir>
 #include <QListView>
@@ -67,8 +68,7 @@ private slots:
     void presenceMenuOpensUnderItsButton();
     void focusedButtonShowsIt();
     void conversationListAndMessageBox();
-    void emptySearchArrowsLeadIntoTheList_data();
-    void emptySearchArrowsLeadIntoTheList();
+    void emptySearchArrowsWalkRecentColleagues();
 
 private:
     MainDialog *panel() const { return AppSession::app()->mainDialog(); }
@@ -353,50 +353,33 @@ void TestKeyboard::conversationListAndMessageBox()
 
 // Nothing typed: Down or Up leaves the search box for the tab's list; with
 // text typed they move among the hits.
-void TestKeyboard::emptySearchArrowsLeadIntoTheList_data()
+// In the empty search box the arrows walk the recent colleagues the box
+// shows, and Return opens the chat of the one chosen.
+void TestKeyboard::emptySearchArrowsWalkRecentColleagues()
 {
-    QTest::addColumn<int>("tab");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("intoList");
-
-    QTest::newRow("conversations, down") << int(MainDialog::RecentTab) << int(Qt::Key_Down) << "" << true;
-    QTest::newRow("conversations, up") << int(MainDialog::RecentTab) << int(Qt::Key_Up) << "" << true;
-    QTest::newRow("groups, down") << int(MainDialog::GroupTab) << int(Qt::Key_Down) << "" << true;
-    QTest::newRow("typed text, down") << int(MainDialog::RecentTab) << int(Qt::Key_Down) << "a" << false;
-}
-
-void TestKeyboard::emptySearchArrowsLeadIntoTheList()
-{
-    QFETCH(int, tab);
-    QFETCH(int, key);
-    QFETCH(QString, typed);
-    QFETCH(bool, intoList);
-
     focusPanel();
-    panel()->setCurrentTab(tab);
-    QWidget *page = panel()->tabPage(tab);
-    QAbstractItemView *list = nullptr;
-    for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
-        if (!list && view->isVisible())
-            list = view;
-    }
-    QVERIFY(list);
+    panel()->setCurrentTab(MainDialog::RecentTab);
+    const QString colleague = QStringLiteral("U00002");
+    tabWidget_Recent *recent = qobject_cast<tabWidget_Recent *>(panel()->tabPage(MainDialog::RecentTab));
+    // A conversation of earlier days, as the list stores one with messages.
+    queryValue(QStringLiteral("INSERT OR REPLACE INTO vel_Recent_Contact (User_ID, Contact_Date, Recent_MSG, Type, "
+                              "Msg_ID, ALWAYS_TOP) VALUES (?, '2099-01-01 09:00:00.000', 'hi', ?, 'R1', 'false')"),
+               {colleague, int(BaseNode::Person)});
     SearchLineEdit *search = panel()->searchEdit();
-    search->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(search, typed);
+    search->clear();
+    recent->view()->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(search, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(search));
     QCOMPARE(panel()->leftStack()->currentWidget(), static_cast<QWidget *>(panel()->searchView()));
+    QTRY_VERIFY(panel()->searchView()->model()->rowCount() > 0);
 
-    QTest::keyClick(search, Qt::Key(key));
-    if (intoList) {
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
-        QCOMPARE(panel()->currentTab(), tab);
-        QVERIFY(list->currentIndex().isValid());
-    } else {
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(search));
-        QCOMPARE(panel()->currentTab(), 0);
-        search->clear();
-    }
+    QTest::keyClick(search, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(search));
+    const QModelIndex chosen = panel()->searchView()->currentIndex();
+    QVERIFY(chosen.isValid());
+    QCOMPARE(chosen.data(IdRole).toString(), colleague);
+    QTest::keyClick(search, Qt::Key_Return);
+    QTRY_COMPARE(recent->getCurrentChatId(), QStringLiteral("Person@") + colleague);
 }
 
 VEL_APP_TEST_MAIN(TestKeyboard)

@@ -395,8 +395,11 @@ void TestChatTraffic::manyNewSendersCostPerPass()
     QCOMPARE(recentTab()->getPersonDialog(Clear), page.data());
     QCOMPARE(recentTab()->findChildren<PersonChatDialog *>().size(), pages);
     QCOMPARE(resets.count(), 0);
-    // Once a pass: a pass lists at least MinShownPerPass messages.
-    QVERIFY2(totals.count() <= Senders / ChatManager::MinShownPerPass + 2, qPrintable(QString::number(totals.count())));
+    // Once a pass, not once a message: each pass stores what it took in one
+    // transaction, and takes more than one message whenever more wait.
+    const int passes = statements.count("COMMIT");
+    QVERIFY2(passes > 0 && passes <= Senders / 4, qPrintable(QString::number(passes)));
+    QVERIFY2(totals.count() <= passes + 2, qPrintable(QStringLiteral("%1 of %2").arg(totals.count()).arg(passes)));
 
     // Nothing asked per sender, and no message marked read.
     QHash<quint16, int> sent;
@@ -408,7 +411,7 @@ void TestChatTraffic::manyNewSendersCostPerPass()
     QCOMPARE(sent.value(commandNumber(Command::MessageMarkRead)), 0);
     // Profiles and presence of the rows shown: asked per pass at most.
     for (const Command asked : {Command::GetUserInfo, Command::QueryPresence}) {
-        QVERIFY2(sent.value(commandNumber(asked)) <= Senders / ChatManager::MinShownPerPass + 2,
+        QVERIFY2(sent.value(commandNumber(asked)) <= passes + 2,
                  qPrintable(QString::number(sent.value(commandNumber(asked)))));
     }
     QVERIFY2(statements.count() <= 12 * Senders, qPrintable(QString::number(statements.count())));

@@ -34,6 +34,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "testserver.h"
 #include "support/childclient.h"
+#include "support/testtime.h"
 #include "support/settledclient.h"
 #include "support/runningapp.h"
 #include "support/recenttab.h"
@@ -309,6 +310,10 @@ void TestPageRestart::ownBubblesShowThePictureAfterRestart()
     QVERIFY(m_client.ask(QStringLiteral("person ") + Anna, QStringLiteral("ok"), &reply));
     QVERIFY(m_client.ask(QStringLiteral("picture"), QStringLiteral("taken"), &reply));
     QTRY_VERIFY(!me->avatarPath.isEmpty());
+    // Quit once the client has taken the server's answer, not just sent the picture.
+    QTRY_VERIFY_WITH_TIMEOUT(m_client.ask(QStringLiteral("avatar"), QStringLiteral("avatar"), &reply)
+                                 && reply.last().endsWith(QLatin1String(" picture")),
+                             scaledMsecs(20000));
     QVERIFY(m_client.quit());
 
     // Second, on the same data: the user's bubbles show it from the start.

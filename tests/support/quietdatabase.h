@@ -15,7 +15,7 @@ inline void waitForQuietDatabase(int stepMsecs)
     clock.start();
     for (;;) {
         StatementCount quiet;
-        QTest::qWait(stepMsecs);
+        QTest::qWait(scaledMsecs(stepMsecs));
         if (quiet.count() == 0 || clock.hasExpired(scaledMsecs(20000)))
             break;
     }

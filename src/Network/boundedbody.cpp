@@ -217,6 +217,17 @@ void Cutter::startElement()
         refuse();
         return;
     }
+    // Read without namespaces, so a prefix may name none: such a name would
+    // not parse where the body is shown. No body of ours has one.
+    if (name.contains(QLatin1Char(':'))) {
+        if (m_open.isEmpty()) {
+            refuse();
+        } else {
+            change();
+            skip(false);
+        }
+        return;
+    }
     if (m_open.isEmpty()) {
         if (name.size() > NameChars) {
             refuse();
@@ -370,7 +381,7 @@ void Cutter::writeAttributes(bool file)
     const QXmlStreamAttributes attributes = m_reader.attributes();
     for (const QXmlStreamAttribute &attribute : attributes) {
         const QStringRef name = attribute.qualifiedName();
-        if (kept >= AttributesPerElement || name.size() > NameChars) {
+        if (kept >= AttributesPerElement || name.size() > NameChars || name.contains(QLatin1Char(':'))) {
             change();
             continue;
         }

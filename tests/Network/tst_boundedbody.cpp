@@ -96,6 +96,7 @@ private slots:
     void longFileNameKeepsItsExtension();
     void refusesWhatIsNoDocument_data();
     void refusesWhatIsNoDocument();
+    void prefixedNamesGo();
     void bytesAsTheyArrive();
     void storedStartCountsTheRest();
 };
@@ -213,6 +214,7 @@ void TestBoundedBody::refusesWhatIsNoDocument_data()
     QTest::newRow("not closed") << QStringLiteral("<VMF><Text>hi</VMF>") << true;
     QTest::newRow("no markup") << QStringLiteral("plain words") << true;
     QTest::newRow("an unknown entity") << vmf(text(QStringLiteral("&nope;"))) << true;
+    QTest::newRow("a root with a prefix") << QStringLiteral("<v:VMF><Text>hi</Text></v:VMF>") << true;
     QTest::newRow("a marker saying so") << vmf(text(QStringLiteral("hi")) + QStringLiteral("<Cut refused=\"1\"/>"))
                                         << true;
 }
@@ -229,6 +231,22 @@ void TestBoundedBody::refusesWhatIsNoDocument()
     QCOMPARE(BoundedBody::cut(kept), kept);
     // The empty body of a row waiting for its message stays empty.
     QCOMPARE(BoundedBody::cut(QString()), QString());
+}
+
+// Read without namespaces, a prefix may name none; where the body is shown
+// such a name would not parse, so it goes.
+void TestBoundedBody::prefixedNamesGo()
+{
+    const QString body = vmf(text(QStringLiteral("hi")) + QStringLiteral("<n:Text>x</n:Text>")
+                             + QStringLiteral("<File n:me=\"a.pdf\" name=\"a.pdf\" size=\"1\" type=\"0\">a.pdf;F1</File>"));
+    const QString kept = BoundedBody::cut(body);
+    QVERIFY(!kept.contains(QLatin1String("n:")));
+    QVERIFY(kept.contains(QLatin1String("name=\"a.pdf\"")));
+    QXmlStreamReader reader(kept);
+    while (!reader.atEnd())
+        reader.readNext();
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(BoundedBody::cut(kept), kept);
 }
 
 // The bytes of a frame: a body within the bounds is the same array, one

@@ -189,6 +189,21 @@ struct Sizes
 
 int failures = 0;
 
+// An application's notice to the user, as a peer sends it.
+Packet applicationNotice(const QString &msgId, const QString &subject, const QByteArray &content)
+{
+    Packet send(Command::MessageSend);
+    send.setParameters({Demo + QStringLiteral("@S10001"), QStringLiteral("Receiver")});
+    send.addProperty(QStringLiteral("msgid"), msgId);
+    send.addProperty(QStringLiteral("subject"), subject);
+    send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+    send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
+    send.addProperty(QStringLiteral("attachments"), QString());
+    send.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
+    send.setBody(content);
+    return send;
+}
+
 void report(const QString &name, double value, const char *unit)
 {
     std::printf("%s: %.2f %s\n", qPrintable(name), value, unit);
@@ -648,16 +663,8 @@ void HostileBench::boardNotices()
                     .arg(board)
                     .arg(i)
                     .toUtf8();
-            Packet send(Command::MessageSend);
-            send.setParameters({Demo + QStringLiteral("@S10001"), QStringLiteral("Receiver")});
-            send.addProperty(QStringLiteral("msgid"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-            send.addProperty(QStringLiteral("subject"), QStringLiteral("Application %1").arg(i));
-            send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
-            send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
-            send.addProperty(QStringLiteral("attachments"), QString());
-            send.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
-            send.setBody(content);
-            raw.send(send);
+            raw.send(applicationNotice(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+                                       QStringLiteral("Application %1").arg(i), content));
         }
     });
     m_messageAcks = 0;
@@ -684,16 +691,7 @@ void HostileBench::noticeTitle()
         const QByteArray content = "<app_data><app_name>" + board.toUtf8() + "</app_name><title>"
             + QByteArray(chars, 't') + "</title><icon>i.png</icon><desc>Leave request</desc>"
             + "<url>[webserver]/app/notice.html</url></app_data>";
-        Packet send(Command::MessageSend);
-        send.setParameters({Demo + QStringLiteral("@S10001"), QStringLiteral("Receiver")});
-        send.addProperty(QStringLiteral("msgid"), msgId);
-        send.addProperty(QStringLiteral("subject"), QStringLiteral("Application"));
-        send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
-        send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
-        send.addProperty(QStringLiteral("attachments"), QString());
-        send.addProperty(QStringLiteral("content-length"), QString::number(content.size()));
-        send.setBody(content);
-        raw.send(send);
+        raw.send(applicationNotice(msgId, QStringLiteral("Application"), content));
     });
     // Taken once its card shows a title.
     const auto shown = [page, msgId] {

@@ -680,10 +680,21 @@ void DataManager::keepChosenPicture(PersonData *record, const QString &head, con
         QBuffer buffer(&png);
         if (buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"))
             m_avatars->store(head, png);
-        record->setDatas(PersonData::HeadField, {{PersonData::HeadField, head}});
     }
-    record->setImage(picture);
-    record->updateData({Qt::DecorationRole});
+    const QString id = record->id();
+    auto show = [this, id, head, picture] {
+        PersonData *shown = findPersonData(id);
+        if (!shown)
+            return;
+        if (!head.isEmpty())
+            shown->setDatas(PersonData::HeadField, {{PersonData::HeadField, head}});
+        shown->setImage(picture);
+        shown->updateData({Qt::DecorationRole});
+    };
+    show();
+    // A user list still being applied was made before the change: its row
+    // must not bring back the old picture, in the view or the stored row.
+    m_userLists->supersede(id, show);
 }
 
 void DataManager::onAvatarFetched(const QString &userId, const QByteArray &bytes)

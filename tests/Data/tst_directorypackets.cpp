@@ -314,8 +314,8 @@ void TestDirectoryPackets::profileNewerThanListWins()
     QByteArray large = "<l>";
     for (int i = 0; i < count; ++i)
         large += QStringLiteral("<u s1=\"p%1\" s2=\"Person %1\" s11=\"Clerk\" s10=\"p%1@old\"/>").arg(i).toUtf8();
-    large += "</l>";
-    deliver(manager, packet(816, {"1", "3000", "sync-1"}, large));
+    large += "<u s1=\"me\" s2=\"Me\" s5=\"old.png\"/></l>";
+    deliver(manager, packet(816, {"1", "3001", "sync-1"}, large));
     QVERIFY(manager->findPersonData(QStringLiteral("p2999")) == nullptr
             || manager->findPersonData(QStringLiteral("p2999"))->name().isEmpty());
 
@@ -324,6 +324,10 @@ void TestDirectoryPackets::profileNewerThanListWins()
     deliver(manager, packet(205, {QStringLiteral("p5")}, "<r><i s1=\"NAME\">Newer</i><i s1=\"EMAIL\">p5@new</i></r>"));
     deliver(manager, packet(206, {QStringLiteral("p2999")}, "<r><i s1=\"JOB\">Boss</i></r>"));
     deliver(manager, packet(807, {QStringLiteral("p2000")}, "<r><i s1=\"JOB\">Chief</i></r>"));
+    // The user takes a picture meanwhile.
+    QImage chosen(8, 8, QImage::Format_ARGB32);
+    chosen.fill(Qt::red);
+    manager->keepChosenPicture(manager->findPersonData(QStringLiteral("me")), QStringLiteral("new.png"), chosen);
     // A second list behind the first is older than both as well.
     deliver(manager, packet(816, {"0", "1", "sync-2"}, "<l><u s1=\"p5\" s2=\"Oldest\" s10=\"p5@older\"/></l>"));
     deliver(manager, packet(205, {QStringLiteral("p5")}, "<r><i s1=\"NAME\">Newest</i></r>"));
@@ -338,6 +342,8 @@ void TestDirectoryPackets::profileNewerThanListWins()
     QCOMPARE(manager->findPersonData(QStringLiteral("p2999"))->name(), QStringLiteral("Person 2999"));
     QCOMPARE(column(QStringLiteral("p2000"), "Position"), QStringLiteral("Chief"));
     QCOMPARE(column(QStringLiteral("p1"), "Position"), QStringLiteral("Clerk"));
+    QCOMPARE(column(QStringLiteral("me"), "Head"), QStringLiteral("new.png"));
+    QCOMPARE(manager->findPersonData(QStringLiteral("me"))->image().pixelColor(0, 0), QColor(Qt::red));
 
     // Once no list waits, nothing is applied again.
     deliver(manager, packet(816, {"0", "1", "sync-3"}, "<l><u s1=\"p5\" s2=\"Listed\"/></l>"));

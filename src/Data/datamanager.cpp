@@ -50,12 +50,12 @@ DataManager::DataManager(AvatarPainter &icons, AppSettings &settings, const Logi
                          ReminderCheck onlineReminderCheck,
                          const std::function<GroupSide(QObject *)> &makeGroups, QObject *parent)
     : QObject(parent)
-    , m_icons(icons)
     , m_settings(settings)
     , m_loginValues(login)
     , m_socket(socket)
     , m_network(network)
     , m_webApplications(webApplications)
+    , m_icons(icons)
     , m_database(std::make_unique<UserDatabase>())
     , m_personSearch(std::make_unique<PersonSearchIndex>(*m_database))
     , m_presence(new PresenceTracker(this))

@@ -31,13 +31,22 @@ OrgDepNode::OrgDepNode(const QString &name, const QString &departmentId, BaseMod
 {
 }
 
-void OrgDepNode::spell() const
+const QString &OrgDepNode::initials() const
 {
-    if (m_spelled)
-        return;
-    m_spelled = true;
-    m_initials = PinyinKeys::initials(name());
-    m_fullSpell = PinyinKeys::spelling(name());
+    if (!m_initialsKnown) {
+        m_initials = PinyinKeys::initials(name());
+        m_initialsKnown = true;
+    }
+    return m_initials;
+}
+
+const QString &OrgDepNode::fullSpell() const
+{
+    if (!m_fullSpellKnown) {
+        m_fullSpell = PinyinKeys::spelling(name());
+        m_fullSpellKnown = true;
+    }
+    return m_fullSpell;
 }
 
 OrgDepNode::~OrgDepNode() = default;

@@ -27,25 +27,19 @@ public:
     void setOrderIndex(int index) { m_orderIndex = index; }
     // The spellings of the name the department was made with, spelled when
     // first asked for: a large organisation's turn makes the nodes only.
-    const QString &initials() const
-    {
-        spell();
-        return m_initials;
-    }
+    const QString &initials() const;
+    // Stored initials: nothing is spelled for them.
     void setInitials(const QString &initials)
     {
-        spell();
         m_initials = initials;
+        m_initialsKnown = true;
     }
-    const QString &fullSpell() const
-    {
-        spell();
-        return m_fullSpell;
-    }
+    const QString &fullSpell() const;
     // A new name keeps the spellings of the old one.
     void setName(const QString &name)
     {
-        spell();
+        initials();
+        fullSpell();
         DepNode::setName(name);
     }
 
@@ -106,12 +100,12 @@ private:
     PersonData *showMember(const QString &userId, int orderIndex, QStringList &queued,
                            const QHash<QString, PersonRow> *rows = nullptr);
 
-    void spell() const;
 
     QString m_departmentId;
     mutable QString m_initials;
     mutable QString m_fullSpell;
-    mutable bool m_spelled = false;
+    mutable bool m_initialsKnown = false;
+    mutable bool m_fullSpellKnown = false;
     int m_orderIndex = 0;
     int m_memberCount = 0;
     int m_onlineCount = 0;

@@ -97,6 +97,22 @@ collectionProxyModel::collectionProxyModel(QObject *parent)
 {
 }
 
+QString collectionProxyModel::kindName(int kind)
+{
+    switch (kind) {
+    case collectMsgInfo::Picture:
+        return tr("Picture");
+    case collectMsgInfo::File:
+        return tr("File");
+    case collectMsgInfo::Voice:
+        return tr("Voice");
+    case collectMsgInfo::Video:
+        return tr("Video");
+    default:
+        return tr("Text");
+    }
+}
+
 void collectionProxyModel::setFilterType(int type)
 {
     m_type = type;
@@ -108,20 +124,8 @@ QVariant collectionProxyModel::data(const QModelIndex &index, int role) const
     if (role != Qt::AccessibleTextRole && role != Qt::AccessibleDescriptionRole)
         return QSortFilterProxyModel::data(index, role);
     const int kind = QSortFilterProxyModel::data(index, CollectionKindRole).toInt();
-    if (role == Qt::AccessibleDescriptionRole) {
-        switch (kind) {
-        case collectMsgInfo::Picture:
-            return tr("Picture");
-        case collectMsgInfo::File:
-            return tr("File");
-        case collectMsgInfo::Voice:
-            return tr("Voice");
-        case collectMsgInfo::Video:
-            return tr("Video");
-        default:
-            return tr("Text");
-        }
-    }
+    if (role == Qt::AccessibleDescriptionRole)
+        return kindName(kind);
     // A file by its name; anything else by the start of its summary, where
     // "[Pic]" and the like say what is not text.
     QString holds = kind == collectMsgInfo::File ? QSortFilterProxyModel::data(index, CollectionFileNameRole).toString()

@@ -70,6 +70,8 @@ public:
     explicit CollectionModel(PersonDirectory &people, QObject *parent = nullptr);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // What a kind of entry is called, as rows and the kind filter name it.
+    static QString kindName(int kind);
 
 private:
     PersonDirectory &m_people;
@@ -88,6 +90,8 @@ public:
     static constexpr int SpokenChars = 80;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // What a kind of entry is called, as rows and the kind filter name it.
+    static QString kindName(int kind);
 
     // 0 shows every kind.
     void setFilterType(int type);

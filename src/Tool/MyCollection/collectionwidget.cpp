@@ -93,10 +93,8 @@ CollectionWidget::CollectionWidget(ToolHost &host, std::unique_ptr<FavouriteStor
     m_viewerPage = m_stack->addWidget(m_viewer);
 
     m_kinds->addItem(tr("All types"), int(collectMsgInfo::Text));
-    m_kinds->addItem(tr("Picture"), int(collectMsgInfo::Picture));
-    m_kinds->addItem(tr("File"), int(collectMsgInfo::File));
-    m_kinds->addItem(tr("Voice"), int(collectMsgInfo::Voice));
-    m_kinds->addItem(tr("Video"), int(collectMsgInfo::Video));
+    for (int kind : {collectMsgInfo::Picture, collectMsgInfo::File, collectMsgInfo::Voice, collectMsgInfo::Video})
+        m_kinds->addItem(collectionProxyModel::kindName(kind), kind);
     m_kinds->setCurrentIndex(0);
     connect(m_kinds, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CollectionWidget::onFilterTypeChanged);

@@ -117,7 +117,6 @@
 #include "Workstation/maindialog.h"
 #include "Tool/searchlineedit.h"
 #include "Data/searchmodel.h"
-#include "Network/fieldbounds.h"
 #include "Workstation/tabwidget_recent.h"
 #include "benchclient.h"
 #include "rawclient.h"
@@ -360,6 +359,12 @@ private:
                  Peer *peer = nullptr);
     RecentManager *recent() const { return m_app.dataManager()->recentManager(); }
     tabWidget_Recent *tab() const { return recentTab(); }
+    // Every page closed and gone, so that a case opens its own.
+    void closeConversations()
+    {
+        recent()->closeAllChat();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     VerifyChatDialog *inbox();
     // Pushes the packet to the client from the server's thread without
     // waiting: writing a large one there is not the client's turn.
@@ -1025,8 +1030,7 @@ void HostileBench::sharedFilesAndBulk()
             &anna);
     // The list opens the page of a message that arrives while no page is
     // open; closed again, so that the next case opens it.
-    recent()->closeAllChat();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeConversations();
     waitQuietly(SettleMsecs);
     measure(name + QStringLiteral("_open"), [&] { tab()->CreateChat(BaseNode::Bulk, id); },
             [&] {
@@ -1068,8 +1072,7 @@ void HostileBench::openedMessages()
         const QByteArray body = (QStringLiteral("<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" />")
                                  + c.content + QStringLiteral("</VMF>"))
                                     .toUtf8();
-        recent()->closeAllChat();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeConversations();
         {
             Peer peer(m_server.port(), QStringLiteral("demo2"),
                       [&](RawClient &raw) { raw.send(rawMessage(Demo, msgId, QStringLiteral("many"), body)); });
@@ -1089,8 +1092,7 @@ void HostileBench::openedMessages()
         }
         // Its arrival may have opened the conversation: closed, so that the
         // case opens it.
-        recent()->closeAllChat();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeConversations();
         waitQuietly(SettleMsecs);
         measure(
             c.name, [&] { tab()->CreateChat(BaseNode::Person, anna); },
@@ -1099,8 +1101,7 @@ void HostileBench::openedMessages()
                 return page && page->view() && page->view()->getPosByMsgid(msgId) >= 0;
             });
         // The next case's conversation holds none of this one's messages.
-        recent()->closeAllChat();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeConversations();
         queryValue(QStringLiteral("DELETE FROM vel_Msg WHERE Msg_ID = ?"), {msgId});
         waitQuietly(SettleMsecs);
     }
@@ -1305,8 +1306,7 @@ void HostileBench::messageBodies()
     // A row an older version kept whole, the newest of all, read as the next
     // start reads it: the list, then its conversation opened.
     const QString carl = QStringLiteral("U00003");
-    recent()->closeAllChat();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeConversations();
     {
         QByteArray body = head + QByteArray("words and ").repeated(m_sizes.messageBytes / 10) + tail;
         queryValue(QStringLiteral("INSERT INTO vel_Msg (User_ID, Msg_ID, Send_Time, Msg_Content, Msg_Subject, "
@@ -1334,8 +1334,7 @@ void HostileBench::messageBodies()
                     < FieldBounds::MessageRead;
             });
     restarted.reset();
-    recent()->closeAllChat();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeConversations();
 }
 
 void HostileBench::answerNext(Command command, const Packet &reply)
@@ -1406,8 +1405,7 @@ void HostileBench::ownLists()
                 [&] { return panel->listModel()->rowCount() == kept && panel->containsPerson(Demo); });
         m_app.socket()->addGroupListUserPacket(m_groupId);
         waitUntil([&] { return panel->listModel()->rowCount() < kept; }, 60000);
-        recent()->closeAllChat();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeConversations();
         waitQuietly(SettleMsecs);
     }
     {
@@ -1621,8 +1619,7 @@ int HostileBench::run()
         groupMembers();
     if (runs({"contacts_", "group_members_", "groups_", "lists"}))
         ownLists();
-    recent()->closeAllChat();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeConversations();
     return failures ? 1 : 0;
 }
 

@@ -121,6 +121,7 @@
 #include "benchclient.h"
 #include "rawclient.h"
 #include "support/messageburst.h"
+#include "support/nosoundoutput.h"
 #include "support/queryvalue.h"
 #include "support/serverthread.h"
 #include "support/recenttab.h"
@@ -1109,11 +1110,6 @@ void HostileBench::openedMessages()
 
 void HostileBench::firstMessageSound()
 {
-    // The sound server the machine may have is out of reach, as is any
-    // device GStreamer would choose instead.
-    qputenv("PULSE_SERVER", "unix:/nonexistent/velmor-bench/native");
-    qputenv("GST_PLUGIN_FEATURE_RANK", "alsasink:NONE,osssink:NONE,oss4sink:NONE,jackaudiosink:NONE,"
-                                       "openalsink:NONE,pipewiresink:NONE,sdlaudiosink:NONE");
     m_app.settings()->setSoundMapData(QStringLiteral("NewMsg"), SoundFile::builtIn(QStringLiteral("NewMsg")), true);
     const QString anna = QStringLiteral("U00002");
     const auto listedMessage = [this, anna] {
@@ -1660,6 +1656,8 @@ int main(int argc, char *argv[])
             sizes.only = QString::fromLocal8Bit(argv[++i]);
         }
     }
+    // The sound case's machine has no sound output, whatever this one has.
+    withoutSoundOutput();
     useTemporaryHome();
     prepareBenchClient();
     VelApplication app(argc, argv);

@@ -19,9 +19,15 @@ AlertSound::AlertSound(PlayerFactory factory, OutputProbe probe, QStringList dev
 
 AlertSound::~AlertSound()
 {
-    if (m_probeThread) {
-        m_probeThread->disconnect(this);
-        m_probeThread->wait();
+    if (!m_probeThread)
+        return;
+    m_probeThread->disconnect(this);
+    // A sound server that never answers must not hold up quitting. The
+    // thread's work holds nothing of this object, so it is left to end, or
+    // to end with the process; deleting a running thread would abort.
+    if (!m_probeThread->wait(ProbeWaitOnQuitMsecs)) {
+        QThread *thread = m_probeThread.release();
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     }
 }
 
@@ -47,19 +53,12 @@ int AlertSound::play(const QString &path)
         Q_FALLTHROUGH();
     case Probing:
         // Only the newest alert waits: it would have stopped the others.
-        m_pending = play;
+        takePlay(play);
         m_waitingPath = path;
         break;
     case Silent:
-        // Told after play() returns, as a player tells it.
-        m_pending = play;
-        QMetaObject::invokeMethod(
-            this,
-            [this, play] {
-                if (m_pending == play)
-                    fail(m_outputProblem);
-            },
-            Qt::QueuedConnection);
+        takePlay(play);
+        failLater(play, m_outputProblem);
         break;
     }
     return play;
@@ -138,25 +137,37 @@ void AlertSound::startPlayer(int play, const QString &path)
             connect(m_player, &MediaPlayer::failed, this, &AlertSound::fail);
         }
     }
+    takePlay(play);
     if (!m_player) {
-        // Told after play() returns, as a player tells it.
-        m_pending = play;
-        QMetaObject::invokeMethod(
-            this,
-            [this, play] {
-                if (m_pending == play)
-                    fail(QStringLiteral("no media player is available"));
-            },
-            Qt::QueuedConnection);
+        failLater(play, QStringLiteral("no media player is available"));
         return;
     }
-    m_player->stop();
-    m_pending = play;
-    m_started = false;
     // The same file again plays from its start without a new pipeline.
     if (m_player->file() != path)
         m_player->setFile(path);
     m_player->play();
+}
+
+void AlertSound::takePlay(int play)
+{
+    // The sound playing now stops, and its end no longer ends the play
+    // that takes over.
+    if (m_player)
+        m_player->stop();
+    m_pending = play;
+    m_started = false;
+}
+
+void AlertSound::failLater(int play, const QString &reason)
+{
+    // Told after play() returns, as a player tells it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, play, reason] {
+            if (m_pending == play)
+                fail(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 void AlertSound::fail(const QString &reason)

@@ -63,7 +63,12 @@ private:
     void probed(const QString &problem);
     void watchDevices();
     void startPlayer(int play, const QString &path);
+    void takePlay(int play);
+    void failLater(int play, const QString &reason);
     void fail(const QString &reason);
+
+    // A sound server answers within milliseconds or not at all.
+    static constexpr int ProbeWaitOnQuitMsecs = 1000;
 
     PlayerFactory m_factory;
     OutputProbe m_probe;

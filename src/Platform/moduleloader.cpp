@@ -37,18 +37,16 @@ QStringList ModuleLoader::searchDirs()
 QObject *ModuleLoader::instance(const QString &name)
 {
     // A module may be loaded off the GUI thread (the sound probe loads the
-    // media module), and a module that failed stays null.
+    // media module), and a module that failed stays null. The lock is held
+    // through the load: a module's root is made by an unguarded factory, so
+    // two first askers at once would each make one.
     static QMutex mutex;
     static QHash<QString, QObject *> loaded;
-    {
-        const QMutexLocker lock(&mutex);
-        const auto found = loaded.constFind(name);
-        if (found != loaded.constEnd())
-            return found.value();
-    }
+    const QMutexLocker lock(&mutex);
+    const auto found = loaded.constFind(name);
+    if (found != loaded.constEnd())
+        return found.value();
 
-    // Loaded unlocked, so a thread asking for another module never waits on
-    // this one; Qt's loader gives both askers of one library the same root.
     // As root the engine would end the process at the first page.
     if (name == QLatin1String("velweb"))
         WebSandbox::prepare();
@@ -70,10 +68,6 @@ QObject *ModuleLoader::instance(const QString &name)
     if (root && app && root->thread() == QThread::currentThread() && root->thread() != app->thread())
         root->moveToThread(app->thread());
 
-    const QMutexLocker lock(&mutex);
-    const auto found = loaded.constFind(name);
-    if (found != loaded.constEnd())
-        return found.value();
     if (!root) {
         qCWarning(lcPlatform).noquote() << "ModuleLoader: module" << name << "not loaded from"
                              << searchDirs().join(QLatin1String(", "))

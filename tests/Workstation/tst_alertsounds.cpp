@@ -16,12 +16,15 @@
 #include "support/wavfile.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QSemaphore>
 #include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -47,6 +50,9 @@ private slots:
     void withoutPlayerEveryPlayFails();
     void silentOutputIsAskedOnce();
     void heardOutputPlaysTheNewestAlert();
+    void alertWhileAskedAgain_data();
+    void alertWhileAskedAgain();
+    void quitDoesNotWaitForTheAnswer();
     void contactOnlineSound_data();
     void contactOnlineSound();
 
@@ -200,6 +206,84 @@ void TestAlertSounds::heardOutputPlaysTheNewestAlert()
     QCOMPARE(FakeAlertPlayer::played, (QStringList{"c.wav", "d.wav"}));
     QCOMPARE(m_made, 1);
     QCOMPARE(failed.count(), 0);
+}
+
+// An alert that comes while the output is asked again (the settings were
+// applied) is the one the answer is for, even when the sound before it ends
+// meanwhile: it plays, or its failure is told. Either lost, "Test" would be
+// silence without a word.
+void TestAlertSounds::alertWhileAskedAgain_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("heard") << QString();
+    QTest::newRow("silent") << QStringLiteral("no sound output: nothing listens");
+}
+
+void TestAlertSounds::alertWhileAskedAgain()
+{
+    QFETCH(QString, answer);
+    QAtomicInt asked;
+    AlertSound sound(fakes(), [&asked, answer] { return ++asked == 1 ? QString() : answer; });
+    QSignalSpy failed(&sound, &AlertSound::failed);
+    sound.play(QStringLiteral("before.wav"));
+    QTRY_COMPARE(FakeAlertPlayer::played, QStringList{"before.wav"});
+    auto *player = sound.findChild<FakeAlertPlayer *>();
+    QVERIFY(player);
+
+    sound.retry();
+    const int alert = sound.play(QStringLiteral("test.wav"));
+    // The player tells that the sound before has ended.
+    emit player->stateChanged(MediaPlayer::Stopped);
+    QVERIFY(sound.isPending());
+    if (answer.isEmpty()) {
+        QTRY_COMPARE(FakeAlertPlayer::played, (QStringList{"before.wav", "test.wav"}));
+        QCOMPARE(failed.count(), 0);
+    } else {
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toInt(), alert);
+        QCOMPARE(failed.first().at(1).toString(), answer);
+        QCOMPARE(FakeAlertPlayer::played, QStringList{"before.wav"});
+    }
+    QCOMPARE(int(asked), 2);
+}
+
+// Quitting while the sound server never answers does not wait for it. The
+// asking thread is left to end on its own, and then goes.
+void TestAlertSounds::quitDoesNotWaitForTheAnswer()
+{
+    // Shared with the asking thread, which outlives the sound.
+    const auto answer = std::make_shared<QSemaphore>();
+    const auto asking = std::make_shared<QAtomicPointer<QThread>>();
+    auto sound = std::make_unique<AlertSound>(fakes(), [answer, asking] {
+        asking->storeRelease(QThread::currentThread());
+        answer->acquire();
+        return QString();
+    });
+    const auto answered = qScopeGuard([answer] { answer->release(); });
+    sound->play(QStringLiteral("a.wav"));
+    QTRY_VERIFY(asking->loadAcquire());
+    const QPointer<QThread> thread = asking->loadAcquire();
+
+    // A quit that waits for the answer would wait forever: the watchdog
+    // answers instead, and says so.
+    QSemaphore gone;
+    QAtomicInt hung;
+    const std::unique_ptr<QThread> watchdog(QThread::create([&] {
+        if (!gone.tryAcquire(1, 30000)) {
+            hung = 1;
+            answer->release();
+        }
+    }));
+    watchdog->start();
+    sound.reset();
+    gone.release();
+    watchdog->wait();
+    QVERIFY(!hung);
+    QVERIFY(thread);
+
+    answer->release();
+    QTRY_VERIFY(thread.isNull());
+    QCOMPARE(m_made, 0);
 }
 
 void TestAlertSounds::contactOnlineSound_data()

@@ -11,6 +11,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "support/apptestmain.h"
 #include "support/loggedwarnings.h"
+#include "support/nosoundoutput.h"
 #include "support/runningapp.h"
 #include "support/testtime.h"
 #include "support/wavfile.h"
@@ -28,15 +29,6 @@ namespace {
 const QString FailureLine = QStringLiteral("alert sounds cannot be played");
 // The sound server's refusal, as GStreamer's sink words it on every play.
 const QString ServerLine = QStringLiteral("Failed to connect");
-
-// No sound server to reach, and no other sink GStreamer would choose, on
-// any machine.
-void withoutSoundOutput()
-{
-    qputenv("PULSE_SERVER", "unix:/nonexistent/velmor-test/native");
-    qputenv("GST_PLUGIN_FEATURE_RANK", "alsasink:NONE,osssink:NONE,oss4sink:NONE,jackaudiosink:NONE,"
-                                       "openalsink:NONE,pipewiresink:NONE,sdlaudiosink:NONE");
-}
 
 QString writeWav(const QTemporaryDir &dir)
 {

@@ -141,7 +141,7 @@ private:
     void announceAddUsers(bool allowed);
     // "Add Users", or "Add to Talk" for a discussion.
     void nameAddUsers();
-    // Rows of the listed members from up to, not including, to.
+    // Rows of the listed members at from up to, not including, to.
     void addListedRows(int from, int to);
 
     ChatManager *m_engine;

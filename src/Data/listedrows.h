@@ -38,7 +38,7 @@ public:
     const ListedMember &at(int index) const { return m_members.at(index); }
 
 signals:
-    // Members from up to, not including, to are due for rows now.
+    // The members at from up to, not including, to are due for rows now.
     void slice(int from, int to);
     // Every member of the list has been handed out.
     void finished();

@@ -71,7 +71,7 @@ private:
     // Spreads the view's width over the columns and puts the headings over them.
     void fitColumns();
     GroupListNodeFortable *makeRow(const QString &id, const QString &name, const QString &card);
-    // Rows of the listed members from up to, not including, to.
+    // Rows of the listed members at from up to, not including, to.
     void addListedRows(int from, int to);
 
     DataManager &m_directory;

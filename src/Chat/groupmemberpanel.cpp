@@ -39,7 +39,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,19 +55,6 @@ bool sameId(const QString &a, const QString &b)
 DataManager &GroupMemberPanel::directory() const
 {
     return m_engine->directory();
-}
-
-GroupMemberPanel::RecordHolders GroupMemberPanel::holdRecords(const QStringList &ids) const
-{
-    // Each row attaches to its member's shared record; those the directory
-    // does not hold yet come from one read of the person table instead of
-    // one read each. The holders keep them registered until the rows do.
-    // Only for members named in the list: one shown by the person's name
-    // is looked up as before, which asks the server about a stranger.
-    RecordHolders holders;
-    for (PersonNode *holder : PersonNode::createMany(ids, nullptr, directory()))
-        holders.emplace_back(holder);
-    return holders;
 }
 
 QString GroupMemberPanel::personName(const QString &id) const
@@ -106,10 +92,9 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     , m_ownerId(ownerId)
 {
     m_listModel = new GroupListModel(directory(), this);
-    m_rowTimer = new QTimer(this);
-    m_rowTimer->setSingleShot(true);
-    m_rowTimer->setInterval(0);
-    connect(m_rowTimer, &QTimer::timeout, this, &GroupMemberPanel::addListedRows);
+    m_rows = new ListedRows(this);
+    connect(m_rows, &ListedRows::slice, this, &GroupMemberPanel::addListedRows);
+    connect(m_rows, &ListedRows::finished, this, &GroupMemberPanel::membersListed);
     m_searchModel = new GroupSearchModel(directory(), this);
     m_completer = new QCompleter(this);
     m_completer->setCompletionRole(CompletionRole);
@@ -212,37 +197,37 @@ void GroupMemberPanel::populate(const QString &memberListXml)
 
 void GroupMemberPanel::populate(const QList<ListedMember> &members)
 {
-    m_rowTimer->stop();
     m_listModel->velBeginResetModel();
     m_members.clear();
     m_candidates.clear();
     m_searchModel->velBeginResetModel();
     m_listModel->root()->clear();
     m_searchModel->root()->clear();
-    m_listed = members;
-    m_nextListed = 0;
-    m_left.clear();
     m_searchModel->velEndResetModel();
     m_listModel->velEndResetModel();
-    addListedRows();
+    m_rows->start(members);
 }
 
-void GroupMemberPanel::addListedRows()
+void GroupMemberPanel::addListedRows(int from, int to)
 {
-    const int end = qMin(m_listed.size(), m_nextListed + RowsPerTurn);
+    // Each row attaches to its member's shared record; those the directory
+    // does not hold yet come from one read of the person table instead of
+    // one read each. Only for members named in the list: one shown by the
+    // person's name is looked up as before, which asks the server about a
+    // stranger.
     QStringList named;
-    for (int i = m_nextListed; i < end; ++i) {
-        const ListedMember &listed = m_listed.at(i);
+    for (int i = from; i < to; ++i) {
+        const ListedMember &listed = m_rows->at(i);
         if (!listed.card.isEmpty())
             named.append(listed.id);
     }
-    const RecordHolders held = holdRecords(named);
+    const auto held = PersonNode::holdMany(named, directory());
     const QString own = ownId();
     QVector<BaseNode *> rows;
     QVector<BaseNode *> candidates;
-    for (int i = m_nextListed; i < end; ++i) {
-        const ListedMember &listed = m_listed.at(i);
-        if (m_members.contains(listed.id) || m_left.contains(listed.id))
+    for (int i = from; i < to; ++i) {
+        const ListedMember &listed = m_rows->at(i);
+        if (m_members.contains(listed.id) || m_rows->skips(listed.id))
             continue;
         const QString name = listed.card.isEmpty() ? personName(listed.id) : listed.card;
         auto *node = new GroupListNode(listed.id, name, m_listModel);
@@ -265,18 +250,8 @@ void GroupMemberPanel::addListedRows()
         candidates.append(candidate);
         m_candidates.insert(listed.id, candidate);
     }
-    m_nextListed = end;
-    if (m_nextListed < m_listed.size()) {
-        m_rowTimer->start();
-    }
     m_listModel->addPersons(rows);
     m_searchModel->addPersons(candidates);
-    if (m_nextListed == m_listed.size()) {
-        m_listed.clear();
-        m_nextListed = 0;
-        m_left.clear();
-        emit membersListed();
-    }
 }
 
 bool GroupMemberPanel::containsPerson(const QString &id) const
@@ -296,7 +271,7 @@ void GroupMemberPanel::addMembers(const QStringList &entries)
         if (parts.size() >= 2 && !parts.at(0).isEmpty() && !m_members.contains(parts.at(0)))
             named.append(parts.at(0));
     }
-    const RecordHolders held = holdRecords(named);
+    const auto held = PersonNode::holdMany(named, directory());
     QVector<BaseNode *> rows;
     QVector<BaseNode *> candidates;
     for (const QStringList &parts : qAsConst(split)) {
@@ -326,8 +301,7 @@ void GroupMemberPanel::removeMembers(const QStringList &ids)
     QSet<const BaseNode *> candidates;
     for (const QString &id : ids) {
         // A member who left does not come back with the rows still to be made.
-        if (pendingMembers() > 0)
-            m_left.insert(id);
+        m_rows->noteLeft(id);
         if (GroupListNode *node = m_members.take(id))
             rows.insert(node);
         if (GroupSearchNode *candidate = m_candidates.take(id))

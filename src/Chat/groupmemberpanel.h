@@ -1,17 +1,15 @@
 #ifndef GROUPMEMBERPANEL_H
 #define GROUPMEMBERPANEL_H
 
+#include "Data/listedrows.h"
 #include "Data/memberlist.h"
 
 #include <QHash>
 #include <QMap>
-#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 class ChatManager;
 class CommonSocket;
@@ -23,13 +21,11 @@ class GroupSearchModel;
 class GroupSearchNode;
 class groupProxyModel;
 class PersonData;
-class PersonNode;
 class QCompleter;
 class QListView;
 class QMenu;
 class QModelIndex;
 class QPushButton;
-class QTimer;
 class SearchLineEdit;
 
 // The member column of a group page: "Add Users", the member search and the
@@ -53,9 +49,9 @@ public:
     // From a member list document; an unreadable one leaves the list empty.
     void populate(const QString &memberListXml);
     // Listed members whose rows are still to be made.
-    int pendingMembers() const { return m_listed.size() - m_nextListed; }
+    int pendingMembers() const { return m_rows->pending(); }
     // Rows made in one turn.
-    static constexpr int RowsPerTurn = 500;
+    static constexpr int RowsPerTurn = ListedRows::PerTurn;
     // Entries are a user id, optionally ';' and a name; listed ids are skipped.
     void addMembers(const QStringList &entries);
     void removeMembers(const QStringList &ids);
@@ -127,9 +123,6 @@ public slots:
     void showRefusal(const QString &groupId, const QString &message);
 
 private:
-    using RecordHolders = std::vector<std::unique_ptr<PersonNode>>;
-    // Registers the records of ids the directory lacks, read at once.
-    RecordHolders holdRecords(const QStringList &ids) const;
     QString currentId() const;
     QString ownId() const;
     DataManager &directory() const;
@@ -148,8 +141,8 @@ private:
     void announceAddUsers(bool allowed);
     // "Add Users", or "Add to Talk" for a discussion.
     void nameAddUsers();
-    // The next turn's rows of the list being shown.
-    void addListedRows();
+    // Rows of the listed members at from up to, not including, to.
+    void addListedRows(int from, int to);
 
     ChatManager *m_engine;
     QString m_groupId;
@@ -162,11 +155,8 @@ private:
     // of a thousand members looks each up once.
     QHash<QString, GroupListNode *> m_members;
     QHash<QString, GroupSearchNode *> m_candidates;
-    // The list being shown and the first member without a row.
-    QList<ListedMember> m_listed;
-    int m_nextListed = 0;
-    QSet<QString> m_left;
-    QTimer *m_rowTimer = nullptr;
+    // The list being shown, a slice of rows per turn.
+    ListedRows *m_rows = nullptr;
 
     GroupListModel *m_listModel = nullptr;
     GroupSearchModel *m_searchModel = nullptr;

@@ -42,6 +42,15 @@ QVector<PersonNode *> PersonNode::createMany(const QStringList &ids, BaseModel *
     return createMany(ids, model, &manager);
 }
 
+std::vector<std::unique_ptr<PersonNode>> PersonNode::holdMany(const QStringList &ids, DataManager &manager)
+{
+    std::vector<std::unique_ptr<PersonNode>> holders;
+    holders.reserve(ids.size());
+    for (PersonNode *holder : createMany(ids, nullptr, &manager))
+        holders.emplace_back(holder);
+    return holders;
+}
+
 QVector<PersonNode *> PersonNode::createMany(const QStringList &ids, BaseModel *model, DataManager *manager)
 {
     if (!manager && model)

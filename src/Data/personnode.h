@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 class DataManager;
 struct PersonRow;
@@ -32,6 +33,9 @@ public:
     // model's directory, or of manager.
     static QVector<PersonNode *> createMany(const QStringList &ids, BaseModel *model);
     static QVector<PersonNode *> createMany(const QStringList &ids, BaseModel *model, DataManager &manager);
+    // Nodes of no model that keep the records of ids registered in manager
+    // while they live; those it lacks come from one read of all their rows.
+    static std::vector<std::unique_ptr<PersonNode>> holdMany(const QStringList &ids, DataManager &manager);
     // The table's rows of the ids manager has no record of yet, read at
     // once and keyed by PersonRowStore::key(); none without a manager.
     static QHash<QString, PersonRow> unknownRows(const QStringList &ids, DataManager *manager);

@@ -17,10 +17,6 @@
 #include <QLabel>
 #include <QSet>
 #include <QTableView>
-#include <QTimer>
-
-#include <memory>
-#include <vector>
 
 GroupPaneMembers::GroupPaneMembers(QTableView *view, DataManager &directory, QObject *parent)
     : QObject(parent)
@@ -29,11 +25,9 @@ GroupPaneMembers::GroupPaneMembers(QTableView *view, DataManager &directory, QOb
     , m_viewport(view->viewport())
     , m_model(new GroupListModelForTable(this))
     , m_proxy(new groupProxyModel(this))
-    , m_rowTimer(new QTimer(this))
+    , m_rows(new ListedRows(this))
 {
-    m_rowTimer->setSingleShot(true);
-    m_rowTimer->setInterval(0);
-    connect(m_rowTimer, &QTimer::timeout, this, &GroupPaneMembers::addListedRows);
+    connect(m_rows, &ListedRows::slice, this, &GroupPaneMembers::addListedRows);
     m_proxy->setSourceModel(m_model);
     m_proxy->setSortRole(StateRole);
     m_proxy->setSortCaseSensitivity(Qt::CaseSensitive);
@@ -114,14 +108,10 @@ int GroupPaneMembers::populate(const QString &memberListXml, const GroupData *re
 
 int GroupPaneMembers::populate(const QList<ListedMember> &members, const GroupData *record, const QString &ownId)
 {
-    m_rowTimer->stop();
     m_members.clear();
     m_model->velBeginResetModel();
     m_model->root()->clear();
     m_model->velEndResetModel();
-    m_listed = members;
-    m_nextListed = 0;
-    m_left.clear();
     m_listedRoles = record != nullptr;
     m_listedOwner = record ? record->ownerId() : QString();
     // Known at once, while the rows come a few per turn.
@@ -137,31 +127,27 @@ int GroupPaneMembers::populate(const QList<ListedMember> &members, const GroupDa
             break;
         }
     }
-    addListedRows();
+    m_rows->start(members);
     return ownRole;
 }
 
-void GroupPaneMembers::addListedRows()
+void GroupPaneMembers::addListedRows(int from, int to)
 {
-    const int end = qMin(m_listed.size(), m_nextListed + RowsPerTurn);
-    // Members the list names come from one read of the person table, as
-    // the member panel's do, and are not asked for one by one; one shown by
-    // the person's name is looked up as before. The holders keep the
-    // records registered until the rows do.
+    // Members the list names come from one read of the person table and
+    // are not asked for one by one; one shown by the person's name is
+    // looked up as before.
     QStringList named;
-    for (int i = m_nextListed; i < end; ++i) {
-        const ListedMember &listed = m_listed.at(i);
+    for (int i = from; i < to; ++i) {
+        const ListedMember &listed = m_rows->at(i);
         if (!listed.id.isEmpty() && !listed.card.isEmpty() && !m_directory.findPersonData(listed.id))
             named.append(listed.id);
     }
-    std::vector<std::unique_ptr<PersonNode>> holders;
-    for (PersonNode *holder : PersonNode::createMany(named, nullptr, m_directory))
-        holders.emplace_back(holder);
+    const auto held = PersonNode::holdMany(named, m_directory);
     QVector<BaseNode *> rows;
-    for (int i = m_nextListed; i < end; ++i) {
-        const ListedMember &listed = m_listed.at(i);
+    for (int i = from; i < to; ++i) {
+        const ListedMember &listed = m_rows->at(i);
         const QString &id = listed.id;
-        if (id.isEmpty() || m_members.contains(id) || m_left.contains(id))
+        if (id.isEmpty() || m_members.contains(id) || m_rows->skips(id))
             continue;
         const QString personName = m_directory.getPersonData(id)->name();
         const QString card = listed.card.isEmpty() ? personName : listed.card;
@@ -175,14 +161,6 @@ void GroupPaneMembers::addListedRows()
         row->setRole(role);
         rows.append(row);
         m_members.insert(id, card);
-    }
-    m_nextListed = end;
-    if (m_nextListed < m_listed.size()) {
-        m_rowTimer->start();
-    } else {
-        m_listed.clear();
-        m_nextListed = 0;
-        m_left.clear();
     }
     m_model->addPersons(rows);
 }
@@ -210,8 +188,7 @@ void GroupPaneMembers::removePerson(const QStringList &userIds)
     for (const QString &userId : userIds) {
         const QString id = userId.toUpper();
         // A member who left does not come back with the rows still to be made.
-        if (pendingRows() > 0)
-            m_left.insert(id);
+        m_rows->noteLeft(id);
         if (m_members.remove(id))
             ids.insert(id);
     }
@@ -229,10 +206,7 @@ void GroupPaneMembers::removePerson(const QStringList &userIds)
 
 void GroupPaneMembers::clear()
 {
-    m_rowTimer->stop();
-    m_listed.clear();
-    m_nextListed = 0;
-    m_left.clear();
+    m_rows->stop();
     m_members.clear();
     m_model->velBeginResetModel();
     m_model->root()->clear();

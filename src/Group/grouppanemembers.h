@@ -1,13 +1,13 @@
 #ifndef GROUPPANEMEMBERS_H
 #define GROUPPANEMEMBERS_H
 
+#include "Data/listedrows.h"
 #include "Data/memberlist.h"
 
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 
 class DataManager;
@@ -17,7 +17,6 @@ class GroupListNodeFortable;
 class QLabel;
 class QSortFilterProxyModel;
 class QTableView;
-class QTimer;
 
 // The member table of a group pane: the rows the server listed, joined and
 // left, sorted owner first, and the members they stand for. Ids are kept
@@ -45,8 +44,8 @@ public:
     // per turn.
     int populate(const QList<ListedMember> &members, const GroupData *record, const QString &ownId);
     // Listed members whose rows are still to be made.
-    int pendingRows() const { return m_listed.size() - m_nextListed; }
-    static constexpr int RowsPerTurn = 500;
+    int pendingRows() const { return m_rows->pending(); }
+    static constexpr int RowsPerTurn = ListedRows::PerTurn;
     // Entries are a user id, ';' and a name; present members are passed over.
     void addItems(const QStringList &entries);
     void removePerson(const QStringList &userIds);
@@ -72,8 +71,8 @@ private:
     // Spreads the view's width over the columns and puts the headings over them.
     void fitColumns();
     GroupListNodeFortable *makeRow(const QString &id, const QString &name, const QString &card);
-    // The next turn's rows of the list being shown.
-    void addListedRows();
+    // Rows of the listed members at from up to, not including, to.
+    void addListedRows(int from, int to);
 
     DataManager &m_directory;
     QTableView *m_view;
@@ -86,14 +85,11 @@ private:
     QList<QLabel *> m_headings;
     // User id -> card name of the members in the table.
     QMap<QString, QString> m_members;
-    // The list being shown, the first member without a row, and whose
-    // ownership the roles follow.
-    QList<ListedMember> m_listed;
-    int m_nextListed = 0;
-    QSet<QString> m_left;
+    // The list being shown, a slice of rows per turn, and whose ownership
+    // the roles follow.
+    ListedRows *m_rows;
     QString m_listedOwner;
     bool m_listedRoles = false;
-    QTimer *m_rowTimer = nullptr;
 };
 
 #endif // GROUPPANEMEMBERS_H

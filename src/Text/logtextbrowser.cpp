@@ -5,6 +5,7 @@
 #include "Data/appsettings.h"
 #include "Data/boundedxml.h"
 #include "Data/picturedecoder.h"
+#include "Network/fieldbounds.h"
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/transferpaths.h"
@@ -16,7 +17,6 @@
 #include "Text/messagefiles.h"
 #include "Text/styledocumentlayout.h"
 #include "Text/styletextbrowser.h"
-#include "Network/fieldbounds.h"
 #include "Text/vmfbody.h"
 #include "View/viewlog.h"
 

@@ -9,6 +9,7 @@
 #include "Data/Store/storedtime.h"
 #include "Data/webapplicationservice.h"
 #include "Network/loginvalues.h"
+#include "Tool/elidinglabel.h"
 #include "Tool/urlview.h"
 
 #include <QContextMenuEvent>
@@ -99,10 +100,10 @@ BoardItem::BoardItem(const QString &boardId, const QString &msgId, const QString
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(5, 5, 5, 3);
-    m_titleText = notice.title;
-    m_title = plainLabel(notice.title, this);
+    // As wide as the row leaves it, whatever the title, and elided there.
+    m_title = new ElidingLabel(this);
+    m_title->setText(notice.title);
     m_title->setStyleSheet(fontSize(14));
-    // As wide as the row leaves it, whatever the title: resizeEvent elides it.
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_state = new QLabel(read ? tr("Readed") : tr("Unread"), this);
     m_state->setStyleSheet(read ? ReadStyle : UnreadStyle);
@@ -143,8 +144,6 @@ BoardItem::~BoardItem() = default;
 void BoardItem::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    m_title->ensurePolished();
-    m_title->setText(m_title->fontMetrics().elidedText(m_titleText, Qt::ElideRight, m_title->width()));
     const QSize button = m_browse->sizeHint();
     m_browse->setGeometry(QRect(QPoint(width() - 4 - button.width(), height() - 4 - button.height()),
                                 QPoint(width() - 5, height() - 5)));

@@ -3,6 +3,7 @@
 
 #include "Chat/basechatwidget.h"
 #include "Chat/pagedcolumn.h"
+#include "Tool/elidinglabel.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -66,7 +67,7 @@ public:
     bool isRead() const { return m_read; }
     const QString &msgId() const { return m_msgId; }
     const QString &link() const { return m_link; }
-    QLabel *titleLabel() const { return m_title; }
+    ElidingLabel *titleLabel() const { return m_title; }
     QLabel *stateLabel() const { return m_state; }
     QLabel *descriptionLabel() const { return m_description; }
     QLabel *senderLabel() const { return m_sender; }
@@ -102,8 +103,7 @@ private:
     QString m_msgId;
     QString m_link;
     QString m_icon;
-    QString m_titleText;
-    QLabel *m_title = nullptr;
+    ElidingLabel *m_title = nullptr;
     QLabel *m_state = nullptr;
     QLabel *m_description = nullptr;
     QLabel *m_sender = nullptr;

@@ -116,6 +116,39 @@ inline QString cut(const QString &text, int max)
     return text.left(end);
 }
 
+// A name longer than max keeps its start and its end, so its extension
+// still shows: "invoice.pdf…exe" is not taken for a PDF.
+inline QString middleCut(const QStringRef &name, int max)
+{
+    if (name.size() <= max)
+        return name.toString();
+    int head = (max - 1) / 2;
+    int tail = name.size() - (max - 1 - head);
+    if (head > 0 && name.at(head - 1).isHighSurrogate())
+        --head;
+    if (tail < name.size() && name.at(tail).isLowSurrogate())
+        ++tail;
+    return name.left(head) + QChar(0x2026) + name.mid(tail);
+}
+
+inline QString middleCut(const QString &name, int max)
+{
+    return middleCut(QStringRef(&name), max);
+}
+
+// The length of the emoticon code at text's position at: "/:" and the ASCII
+// letters after it; 0 when none starts there. A cut keeps a code whole or
+// leaves it out, so no code shows as another.
+inline int emoticonCodeLength(const QString &text, int at)
+{
+    int end = at + 2;
+    if (at < 0 || end > text.size() || text.at(at) != QLatin1Char('/') || text.at(at + 1) != QLatin1Char(':'))
+        return 0;
+    while (end < text.size() && text.at(end).unicode() < 0x80 && text.at(end).isLetter())
+        ++end;
+    return end > at + 2 ? end - at : 0;
+}
+
 // A text shown on one line (a name, a title, a preview): cut first, so the
 // cleaning never walks more than max, then without direction controls and
 // with each run of line breaks one space.

@@ -1,6 +1,6 @@
 #include "cutnotice.h"
 
-#include "Network/fieldbounds.h"
+#include "Text/vmfbody.h"
 
 #include <QDomElement>
 
@@ -15,6 +15,26 @@ qint64 count(const QDomElement &marker, const char *name)
     bool ok = false;
     const qint64 n = marker.attribute(QLatin1String(name)).toLongLong(&ok);
     return ok && n > 0 ? n : 0;
+}
+
+const QString FileTag = QStringLiteral("File");
+
+// What the user may save: a file or a folder.
+bool isOffer(int type)
+{
+    return type == VmfBody::File || type == VmfBody::Folder;
+}
+
+// One more element of a kind of which *shown are shown, at most most; one
+// past them is counted in *left.
+bool admit(int *shown, int most, qint64 *left)
+{
+    if (*shown >= most) {
+        ++*left;
+        return false;
+    }
+    ++*shown;
+    return true;
 }
 
 // tr()'s count is an int; a count past it is shown as the most it holds.
@@ -39,16 +59,38 @@ CutNotice CutNotice::of(const QDomElement &root)
     return notice;
 }
 
-QString CutNotice::takeChars(const QString &text, int *left)
+QString CutNotice::takeChars(const QString &text)
 {
-    if (text.size() <= *left) {
-        *left -= text.size();
+    if (text.size() <= m_charsLeft) {
+        m_charsLeft -= text.size();
         return text;
     }
-    const QString kept = FieldBounds::cut(text, *left);
-    chars += text.size() - kept.size();
-    *left = 0;
-    return kept;
+    int end = FieldBounds::cut(text, m_charsLeft).size();
+    // A code the cut falls in starts at the last "/:" before it: its
+    // letters hold no other.
+    const int code = end > 0 ? text.lastIndexOf(QLatin1String("/:"), end - 1) : -1;
+    if (code >= 0 && code + FieldBounds::emoticonCodeLength(text, code) > end)
+        end = code;
+    chars += text.size() - end;
+    m_charsLeft = 0;
+    return text.left(end);
+}
+
+bool CutNotice::admitFile(int type)
+{
+    if (isOffer(type))
+        return admit(&m_offers, FieldBounds::MessageFiles, &files);
+    if (type == VmfBody::Picture)
+        return admit(&m_pictures, FieldBounds::MessagePictures, &pictures);
+    return true;
+}
+
+void CutNotice::countOffersAfter(const QDomElement &element)
+{
+    if (element.isNull())
+        return;
+    for (QDomElement e = element.nextSiblingElement(FileTag); !e.isNull(); e = e.nextSiblingElement(FileTag))
+        files += isOffer(e.attribute(QStringLiteral("type")).toInt()) ? 1 : 0;
 }
 
 QStringList CutNotice::lines() const

@@ -1,6 +1,8 @@
 #ifndef CUTNOTICE_H
 #define CUTNOTICE_H
 
+#include "Network/fieldbounds.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -29,14 +31,26 @@ public:
     qint64 pictures = 0;
     qint64 files = 0;
 
-    // What of text fits in *left characters, which shrinks by it; what does
-    // not is counted as left out.
-    QString takeChars(const QString &text, int *left);
+    // What of text fits in the characters the message has left, which
+    // shrink by it; what does not is counted as left out. An emoticon code
+    // is kept whole or left out, never shown as a shorter one.
+    QString takeChars(const QString &text);
+    // Whether a file element of this type is shown: past the message's
+    // pictures or file offers it is only counted as left out.
+    bool admitFile(int type);
+    // Counts the file offers among the siblings after element, where the
+    // walk over a body ended: they are not shown.
+    void countOffersAfter(const QDomElement &element);
 
     // One line for each kind of which something was left out.
     QStringList lines() const;
     // What stands in place of a refused message.
     static QString refusedLine();
+
+private:
+    int m_charsLeft = FieldBounds::MessageChars;
+    int m_pictures = 0; // picture elements shown
+    int m_offers = 0;   // file and folder offers shown
 };
 
 #endif // CUTNOTICE_H

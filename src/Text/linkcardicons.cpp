@@ -49,14 +49,14 @@ void LinkCardIcons::fetch(const QString &address, QTextFrame *card)
 {
     const QUrl url(address);
     QPointer<QTextFrame> guarded(card);
-    if (!m_network || !LinkCard::isWebUrl(url)) {
+    // A host of the sender's choosing is never asked: it would learn who
+    // read the message and when.
+    if (!m_network || !LinkCard::isWebUrl(url) || !m_companyHost || !m_companyHost(url.host())) {
         // Nothing will come; the card ends as a failed fetch ends, from the
         // event loop.
         QTimer::singleShot(0, this, [this, guarded] { redraw(guarded, QImage()); });
         return;
     }
-    if (!m_companyHost || !m_companyHost(url.host()))
-        return;
     QNetworkReply *reply = LinkCard::requestIcon(m_network, url, MaxIconBytes);
     m_replies.insert(reply, guarded);
     // A server that never answers must not keep the placeholder for good.

@@ -19,9 +19,9 @@ class QTextEdit;
 // own is fetched; then it is drawn again with what the fetch brought: the
 // icon, or no icon when the fetch failed, brought no picture or one too
 // large, did not end within the time-out, or could not start (no network,
-// an address other than http or https). No card keeps the built-in icon as
-// if its own were still on the way. An icon on a host other than the
-// company's own servers is never asked for: its card keeps the built-in one.
+// an address other than http or https, a host other than the company's own
+// servers, which is never asked). No card keeps the built-in icon as if its
+// own were still on the way.
 class LinkCardIcons : public QObject
 {
     Q_OBJECT

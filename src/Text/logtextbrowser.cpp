@@ -5,6 +5,7 @@
 #include "Data/appsettings.h"
 #include "Data/boundedxml.h"
 #include "Data/picturedecoder.h"
+#include "Network/fieldbounds.h"
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/transferpaths.h"
@@ -16,7 +17,6 @@
 #include "Text/messagefiles.h"
 #include "Text/styledocumentlayout.h"
 #include "Text/styletextbrowser.h"
-#include "Text/textframes.h"
 #include "Text/vmfbody.h"
 #include "View/viewlog.h"
 
@@ -417,7 +417,7 @@ void LogTextBrowser::renderLinkedText(QTextCursor &cursor, const QString &text, 
 
 void LogTextBrowser::readFileElement(const QDomElement &element, QString *host, quint16 *port, QString *fileId)
 {
-    m_fileName = TextFrames::boundedName(element.attribute(QStringLiteral("name")));
+    m_fileName = FieldBounds::middleCut(element.attribute(QStringLiteral("name")), FieldBounds::FileName);
     m_fileSize = element.attribute(QStringLiteral("size"));
     m_voiceSeconds = element.attribute(QStringLiteral("wavesec"));
     m_fileType = element.attribute(QStringLiteral("type")).toInt();

@@ -203,8 +203,6 @@ private:
         QString host;
         quint16 port = 0;
         QString fileId;
-        int pictures = 0;
-        int fileCards = 0;
         CutNotice cut; // what the body's marker and the view's bounds left out
     };
 

@@ -144,7 +144,6 @@ void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId
         return;
     }
     EmoticonCount emoticons;
-    int charsLeft = CharsPerMessage;
     QDomElement element = dom.documentElement().firstChildElement();
     for (; !element.isNull(); element = element.nextSiblingElement()) {
         const QString tag = element.tagName();
@@ -155,7 +154,7 @@ void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId
             m_cursor.insertText(QStringLiteral("@") + name);
         } else if (tag == QLatin1String("Text")) {
             openHistoryFrame(render);
-            renderLinkedText(m_cursor, render.cut.takeChars(element.text(), &charsLeft), &emoticons);
+            renderLinkedText(m_cursor, render.cut.takeChars(element.text()), &emoticons);
         } else if (tag == QLatin1String("File")) {
             if (!renderHistoryFile(element, render))
                 break;
@@ -165,13 +164,7 @@ void LogTextBrowser::appendMessage(const QString &msgId, const QString &senderId
     }
     // The offers after the end of the walk are not shown: the user learns
     // how many there were.
-    if (!element.isNull()) {
-        for (element = element.nextSiblingElement(); !element.isNull(); element = element.nextSiblingElement()) {
-            const int type = element.attribute(QStringLiteral("type")).toInt();
-            if (element.tagName() == QLatin1String("File") && (type == VmfBody::File || type == VmfBody::Folder))
-                ++render.cut.files;
-        }
-    }
+    render.cut.countOffersAfter(element);
     insertCutLines(render);
     closeHistoryFrame(render);
 }
@@ -212,14 +205,8 @@ bool LogTextBrowser::renderHistoryFile(const QDomElement &element, HistoryRender
     readFileElement(element, &render.host, &render.port, &render.fileId);
     const bool received = !render.own;
     const int type = m_fileType;
-    if ((type == VmfBody::File || type == VmfBody::Folder) && render.fileCards++ >= FileCardsPerMessage) {
-        ++render.cut.files;
+    if (!render.cut.admitFile(type))
         return true;
-    }
-    if (type == VmfBody::Picture && render.pictures++ >= PicturesPerMessage) {
-        ++render.cut.pictures;
-        return true;
-    }
     const QString localPath = received && (type == VmfBody::File || type == VmfBody::Folder)
         ? MessageFiles::pathByMessage(m_context.store, render.msgId)
         : MessageFiles::pathByMessageAndName(m_context.store, render.msgId, m_fileName);

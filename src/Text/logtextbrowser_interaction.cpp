@@ -109,12 +109,10 @@ void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, co
         return;
     }
     EmoticonCount emoticons;
-    int charsLeft = CharsPerMessage;
-    int pictures = 0;
     for (QDomElement element = dom.documentElement().firstChildElement(); !element.isNull();
          element = element.nextSiblingElement()) {
         if (element.tagName() == QLatin1String("Text")) {
-            renderSignedText(cursor, cut.takeChars(element.text(), &charsLeft), &emoticons);
+            renderSignedText(cursor, cut.takeChars(element.text()), &emoticons);
             continue;
         }
         if (element.tagName() != QLatin1String("File"))
@@ -126,10 +124,8 @@ void LogTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, co
         const QString base = TransferPaths::safeFileName(m_fileName);
         if (m_fileType != VmfBody::Picture || fileId.isEmpty() || base.isEmpty())
             continue;
-        if (pictures++ >= PicturesPerMessage) {
-            ++cut.pictures;
+        if (!cut.admitFile(m_fileType))
             continue;
-        }
         const QString savePath = downloadTarget(downloadFolder(), base);
         insertLoading(cursor, savePath);
         FileSocketThreadForDownload *thread = createViewDownload(host, port, fileServerSite());

@@ -2,6 +2,7 @@
 #include "styletextbrowser.h"
 
 #include "Network/filesocketforchat.h"
+#include "Network/fieldbounds.h"
 #include "Network/transferpaths.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/linkanchor.h"
@@ -66,7 +67,7 @@ QFileIconProvider &StyleTextBrowser::iconProvider()
 QPixmap StyleTextBrowser::getFilePixmap(const QString &name)
 {
     // Only the extension counts, however long the name.
-    const QString fileName = TextFrames::boundedName(name);
+    const QString fileName = FieldBounds::middleCut(name, FieldBounds::FileName);
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return iconPixmap(iconProvider().icon(QFileIconProvider::File));

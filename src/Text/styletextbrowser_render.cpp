@@ -8,7 +8,7 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/messagefiles.h"
-#include "Text/textframes.h"
+#include "Network/fieldbounds.h"
 #include "Text/bubblepalette.h"
 #include "View/viewlog.h"
 #include "Data/picturedecoder.h"
@@ -49,12 +49,6 @@ void insertFallbackPicture(QTextCursor &cursor)
     cursor.insertImage(fallback, QString::fromLatin1(pictureFallback));
 }
 
-bool isFileOffer(const QDomElement &element)
-{
-    const int type = element.attribute(QStringLiteral("type")).toInt();
-    return element.tagName() == QLatin1String("File") && (type == VmfBody::File || type == VmfBody::Folder);
-}
-
 // The picture file the fetch left, if it is one the view may decode.
 bool readableImage(const QString &path)
 {
@@ -89,9 +83,6 @@ struct StyleTextBrowser::RenderState
     bool atMe = false;
     bool ended = false; // a card that ends the walk without the finish
     EmoticonCount emoticons;
-    int pictures = 0; // shown, fetched or standing in as the fallback
-    int fileCards = 0;
-    int charsLeft = CharsPerMessage;
     CutNotice cut;                 // what the body's marker and the view's bounds left out
     QHash<QString, QImage> stills; // still pictures decoded, by path
     int fetched = 0; // pictures this message fetches
@@ -258,24 +249,13 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
 {
     const int type = element.attribute(QStringLiteral("type")).toInt();
     // Past the message's bounds an element is only counted.
-    if (type == VmfBody::File || type == VmfBody::Folder) {
-        if (state.fileCards >= FileCardsPerMessage) {
-            ++state.cut.files;
-            return;
-        }
-        ++state.fileCards;
-    } else if (type == VmfBody::Picture) {
-        if (state.pictures >= PicturesPerMessage) {
-            ++state.cut.pictures;
-            return;
-        }
-        ++state.pictures;
-    }
+    if (!state.cut.admitFile(type))
+        return;
     const QString fileId = secondField(element.text());
     if (state.origin == RenderState::Live && fileId.isEmpty())
         return;
     // Read bounded: the card, its icon, its links and the lookups measure it.
-    const QString name = TextFrames::boundedName(element.attribute(QStringLiteral("name")));
+    const QString name = FieldBounds::middleCut(element.attribute(QStringLiteral("name")), FieldBounds::FileName);
     const quint64 size = element.attribute(QStringLiteral("size")).toULongLong();
     const MessageFileServer server = fileServerFor(element.attribute(QStringLiteral("fshost")));
     const bool own = state.flags & DisplayOwn;
@@ -407,7 +387,7 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
     for (; !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();
         if (tag == QLatin1String("Text")) {
-            renderText(cursor, st, st.cut.takeChars(e.text(), &st.charsLeft));
+            renderText(cursor, st, st.cut.takeChars(e.text()));
         } else if (tag == QLatin1String("at")) {
             openBubble(cursor, st);
             const QStringList fields = e.text().split(QLatin1Char(';'));
@@ -434,10 +414,7 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, QDateTime &lastTime, c
     }
     // The offers after the end of the walk are not shown: the user learns
     // how many there were.
-    if (!e.isNull()) {
-        for (e = e.nextSiblingElement(); !e.isNull(); e = e.nextSiblingElement())
-            st.cut.files += isFileOffer(e) ? 1 : 0;
-    }
+    st.cut.countOffersAfter(e);
     insertCutLines(cursor, st);
     if (!finish)
         return;
@@ -463,16 +440,12 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
         return;
     }
     EmoticonCount emoticons;
-    int pictures = 0;
-    int charsLeft = CharsPerMessage;
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == QLatin1String("File")) {
             const QString fileId = secondField(e.text());
             if (e.attribute(QStringLiteral("type")).toInt() != VmfBody::Picture || fileId.isEmpty())
                 continue;
-            if (pictures++ >= PicturesPerMessage)
-                ++cut.pictures;
-            else
+            if (cut.admitFile(VmfBody::Picture))
                 fetchPicture(cursor, msgId, senderId, e.attribute(QStringLiteral("name")),
                              e.attribute(QStringLiteral("size")).toULongLong(), fileId,
                              fileServerFor(e.attribute(QStringLiteral("fshost"))));
@@ -480,7 +453,7 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
         }
         if (e.tagName() != QLatin1String("Text"))
             continue;
-        const QString text = cut.takeChars(e.text(), &charsLeft);
+        const QString text = cut.takeChars(e.text());
         QRegExp link = linkPattern();
         int position = 0;
         // The next link stays valid until the walk passes it: the text is

@@ -65,30 +65,13 @@ void setProperty(QTextFrame *frame, int property, const QVariant &value)
     frame->setFrameFormat(format);
 }
 
-QString boundedName(const QString &fileName)
-{
-    if (fileName.size() <= FieldBounds::FileName)
-        return fileName;
-    // The end kept is the extension: the part after the last dot near the
-    // end (a "dot" a megabyte before it is none), else as many characters.
-    constexpr int MaxEnd = 32;
-    int from = fileName.size() - MaxEnd - 1;
-    const int dot = QStringRef(&fileName, from, MaxEnd + 1).lastIndexOf(QLatin1Char('.'));
-    from += dot < 0 ? 1 : dot;
-    if (fileName.at(from).isLowSurrogate())
-        ++from;
-    const QString end = fileName.mid(from);
-    const QChar ellipsis(0x2026);
-    return FieldBounds::cut(fileName, FieldBounds::FileName - 1 - end.size()) + ellipsis + end;
-}
-
 void setReceivedFile(QTextFrameFormat &format, const struct_DownInfo &info, const QString &localPath, bool done)
 {
     format.setProperty(MsgNoSelection, true);
     format.setProperty(MsgKind, info.isFolder ? KindFolder : KindFile);
     format.setProperty(MsgFileId, info.fileId);
     // A sender's name shows without the controls that would reverse its end.
-    format.setProperty(MsgCardName, TransferPaths::visibleName(boundedName(info.fileName)));
+    format.setProperty(MsgCardName, TransferPaths::visibleName(FieldBounds::middleCut(info.fileName, FieldBounds::FileName)));
     format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(info.size));
     format.setProperty(MsgId, info.msgId);
     format.setProperty(MsgSender, info.senderId);
@@ -110,7 +93,7 @@ void setCardIdentity(QTextFrameFormat &format, const QString &msgId, const QDate
 void setUploadedFile(QTextFrameFormat &format, const QString &name, quint64 size, const QString &msgId,
                      const QDateTime &time, const QString &senderId, const QString &statusText)
 {
-    format.setProperty(MsgCardName, TransferPaths::visibleName(boundedName(name)));
+    format.setProperty(MsgCardName, TransferPaths::visibleName(FieldBounds::middleCut(name, FieldBounds::FileName)));
     format.setProperty(MsgCardSize, QVariant::fromValue<quint64>(size));
     format.setProperty(MsgId, msgId);
     format.setProperty(MsgTime, time);

@@ -30,10 +30,6 @@ QPointF documentPos(const QAbstractScrollArea *view, const QPoint &viewportPos);
 QTextCharFormat formatAt(const QTextEdit *view, const QPoint &viewportPos);
 // Sets one property of the frame's format, or clears it for an invalid value.
 void setProperty(QTextFrame *frame, int property, const QVariant &value);
-// A file name a message gave, no longer than a file system allows: a longer
-// one loses its middle and keeps its extension, so that "invoice.pdf" and a
-// megabyte of blanks before ".exe" still reads as an ".exe".
-QString boundedName(const QString &fileName);
 // What a card of a received file or folder shows: its name, size and ids,
 // and where it was saved once done.
 void setReceivedFile(QTextFrameFormat &format, const struct_DownInfo &info, const QString &localPath, bool done);

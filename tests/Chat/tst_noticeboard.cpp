@@ -23,6 +23,7 @@
 #include <QUrlQuery>
 #include <QWheelEvent>
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -313,7 +314,8 @@ void TestNoticeBoard::noticeFields()
     QCOMPARE(item.titleLabel()->text(), title);
     QCOMPARE(item.descriptionLabel()->text(), desc);
     QCOMPARE(item.link(), url);
-    for (const QLabel *label : {item.titleLabel(), item.descriptionLabel(), item.senderLabel()})
+    for (const QLabel *label :
+         std::initializer_list<const QLabel *>{item.titleLabel(), item.descriptionLabel(), item.senderLabel()})
         QCOMPARE(label->textFormat(), Qt::PlainText);
     QVERIFY(item.senderLabel()->text().endsWith(QStringLiteral("  2024-06-03")));
 }

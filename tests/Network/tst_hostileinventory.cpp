@@ -20,6 +20,7 @@
 #include "Network/fieldbounds.h"
 #include "Network/fieldinventory.h"
 #include "Network/messagestate.h"
+#include "Tool/elidinglabel.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "company.h"
@@ -422,7 +423,9 @@ void TestHostileInventory::megabyteNoticeTitle()
     const Seen seen = notice(QStringLiteral("title"), QString(1 << 20, QLatin1Char('t')));
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(seen.stored, QString(FieldBounds::NoticeTitle, QLatin1Char('t')));
-    const QString shown = m_card->titleLabel()->text();
+    // Elided where it is drawn; readers such as a screen reader get it whole.
+    QCOMPARE(m_card->titleLabel()->text(), seen.stored);
+    const QString shown = m_card->titleLabel()->shownText();
     QVERIFY2(shown.startsWith(QLatin1String("ttt")) && shown.endsWith(QChar(0x2026)), qPrintable(shown.left(40)));
     QVERIFY2(statements.count() < 60, qPrintable(QString::number(statements.count())));
 }
@@ -518,8 +521,8 @@ Seen TestHostileInventory::notice(const QString &element, const QString &hostile
         QTest::qFail("the notice's card is not on screen", __FILE__, __LINE__);
         return {};
     }
-    QLabel *title = m_card->titleLabel();
-    if (title->fontMetrics().horizontalAdvance(title->text()) > title->width()) {
+    const ElidingLabel *title = m_card->titleLabel();
+    if (title->fontMetrics().horizontalAdvance(title->shownText()) > title->width()) {
         QTest::qFail("the title runs past its card", __FILE__, __LINE__);
         return {};
     }

@@ -2,8 +2,9 @@
 // Link-card icons: an icon that arrives is drawn, and a fetch that fails,
 // never ends or cannot start leaves the card without an icon rather than
 // with the built-in one for good; an icon on another host than the
-// company's servers is never asked for. "Download as" proposes only the base
-// name of what a sender named.
+// company's servers is never asked for, and its card ends as one whose fetch
+// cannot start. "Download as" proposes only the base name of what a sender
+// named.
 #include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Network/messagestate.h"
@@ -216,8 +217,8 @@ private slots:
     }
 
     // Opening a message must not tell a host of the sender's choosing who
-    // read it and when: only the company's servers are asked for an icon,
-    // the card keeps its built-in one otherwise.
+    // read it and when: only the company's servers are asked for an icon;
+    // any other card ends without one, as nothing will come.
     void iconsOnlyFromTheCompany_data()
     {
         QTest::addColumn<int>("view");
@@ -246,7 +247,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(network.requested, asked ? QStringList{QUrl(icon).toString()} : QStringList());
         if (!asked) {
-            QVERIFY(card.iconPixel().alpha() > 0); // the built-in icon, for good
+            QTRY_VERIFY(isBlank(card.iconPixel())); // not the built-in icon, for good
             QVERIFY(network.findChildren<QNetworkReply *>().isEmpty());
         }
     }

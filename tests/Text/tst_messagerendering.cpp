@@ -382,7 +382,9 @@ private slots:
         QCOMPARE(shown, objects + 1);
         const QString text = m_view->document()->toPlainText();
         const int length = 2 + code.size() * codes + 10;
-        const int cut = length - GIFTextBrowser::CharsPerMessage;
+        // The cut falls before the code it would split.
+        const int kept = 2 + (GIFTextBrowser::CharsPerMessage - 2) / code.size() * code.size();
+        const int cut = length <= GIFTextBrowser::CharsPerMessage ? 0 : length - kept;
         if (cut <= 0) {
             QVERIFY(text.contains("www.x.org"));
             QCOMPARE(text.count(code), codes - objects);

@@ -1,3 +1,4 @@
+#include "support/countingnetwork.h"
 #include "support/directoryfixture.h"
 
 #include "Data/basemodel.h"
@@ -22,19 +23,6 @@ int whitePixels(const QImage &image)
             count += image.pixel(x, y) == qRgba(255, 255, 255, 255);
     return count;
 }
-
-class CountingNetwork : public QNetworkAccessManager
-{
-public:
-    QStringList paths;
-
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
-    {
-        paths << request.url().path();
-        return QNetworkAccessManager::createRequest(op, request, data);
-    }
-};
 
 } // namespace
 
@@ -202,16 +190,17 @@ void TestPersonData::avatarAskedForWhenShown()
         PersonNode::createMany({QStringLiteral("7"), QStringLiteral("8")}, nullptr, *manager);
     const auto cleanup = qScopeGuard([&nodes] { qDeleteAll(nodes); });
     PersonData alone(QStringLiteral("7"), nullptr);
-    QVERIFY(network.paths.isEmpty());
+    QVERIFY(network.requested.isEmpty());
 
     // Shown, a missing picture is asked for once and the letter stands in.
     QCOMPARE(nodes.at(0)->image().size(), QSize(40, 40));
     QVERIFY(nodes.at(0)->personData()->isLetterAvatar());
     nodes.at(0)->image();
-    QCOMPARE(network.paths, QStringList{QStringLiteral("/upload/head/gone.png")});
+    QCOMPARE(network.requested.size(), 1);
+    QCOMPARE(QUrl(network.requested.first()).path(), QStringLiteral("/upload/head/gone.png"));
     QCOMPARE(nodes.at(1)->image().pixel(20, 20), qRgb(255, 0, 0));
     QVERIFY(!nodes.at(1)->personData()->isLetterAvatar());
-    QCOMPARE(network.paths.size(), 1);
+    QCOMPARE(network.requested.size(), 1);
 
     // A picture set before the record is shown is not replaced by the file.
     PersonData replaced(QStringLiteral("8"), nullptr);

@@ -11,6 +11,7 @@
 #include "Text/styletextbrowser.h"
 #include "Tool/imagepreviewwidget.h"
 #include "fileserver.h"
+#include "support/countingnetwork.h"
 #include "support/chatfileserver.h"
 #include "testviewservices.h"
 #include "support/linkclicks.h"
@@ -162,20 +163,6 @@ QByteArray sample(int size)
         data[i] = char(i * 7 + i / 251);
     return data;
 }
-
-// Counts the requests made through it.
-class CountingNetwork : public QNetworkAccessManager
-{
-public:
-    QStringList requested;
-
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
-    {
-        requested << request.url().toString();
-        return QNetworkAccessManager::createRequest(op, request, data);
-    }
-};
 
 // Records what the desktop was asked to open.
 class Opener : public QObject

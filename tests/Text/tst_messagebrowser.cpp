@@ -13,6 +13,7 @@
 #include "Text/linkcardicons.h"
 #include "Text/logtextbrowser.h"
 #include "Text/styletextbrowser.h"
+#include "support/countingnetwork.h"
 #include "support/messageviewfixture.h"
 #include "support/picturehttp.h"
 #include "support/testtime.h"
@@ -75,20 +76,6 @@ MessageViewContext companyContext()
     context.companyHost = LinkCard::companyHosts(company());
     return context;
 }
-
-// Notes each request it is asked for.
-class CountingNetwork : public QNetworkAccessManager
-{
-public:
-    QStringList requested;
-
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
-    {
-        requested << request.url().toString();
-        return QNetworkAccessManager::createRequest(op, request, data);
-    }
-};
 
 QStringList proposedSaves;
 QString recordSave(QWidget *, const QString &proposed, bool)

@@ -23,6 +23,7 @@ enum MessageFrameProperty {
     MsgCardName = QTextFormat::UserProperty + 13,
     MsgCardSize = QTextFormat::UserProperty + 14,
     MsgProgress = QTextFormat::UserProperty + 15,   // presence matters first
+    MsgLinesOf = QTextFormat::UserProperty + 16,    // id of the message whose cut lines follow its card
     MsgNoSelection = QTextFormat::UserProperty - 1  // presence only
 };
 

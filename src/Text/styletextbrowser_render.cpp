@@ -174,6 +174,11 @@ void StyleTextBrowser::insertCutLines(QTextCursor &cursor, RenderState &state)
         // message's places (its card stays the one its links and states find).
         beginInsertFrame(cursor, *state.lastTime, QString(), state.time, state.senderId, state.received,
                          MessageState::Read, 0);
+        // ... yet goes with the message when it is withdrawn.
+        QTextFrame *frame = cursor.currentFrame();
+        QTextFrameFormat format = frame->frameFormat();
+        format.setProperty(MsgLinesOf, state.msgId);
+        frame->setFrameFormat(format);
         state.open = true;
     }
     cursor.insertText(lines.join(QChar::LineSeparator), format);

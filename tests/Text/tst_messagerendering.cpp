@@ -269,6 +269,19 @@ private slots:
         }
     }
 
+    // A withdrawn message takes the line bubble after its card along.
+    void withdrawnWithItsCutLines()
+    {
+        QString six;
+        for (int i = 0; i < 6; ++i)
+            six += fileElement(QStringLiteral("f%1.pdf").arg(i), 0, QStringLiteral("F%1").arg(i));
+        render(*m_view, QStringLiteral("M"), QStringLiteral("u2"), vmf(six), 1, 0);
+        render(*m_view, QStringLiteral("N"), QStringLiteral("u2"), vmf("<Text>after</Text>"), 1, 0);
+        QCOMPARE(describe(*m_view), (QStringList{"file(peer):f0.pdf", "peer:5 more files were offered", "peer:after"}));
+        m_view->setMsgWithdraw(QStringLiteral("M"), QStringLiteral("Anna withdrew a message."));
+        QCOMPARE(describe(*m_view), (QStringList{"tip:Anna withdrew a message.", "peer:after"}));
+    }
+
     void textAndLinkFormats_data()
     {
         QTest::addColumn<bool>("own");

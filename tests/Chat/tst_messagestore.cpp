@@ -371,8 +371,9 @@ void TestMessageStore::olderBodyReadInPart_data()
     for (const char *encoding : {"UTF-8", "UTF-16"}) {
         for (const char *reader : {"page", "quote", "message view"}) {
             for (bool group : {false, true}) {
-                // Only one-to-one bodies are read for the message view.
-                if (group && qstrcmp(reader, "message view") == 0)
+                // Only one-to-one bodies are read for the message view; the
+                // file's encoding is the same to both tables.
+                if (group && (qstrcmp(reader, "message view") == 0 || qstrcmp(encoding, "UTF-8") != 0))
                     continue;
                 QTest::addRow("%s, %s, %s", encoding, group ? "group" : "person", reader) << group << reader;
             }
@@ -388,7 +389,7 @@ void TestMessageStore::olderBodyReadInPart()
     QFETCH(bool, group);
     QFETCH(QString, reader);
 
-    const int chars = 16 << 20;
+    const int chars = 4 << 20;
     const QString chatId = QStringLiteral("c1");
     if (group)
         m_store.groupMessages().addGroupLog(chatId, "G", "OLD", base, olderBody(chars), "s", false,

@@ -8,7 +8,7 @@
 #include <QString>
 
 // How the chat handlers read packet fields: texts end at the first zero byte,
-// message bodies are read whole, times are microseconds since the epoch.
+// message bodies are cleaned whole, times are microseconds since the epoch.
 namespace PacketText {
 
 inline QString text(const QByteArray &bytes)

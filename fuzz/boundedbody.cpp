@@ -1,6 +1,6 @@
 // A message body cut to its bounds, as bytes off the wire and as stored
-// text: what comes out is a document (or empty), within the read bound, and
-// cutting it again changes nothing.
+// text: what comes out is a document (or empty), within the read bound,
+// cutting it again changes nothing, and the handler's read keeps the same.
 #include "fuzzsupport.h"
 
 #include "Network/boundedbody.h"
@@ -33,5 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray kept = BoundedBody::cut(bytes);
     const QByteArray again = BoundedBody::cut(kept);
     FUZZ_CHECK(again == kept);
+    // What a handler keeps is what the worker passes on.
+    FUZZ_CHECK(BoundedBody::read(bytes) == QString::fromUtf8(kept));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "boundedbody.h"
 
 #include "fieldbounds.h"
+#include "messagestate.h"
 
 #include <QVector>
 #include <QXmlStreamReader>
@@ -549,7 +550,54 @@ QString cutClean(const QString &body, qint64 beyond, bool cleaned)
     return cutter.output();
 }
 
+// The bytes decoded no further than maxBytes and cleaned; the units left
+// beyond and whether cleaning changed anything come with it.
+QString decoded(const QByteArray &bytes, int maxBytes, qint64 *beyond, bool *changed)
+{
+    int end = qMin(bytes.size(), qMax(0, maxBytes));
+    *beyond = 0;
+    if (end < bytes.size()) {
+        // Not inside a character: its continuation bytes stay with it.
+        while (end > 0 && (uchar(bytes.at(end)) & 0xC0) == 0x80)
+            --end;
+        for (int i = end; i < bytes.size(); ++i) {
+            const uchar byte = uchar(bytes.at(i));
+            *beyond += (byte & 0xC0) != 0x80;
+            *beyond += byte >= 0xF0; // beyond the first plane: two units
+        }
+    }
+    QString text = QString::fromUtf8(bytes.constData(), end);
+    *changed = clean(text);
+    return text;
+}
+
 } // namespace
+
+bool cuts(Conversation::Kind conversation, int msgType)
+{
+    if (conversation == Conversation::Group)
+        return true;
+    return conversation == Conversation::Person && msgType != MessageKind::Bulk
+        && msgType != MessageKind::Application;
+}
+
+QString text(const QByteArray &bytes, int maxBytes, qint64 *unitsBeyond)
+{
+    qint64 beyond = 0;
+    bool changed = false;
+    const QString kept = decoded(bytes, maxBytes, &beyond, &changed);
+    if (unitsBeyond)
+        *unitsBeyond = beyond;
+    return kept;
+}
+
+QString read(const QByteArray &body)
+{
+    qint64 beyond = 0;
+    bool cleaned = false;
+    const QString text = decoded(body, FieldBounds::MessageRead, &beyond, &cleaned);
+    return cutClean(text, beyond, cleaned);
+}
 
 QString cut(const QString &body)
 {
@@ -578,20 +626,9 @@ QString cutStart(const QString &start, qint64 unitsBeyond)
 
 QByteArray cut(const QByteArray &body)
 {
-    int end = qMin(body.size(), FieldBounds::MessageRead);
     qint64 beyond = 0;
-    if (end < body.size()) {
-        // Not inside a character: its continuation bytes stay with it.
-        while (end > 0 && (uchar(body.at(end)) & 0xC0) == 0x80)
-            --end;
-        for (int i = end; i < body.size(); ++i) {
-            const uchar byte = uchar(body.at(i));
-            beyond += (byte & 0xC0) != 0x80;
-            beyond += byte >= 0xF0; // beyond the first plane: two units
-        }
-    }
-    QString text = QString::fromUtf8(body.constData(), end);
-    const bool cleaned = clean(text);
+    bool cleaned = false;
+    const QString text = decoded(body, FieldBounds::MessageRead, &beyond, &cleaned);
     const QString kept = cutClean(text, beyond, cleaned);
     if (!cleaned && beyond == 0 && kept.isSharedWith(text))
         return body;

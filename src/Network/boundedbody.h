@@ -1,8 +1,12 @@
 #ifndef BOUNDEDBODY_H
 #define BOUNDEDBODY_H
 
+#include "conversationkind.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <limits>
 
 // A message body cut to the bounds of FieldBounds (text, emoticon codes,
 // pictures, file offers, other elements, nesting), read once as a stream
@@ -13,6 +17,22 @@
 // well-formed becomes <VMF><Cut refused="1"/></VMF>. A body within the
 // bounds comes back as it is, so a cut body cut again changes nothing.
 namespace BoundedBody {
+
+// Whether the body of a message of that kind is one this cuts, decided here
+// alone for the worker, the handlers and the stored rows. A bulk message's
+// body lists its files to the bulk bound; an application's notice is read
+// by its fields, each to its own bound (a link cut short would name another
+// page). Every group message's body is cut.
+bool cuts(Conversation::Kind conversation, int msgType);
+
+// The bytes as sent, decoded no further than maxBytes (never inside a
+// character): the padding of zero bytes at the end goes, what XML cannot
+// carry (zero, controls, lone surrogates) becomes U+FFFD, so the text stays
+// one document. The UTF-16 units left beyond go to *unitsBeyond.
+QString text(const QByteArray &bytes, int maxBytes = std::numeric_limits<int>::max(),
+             qint64 *unitsBeyond = nullptr);
+// The bytes as sent, decoded, cleaned and cut in one pass: what a handler keeps.
+QString read(const QByteArray &body);
 
 QString cut(const QString &body);
 // On the UTF-8 bytes as they arrive; bytes that need no cut come back as they are.

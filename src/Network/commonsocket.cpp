@@ -3,7 +3,6 @@
 #include "boundedbody.h"
 #include "ciphercontext.h"
 #include "commandroutes.h"
-#include "messagestate.h"
 #include "networklog.h"
 #include "packet.h"
 #include "packetframing.h"
@@ -53,7 +52,7 @@ void cutMessageBody(Packet &packet)
     if (!group && packet.command() != commandNumber(Command::MessageFetch))
         return;
     const int kind = packet.property(QStringLiteral("msgtype")).trimmed().toInt();
-    if (!group && (kind == MessageKind::Bulk || kind == MessageKind::Application))
+    if (!BoundedBody::cuts(group ? Conversation::Group : Conversation::Person, kind))
         return;
     packet.setBody(BoundedBody::cut(packet.body()));
 }

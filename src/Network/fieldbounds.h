@@ -94,6 +94,9 @@ constexpr int UserConfig = 64 * 1024; // the user's settings the server keeps
 constexpr int NoticeTitle = Subject;
 constexpr int NoticeDescription = GroupNotice;
 constexpr int ApplicationKey = Name; // as the application list names it
+// Bytes of a notice read at all: many times its fields together, so only a
+// notice padded on purpose loses what lies past it.
+constexpr int NoticeRead = 256 * 1024;
 
 // The file server and the web server's small answers.
 constexpr int FileServerId = SharedFileId; // a file's id on the file server

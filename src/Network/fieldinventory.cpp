@@ -132,7 +132,7 @@ constexpr Field Rows[] = {
     {COMMAND(GroupFetch), "ids and time", K::Key, 0, "", "", "p0 p1 senderid senddate msgtype msgflag"},
     {COMMAND(GroupFetch), "subject", K::Line, B::Subject, "FieldBounds::Subject", "GroupMessageReceiver::handleAnswer", "subject"},
     {COMMAND(GroupFetch), "sender name", K::Line, B::Name, "FieldBounds::Name", "GroupMessageReceiver::handleAnswer", "sendername"},
-    {COMMAND(GroupFetch), "body text", K::Text, B::MessageChars, "BoundedBody::cut", "GroupMessageReceiver::handleAnswer", "body"},
+    {COMMAND(GroupFetch), "body text", K::Text, B::MessageChars, "BoundedBody::read", "GroupMessageReceiver::handleAnswer", "body"},
     {COMMAND(GroupFetch), "body text, a large frame", K::Text, B::MessageChars, "BoundedBody::cut", "cutMessageBody"},
     {COMMAND(GroupFetch), "body read", K::Bytes, B::MessageRead, "FieldBounds::MessageRead", "cutStart"},
     {COMMAND(GroupFetch), "body emoticon codes", K::List, B::MessageEmoticons, "FieldBounds::MessageEmoticons", "Cutter::keepText"},
@@ -173,7 +173,7 @@ constexpr Field Rows[] = {
     {COMMAND(MessageFetch), "ids, kind and time", K::Key, 0, "", "", "p0 parameters senddate msgtype msgflag"},
     {COMMAND(MessageFetch), "subject", K::Line, B::Subject, "FieldBounds::Subject", "ChatManager::handleMsgReceiveMsgPacket", "subject"},
     {COMMAND(MessageFetch), "sender name", K::Line, B::Name, "BoundedName::name", "DataManager::signPersonName", "parameters"},
-    {COMMAND(MessageFetch), "body text", K::Text, B::MessageChars, "BoundedBody::cut", "ChatManager::handleMsgReceiveMsgPacket", "body"},
+    {COMMAND(MessageFetch), "body text", K::Text, B::MessageChars, "BoundedBody::read", "ChatManager::handleMsgReceiveMsgPacket", "body"},
     {COMMAND(MessageFetch), "body text, a large frame", K::Text, B::MessageChars, "BoundedBody::cut", "cutMessageBody"},
     {COMMAND(MessageFetch), "body read", K::Bytes, B::MessageRead, "FieldBounds::MessageRead", "cutStart"},
     {COMMAND(MessageFetch), "body emoticon codes", K::List, B::MessageEmoticons, "FieldBounds::MessageEmoticons", "Cutter::keepText"},
@@ -224,6 +224,7 @@ constexpr Field Rows[] = {
     {COMMAND(MessageFetch), "notice description", K::Text, B::NoticeDescription, "FieldBounds::NoticeDescription", "ApplicationNotice::read"},
     {COMMAND(MessageFetch), "notice link and icon", K::Line, B::Address, "FieldBounds::Address", "wholeAddress"},
     {COMMAND(MessageFetch), "notice levels", K::Nesting, B::Depth, "FieldBounds::Depth", "ApplicationNotice::read"},
+    {COMMAND(MessageFetch), "notice read", K::Bytes, B::NoticeRead, "FieldBounds::NoticeRead", "ApplicationNotice::read"},
 
     // --- shared files and notices ---
     {COMMAND(SharedFile), "application and count", K::Key, 0, "", "", "p0 p1 p2 p4 p6 body"},

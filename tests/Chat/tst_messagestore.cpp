@@ -4,11 +4,14 @@
 #include "Data/Store/storedtime.h"
 #include "Data/Store/schema.h"
 #include "Data/Store/userdatabase.h"
+#include "Network/fieldbounds.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -30,6 +33,34 @@ int state(const QString &table, const QString &msgId)
 }
 
 const QDateTime base(QDate(2024, 3, 1), QTime(9, 0));
+
+// The most SQLite held at once while it lives, beyond what it held before:
+// a value it loads whole shows here at its full size.
+class SqliteHeld
+{
+public:
+    SqliteHeld()
+    {
+        sqlite3_int64 highwater = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &m_before, &highwater, 1);
+    }
+    qint64 most() const
+    {
+        sqlite3_int64 current = 0;
+        sqlite3_int64 highwater = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highwater, 0);
+        return highwater - m_before;
+    }
+
+private:
+    sqlite3_int64 m_before = 0;
+};
+
+// A body as an older version kept it, whole, far past what one is cut to.
+QString olderBody(int chars)
+{
+    return QStringLiteral("<VMF><Text>") + QString(chars, QLatin1Char('w')) + QStringLiteral("</Text></VMF>");
+}
 
 Conversation::Kind kindOf(bool group)
 {
@@ -57,6 +88,11 @@ private slots:
     void historyPages();
     void historyPageReadsItsIndex_data();
     void historyPageReadsItsIndex();
+    void olderBodyReadInPart_data();
+    void olderBodyReadInPart();
+    void rewriteKeepsToItsMessage_data();
+    void rewriteKeepsToItsMessage();
+    void noticeRowIsNoMessageBody();
 
 private:
     QTemporaryDir m_dir;
@@ -70,6 +106,9 @@ void TestMessageStore::init()
     static int cases = 0;
     database.setDatabaseName(m_dir.filePath(QStringLiteral("%1.db").arg(++cases)));
     QVERIFY(database.open());
+    // As a file an older version made may keep its text.
+    if (QByteArray(QTest::currentDataTag()).startsWith("UTF-16"))
+        QVERIFY(QSqlQuery(database).exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'")));
     QVERIFY(Schema::userDatabase().upgrade(database));
     m_store.open({});
 }
@@ -323,6 +362,133 @@ void TestMessageStore::historyPageReadsItsIndex()
     QVERIFY2(!plan.join(QLatin1Char('\n')).contains(QLatin1String("TEMP B-TREE")), qPrintable(plan.join(" / ")));
     QVERIFY2(plan.size() == 1 && plan.first().contains(QStringLiteral("INDEX %1 (").arg(index)),
              qPrintable(plan.join(" / ")));
+}
+
+void TestMessageStore::olderBodyReadInPart_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<QString>("reader");
+    for (const char *encoding : {"UTF-8", "UTF-16"}) {
+        for (const char *reader : {"page", "quote", "message view"}) {
+            for (bool group : {false, true}) {
+                // Only one-to-one bodies are read for the message view; the
+                // file's encoding is the same to both tables.
+                if (group && (qstrcmp(reader, "message view") == 0 || qstrcmp(encoding, "UTF-8") != 0))
+                    continue;
+                QTest::addRow("%s, %s, %s", encoding, group ? "group" : "person", reader) << group << reader;
+            }
+        }
+    }
+}
+
+// A row an older version kept whole costs a page, a quote or the message
+// view no more than its start: SQLite never holds the whole value, and the
+// body read cut is written back so.
+void TestMessageStore::olderBodyReadInPart()
+{
+    QFETCH(bool, group);
+    QFETCH(QString, reader);
+
+    const int chars = 4 << 20;
+    const QString chatId = QStringLiteral("c1");
+    if (group)
+        m_store.groupMessages().addGroupLog(chatId, "G", "OLD", base, olderBody(chars), "s", false,
+                                            MessageState::Read, "u1", "U", 0, 0, 0);
+    else
+        m_store.personMessages().addLog(
+            {chatId, "OLD", base, olderBody(chars), "s", false, MessageState::Read, 0, "", "", 0, "", 0});
+    const QString table = group ? QStringLiteral("vel_Msg_Group") : QStringLiteral("vel_Msg");
+    const QString stored = QStringLiteral("SELECT %1 FROM %2 WHERE Msg_ID = 'OLD'").arg("%1", table);
+    {
+        // What reading it whole costs, as SQL's own functions do.
+        const SqliteHeld held;
+        QCOMPARE(value(stored.arg("length(substr(Msg_Content, 1, 10))")).toInt(), 10);
+        QVERIFY2(held.most() >= chars, qPrintable(QString::number(held.most())));
+    }
+
+    ConversationTable &messages = m_store.conversation(kindOf(group));
+    QString content;
+    const SqliteHeld held;
+    if (reader == QLatin1String("page")) {
+        MessageStore::HistoryWindow window;
+        window.limit = 10;
+        const QList<MessageRecord> rows = messages.history(chatId, window);
+        QCOMPARE(rows.size(), 1);
+        content = rows.first().content;
+    } else if (reader == QLatin1String("quote")) {
+        QString author;
+        QVERIFY(messages.authorAndContent("OLD", &author, &content));
+        QCOMPARE(author, group ? QStringLiteral("u1") : chatId);
+    } else {
+        QVERIFY(m_store.personMessages().messageBody(chatId, "OLD", &content));
+    }
+    QVERIFY2(held.most() < chars / 4, qPrintable(QString::number(held.most())));
+    QVERIFY2(content.startsWith(QStringLiteral("<VMF><Text>") + QString(FieldBounds::MessageChars, QLatin1Char('w'))
+                                + QStringLiteral("</Text><Cut chars=\"")),
+             qPrintable(content.left(20) + content.right(60)));
+    QVERIFY(content.size() < FieldBounds::MessageChars + 100);
+    // Written back as read, in a later turn.
+    QTRY_COMPARE(value(stored.arg("Msg_Content")).toString(), content);
+}
+
+void TestMessageStore::rewriteKeepsToItsMessage_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("withdrawn") << "withdrawn";
+    QTest::newRow("deleted, its number given to another") << "deleted";
+    QTest::newRow("its body set anew") << "set";
+}
+
+// A body read cut is written back a little later: by then its row may hold
+// something else, which stays.
+void TestMessageStore::rewriteKeepsToItsMessage()
+{
+    QFETCH(QString, change);
+
+    PersonMessageStore &messages = m_store.personMessages();
+    const QString older = olderBody(FieldBounds::MessageChars + 100);
+    // Written back in the same turn as OLD: its rewrite says when OLD's has run.
+    messages.addLog({"u2", "OTHER", base, older, "s", false, MessageState::Read, 0, "", "", 0, "", 0});
+    messages.addLog({"u1", "OLD", base, older, "s", false, MessageState::Read, 0, "", "", 0, "", 0});
+    const qint64 row = value("SELECT rowid FROM vel_Msg WHERE Msg_ID = 'OLD'").toLongLong();
+    MessageStore::HistoryWindow window;
+    window.limit = 10;
+    QVERIFY(messages.history("u1", window).first().content.size() < older.size());
+    QVERIFY(messages.history("u2", window).first().content.size() < older.size());
+
+    QString now = QStringLiteral("<VMF><Text>new</Text></VMF>");
+    if (change == QLatin1String("withdrawn")) {
+        now = QStringLiteral("You withdrew a message.");
+        messages.withdraw("OLD", now);
+    } else if (change == QLatin1String("deleted")) {
+        messages.clearConversation("u1");
+        messages.addLog({"u1", "NEW", base, now, "s", false, MessageState::Read, 0, "", "", 0, "", 0});
+        QCOMPARE(value("SELECT rowid FROM vel_Msg WHERE Msg_ID = 'NEW'").toLongLong(), row);
+    } else {
+        messages.setContent("OLD", now);
+    }
+    QTRY_VERIFY(value("SELECT length(Msg_Content) FROM vel_Msg WHERE Msg_ID = 'OTHER'").toInt() < older.size());
+    QCOMPARE(value("SELECT Msg_Content FROM vel_Msg WHERE rowid = ?", {row}).toString(), now);
+}
+
+// An application's notice kept among one-to-one rows is no message body: it
+// is read back as stored, to the text's bound, never with the body's cut that
+// left a link a few characters long.
+void TestMessageStore::noticeRowIsNoMessageBody()
+{
+    const QString notice = QStringLiteral("<app_data><app_name>crm</app_name><title>")
+        + QString(FieldBounds::MessageChars - 10, QLatin1Char('t'))
+        + QStringLiteral("</title><url>https://apps.example/approve?id=42</url></app_data>");
+    m_store.personMessages().addLog({"sys", "APP", base, notice, "s", false, MessageState::Read,
+                                     int(MessageKind::Application), "", "", 0, "", 0});
+    MessageStore::HistoryWindow window;
+    window.limit = 10;
+    const QString kept = notice.left(FieldBounds::MessageChars);
+    QCOMPARE(m_store.personMessages().history("sys", window).first().content, kept);
+    QString author;
+    QString content;
+    QVERIFY(m_store.personMessages().authorAndContent("APP", &author, &content));
+    QCOMPARE(content, kept);
 }
 
 QTEST_GUILESS_MAIN(TestMessageStore)

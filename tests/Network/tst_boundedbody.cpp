@@ -267,10 +267,14 @@ void TestBoundedBody::bytesAsTheyArrive()
     const int tail = huge.size() - 3 * padding.size() - head;
     QCOMPARE(read.marker, QStringLiteral("chars=%1").arg(padding.size() - B::MessageChars + tail));
     QCOMPARE(BoundedBody::cut(kept), kept);
+    // A handler decodes, cleans and cuts in one pass, to the same.
+    QCOMPARE(BoundedBody::read(huge), QString::fromUtf8(kept));
+    QCOMPARE(BoundedBody::read(small), QString::fromUtf8(small));
 
     // A zero byte or a control character does not make the body unreadable.
     const QByteArray controls("<VMF><Text>a\x01" "b</Text></VMF>\0\0", 29);
     QCOMPARE(QString::fromUtf8(BoundedBody::cut(controls)), QString::fromUtf8("<VMF><Text>a\xEF\xBF\xBD" "b</Text></VMF>"));
+    QCOMPARE(BoundedBody::read(controls), QString::fromUtf8("<VMF><Text>a\xEF\xBF\xBD" "b</Text></VMF>"));
 }
 
 // A stored row read in part: what was read is cut, what was not is counted.

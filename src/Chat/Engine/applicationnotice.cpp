@@ -1,5 +1,6 @@
 #include "applicationnotice.h"
 
+#include "Network/boundedbody.h"
 #include "Network/fieldbounds.h"
 
 #include <QXmlStreamReader>
@@ -18,6 +19,18 @@ QString wholeAddress(const QString &text)
 } // namespace
 
 ApplicationNotice ApplicationNotice::read(const QString &xml)
+{
+    return read(xml, false);
+}
+
+ApplicationNotice ApplicationNotice::read(const QByteArray &bytes)
+{
+    qint64 beyond = 0;
+    const QString start = BoundedBody::text(bytes, FieldBounds::NoticeRead, &beyond);
+    return read(start, beyond > 0);
+}
+
+ApplicationNotice ApplicationNotice::read(const QString &xml, bool inPart)
 {
     ApplicationNotice notice;
     bool keyed = false;
@@ -38,8 +51,10 @@ ApplicationNotice ApplicationNotice::read(const QString &xml)
             keyed = true;
         }
     };
-    // Read as a stream: a long text costs no tree, a deep one no stack.
-    QXmlStreamReader reader(xml);
+    // Read as a stream: a long text costs no tree, a deep one no stack. A
+    // notice read in part ends in a '<' of its own, so that its last text
+    // comes out before the reader stops.
+    QXmlStreamReader reader(inPart ? xml + QLatin1Char('<') : xml);
     int depth = 0;
     QString child;
     QString text;
@@ -69,8 +84,14 @@ ApplicationNotice ApplicationNotice::read(const QString &xml)
             break;
         }
     }
-    if (reader.hasError())
-        return ApplicationNotice();
+    if (reader.hasError()) {
+        // Past the end of what was read: a child cut there is kept if a cut
+        // text of its kind is.
+        if (!inPart || notice.root.isEmpty())
+            return ApplicationNotice();
+        if (depth >= 2 && child != QLatin1String("url") && child != QLatin1String("icon"))
+            take(child, text);
+    }
     notice.wellFormed = true;
     return notice;
 }

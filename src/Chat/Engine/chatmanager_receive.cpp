@@ -5,6 +5,7 @@
 // shown and listed, in the order of their notices.
 #include "chatmanager.h"
 
+#include "Chat/Engine/applicationnotice.h"
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chathost.h"
 #include "Data/Store/bulkbody.h"
@@ -167,15 +168,19 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     message.receivers = PacketText::property(reply, "receive-users");
     if (message.msgType != MessageKind::Bulk) // the bulk store keeps its list to its own bound
         message.receivers = FieldBounds::cut(message.receivers, FieldBounds::BulkEntry);
-    if (message.msgType == MessageKind::Bulk) {
+    if (BoundedBody::cuts(Conversation::Person, message.msgType)) {
+        // A frame large enough to be read apart was cut there already.
+        message.body = BoundedBody::read(reply->body());
+    } else if (message.msgType == MessageKind::Bulk) {
         // Cut on the bytes as they came: a body naming 100,000 files is never
         // decoded, stored or shown whole.
         const BulkBody::Cut<QByteArray> kept = BulkBody::firstFiles(reply->body(), FieldBounds::BulkAttachments);
         message.body = PacketText::body(kept.body);
         message.droppedFiles = kept.droppedFiles;
     } else {
-        // A frame large enough to be read apart was cut there already.
-        message.body = BoundedBody::cut(PacketText::body(reply->body()));
+        // An application's notice, read by its fields from no more than
+        // FieldBounds::NoticeRead bytes of it; a link is kept whole or not at all.
+        message.body = ApplicationNotice::read(reply->body()).toXml();
     }
     message.time = PacketText::serverTime(message.sendDate, now());
     message.ack = notice.ack;

@@ -147,7 +147,7 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     const QString subject = FieldBounds::line(PacketText::property(answer, "subject"), FieldBounds::Subject);
     const int msgFlag = PacketText::property(answer, "msgflag").toInt();
     const int msgType = PacketText::property(answer, "msgtype").toInt();
-    const QString body = BoundedBody::cut(PacketText::body(answer->body()));
+    const QString body = BoundedBody::read(answer->body());
     const QString ownId = m_chat->ownUserId();
     const bool own = senderId == ownId;
     const bool pinned = msgFlag & MessageFlag::Pinned;

@@ -1,13 +1,14 @@
 #ifndef PACKETTEXT_H
 #define PACKETTEXT_H
 
+#include "Network/boundedbody.h"
 #include "Network/packet.h"
 
 #include <QDateTime>
 #include <QString>
 
 // How the chat handlers read packet fields: texts end at the first zero byte,
-// message bodies are read whole, times are microseconds since the epoch.
+// message bodies are cleaned whole, times are microseconds since the epoch.
 namespace PacketText {
 
 inline QString text(const QByteArray &bytes)
@@ -15,33 +16,12 @@ inline QString text(const QByteArray &bytes)
     return QString::fromUtf8(Packet::untilNul(bytes));
 }
 
-// Whether XML 1.0 allows the UTF-16 unit; surrogates are checked in pairs.
-inline bool isXmlChar(ushort unit)
-{
-    return unit == 0x9 || unit == 0xA || unit == 0xD || (unit >= 0x20 && unit != 0xFFFE && unit != 0xFFFF);
-}
-
 // A message body as sent: a zero byte inside no longer hides the rest, only
-// the padding at its end goes. Characters XML cannot carry (zero, controls,
-// lone surrogates) become U+FFFD, so the stored and shown body stays one
-// document.
+// the padding at its end goes; what XML cannot carry becomes U+FFFD (the one
+// cleaning BoundedBody does).
 inline QString body(const QByteArray &bytes)
 {
-    int end = bytes.size();
-    while (end > 0 && bytes.at(end - 1) == '\0')
-        --end;
-    QString result = QString::fromUtf8(bytes.constData(), end);
-    QChar *unit = result.data();
-    const int size = result.size();
-    for (int i = 0; i < size; ++i) {
-        if (unit[i].isHighSurrogate() && i + 1 < size && unit[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (unit[i].isSurrogate() || !isXmlChar(unit[i].unicode()))
-            unit[i] = QChar(QChar::ReplacementCharacter);
-    }
-    return result;
+    return BoundedBody::text(bytes);
 }
 
 inline QString property(const Packet *packet, const char *key)

@@ -1,5 +1,6 @@
 #include "conversationtable.h"
 
+#include "datalog.h"
 #include "storedprefix.h"
 #include "storedtime.h"
 #include "userdatabase.h"
@@ -8,10 +9,11 @@
 #include "Network/fieldbounds.h"
 
 #include <QCoreApplication>
-#include <QPair>
 #include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <utility>
 
 namespace {
 
@@ -36,13 +38,6 @@ QString tieColumn(Conversation::Kind kind)
     return isGroup(kind) ? QStringLiteral("rowid") : QStringLiteral("Msg_ID");
 }
 
-// A body is read no further than a cut one can reach, with its length:
-// a row an older version kept whole (30 MB) costs what a new one does.
-QString bodyColumns()
-{
-    return QStringLiteral("substr(Msg_Content, 1, %1), length(Msg_Content)").arg(FieldBounds::StoredMessageRead);
-}
-
 // The columns of a MessageRecord, in its order, the tie, then the row. In
 // place of the body its type: the body itself is read through StoredPrefix.
 QString recordColumns(Conversation::Kind kind)
@@ -54,11 +49,6 @@ QString recordColumns(Conversation::Kind kind)
 
 constexpr int RewriteDelayMsecs = 200;
 constexpr int OlderBodyRead = 256 * 1024;
-
-qint64 beyondRead(qint64 length)
-{
-    return qMax<qint64>(0, length - FieldBounds::StoredMessageRead);
-}
 
 } // namespace
 
@@ -134,6 +124,9 @@ void ConversationTable::acknowledge(const QString &msgId, MessageState::State st
 void ConversationTable::setContent(const QString &msgId, const QString &content)
 {
     batchedChange(QStringLiteral("UPDATE %1 SET Msg_Content = ? WHERE Msg_ID = ?").arg(table()), {content, msgId});
+    // The body written now stands: the one read cut before does not come back over it.
+    for (auto it = m_rewrites->begin(); it != m_rewrites->end();)
+        it = it->msgId == msgId ? m_rewrites->erase(it) : std::next(it);
 }
 
 void ConversationTable::markReadElsewhere(const QString &msgId, const QString &chatId)
@@ -156,22 +149,27 @@ QString ConversationTable::storedBody(const QString &start, qint64 unitsBeyond, 
 bool ConversationTable::authorAndContent(const QString &msgId, QString *authorId, QString *content)
 {
     bool found = false;
-    run(QStringLiteral("SELECT %1, %2, Msg_Type FROM %3 WHERE Msg_ID = ?")
-            .arg(isGroup(m_kind) ? QStringLiteral("Sender_ID") : QStringLiteral("User_ID"), bodyColumns(), table()),
+    qint64 row = 0;
+    QString storage;
+    int type = 0;
+    run(QStringLiteral("SELECT %1, typeof(Msg_Content), Msg_Type, rowid FROM %2 WHERE Msg_ID = ? LIMIT 1")
+            .arg(isGroup(m_kind) ? QStringLiteral("Sender_ID") : QStringLiteral("User_ID"), table()),
         {msgId}, [&](QSqlQuery &query) {
             if (!(found = query.next()))
                 return;
             *authorId = query.value(0).toString();
-            *content = storedBody(query.value(1).toString(), beyondRead(query.value(2).toLongLong()),
-                                  isBody(query.value(3).toInt()));
+            storage = query.value(1).toString();
+            type = query.value(2).toInt();
+            row = query.value(3).toLongLong();
         });
+    if (found)
+        *content = storedContent(row, storage, msgId, type);
     return found;
 }
 
 bool ConversationTable::isBody(int type) const
 {
-    // A bulk message's body lists its files to the bulk bound (BulkBody).
-    return isGroup(m_kind) || type != MessageKind::Bulk;
+    return BoundedBody::cuts(m_kind, type);
 }
 
 void ConversationTable::clearConversation(const QString &chatId)
@@ -239,52 +237,69 @@ ConversationTable::HistoryQuery ConversationTable::historyQuery(Conversation::Ki
     return query;
 }
 
+std::unique_ptr<StoredPrefix> ConversationTable::prefixReader() const
+{
+    const QSqlDatabase connection = database() ? database()->database() : UserDatabase::connection();
+    return std::make_unique<StoredPrefix>(connection, isGroup(m_kind) ? "vel_Msg_Group" : "vel_Msg", "Msg_Content");
+}
+
 // The start of a row's body and how many units lie beyond it.
-QString ConversationTable::bodyStart(StoredPrefix &reader, qint64 row, const QString &type, qint64 *beyond) const
+QString ConversationTable::bodyStart(StoredPrefix &reader, qint64 row, const QString &storageType,
+                                     qint64 *beyond) const
 {
     *beyond = 0;
-    if (type != QLatin1String("text") && type != QLatin1String("blob"))
+    if (storageType != QLatin1String("text") && storageType != QLatin1String("blob"))
         return QString();
     QString start;
     qint64 bytes = 0;
     // Longer than this version writes it: an older version's, read no further
     // than its text can be kept, the rest counted by its bytes.
-    if (reader.read(row, FieldBounds::StoredMessageRead, OlderBodyRead, &start, &bytes)) {
-        *beyond = bytes > FieldBounds::StoredMessageRead ? bytes - OlderBodyRead : 0;
-        return start;
+    if (!reader.read(row, FieldBounds::StoredMessageRead, OlderBodyRead, &start, &bytes)) {
+        // Never read whole instead: SQL's own functions load all of a value.
+        qCWarning(lcData) << "a stored body of" << table() << "could not be read in part";
+        return QString();
     }
-    run(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(bodyColumns(), table()), {row},
-        [&](QSqlQuery &query) {
-            if (query.next()) {
-                start = query.value(0).toString();
-                *beyond = beyondRead(query.value(1).toLongLong());
-            }
-        });
+    if (bytes > FieldBounds::StoredMessageRead)
+        *beyond = (bytes - OlderBodyRead) / reader.unitBytes();
     return start;
 }
 
-QList<MessageRecord> ConversationTable::records(QSqlQuery &query, QList<QPair<qint64, QString>> *cut) const
+QString ConversationTable::content(StoredPrefix &reader, qint64 row, const QString &storageType,
+                                   const QString &msgId, int type, QList<Rewrite> *cut) const
 {
-    const QSqlDatabase connection = database() ? database()->database() : UserDatabase::connection();
-    StoredPrefix reader(connection, isGroup(m_kind) ? "vel_Msg_Group" : "vel_Msg", "Msg_Content");
+    qint64 beyond = 0;
+    const QString start = bodyStart(reader, row, storageType, &beyond);
+    const bool message = !msgId.isEmpty() && isBody(type);
+    const QString kept = storedBody(start, beyond, message);
+    // Kept cut from now on, so it is read whole this once.
+    if (message && (beyond > 0 || kept != start))
+        cut->append({row, msgId, kept});
+    return kept;
+}
+
+QString ConversationTable::storedContent(qint64 row, const QString &storageType, const QString &msgId, int type)
+{
+    QList<Rewrite> cut;
+    const QString kept = content(*prefixReader(), row, storageType, msgId, type, &cut);
+    rewrite(cut);
+    return kept;
+}
+
+QList<MessageRecord> ConversationTable::records(QSqlQuery &query, QList<Rewrite> *cut) const
+{
+    const std::unique_ptr<StoredPrefix> reader = prefixReader();
     QList<MessageRecord> found;
     while (query.next()) {
         MessageRecord record;
         record.msgId = query.value(0).toString();
         record.sendTime = query.value(1).toString();
-        const qint64 row = query.value(12).toLongLong();
-        qint64 beyond = 0;
-        const QString start = bodyStart(reader, row, query.value(2).toString(), &beyond);
-        const bool message = !record.msgId.isEmpty() && isBody(query.value(7).toInt());
-        record.content = storedBody(start, beyond, message);
-        // Kept cut from now on, so it is read whole this once.
-        if (message && (beyond > 0 || record.content != start))
-            cut->append({row, record.content});
+        record.type = query.value(7).toInt();
+        record.content = content(*reader, query.value(12).toLongLong(), query.value(2).toString(), record.msgId,
+                                 record.type, cut);
         record.subject = query.value(3).toString();
         record.own = query.value(4).toString() == QLatin1String("true");
         record.state = query.value(5).toInt();
         record.flag = query.value(6).toInt();
-        record.type = query.value(7).toInt();
         record.platform = query.value(8).toInt();
         record.senderId = query.value(9).toString();
         record.senderName = query.value(10).toString();
@@ -298,7 +313,7 @@ QList<MessageRecord> ConversationTable::history(const QString &chatId, const His
 {
     const HistoryQuery query = historyQuery(m_kind, chatId, window);
     QList<MessageRecord> found;
-    QList<QPair<qint64, QString>> cut;
+    QList<Rewrite> cut;
     run(query.statement, query.values, [&](QSqlQuery &rows) { found = records(rows, &cut); });
     rewrite(cut);
     return found;
@@ -307,7 +322,7 @@ QList<MessageRecord> ConversationTable::history(const QString &chatId, const His
 bool ConversationTable::record(const QString &chatId, const QString &msgId, MessageRecord *record)
 {
     QList<MessageRecord> found;
-    QList<QPair<qint64, QString>> cut;
+    QList<Rewrite> cut;
     run(QStringLiteral("SELECT %1 FROM %2 WHERE Msg_ID = ? AND %3 = ? LIMIT 1")
             .arg(recordColumns(m_kind), table(), ownerColumn(m_kind)),
         {msgId, chatId}, [&](QSqlQuery &rows) { found = records(rows, &cut); });
@@ -318,23 +333,36 @@ bool ConversationTable::record(const QString &chatId, const QString &msgId, Mess
     return true;
 }
 
-void ConversationTable::rewrite(const QList<QPair<qint64, QString>> &cut)
+void ConversationTable::rewrite(const QList<Rewrite> &cut)
 {
     if (cut.isEmpty())
         return;
-    const auto write = [this, cut] {
-        for (const auto &row : cut)
-            TableStatements::write(QStringLiteral("UPDATE %1 SET Msg_Content = ? WHERE rowid = ?").arg(table()),
-                                   {row.second, row.first});
-    };
-    // Freeing the pages of 30 MB takes a turn of its own, once the page
-    // that read the row is shown.
+    const bool queued = !m_rewrites->isEmpty();
+    for (const Rewrite &row : cut)
+        m_rewrites->insert(row.row, row);
     if (!QCoreApplication::instance()) {
-        write();
+        writeRewrites();
         return;
     }
-    QTimer::singleShot(RewriteDelayMsecs, QCoreApplication::instance(), [alive = std::weak_ptr<int>(m_alive), write] {
-        if (!alive.expired())
-            write();
-    });
+    if (queued)
+        return;
+    // Freeing the pages of 30 MB takes a turn of its own, once the page
+    // that read the row is shown.
+    QTimer::singleShot(RewriteDelayMsecs, QCoreApplication::instance(),
+                       [this, pending = std::weak_ptr<Rewrites>(m_rewrites)] {
+                           if (!pending.expired())
+                               writeRewrites();
+                       });
+}
+
+void ConversationTable::writeRewrites()
+{
+    const Rewrites pending = std::exchange(*m_rewrites, Rewrites());
+    // Meanwhile the row may have been withdrawn (it lost its id), or deleted
+    // and its number given to another message.
+    for (const Rewrite &row : pending) {
+        TableStatements::write(
+            QStringLiteral("UPDATE %1 SET Msg_Content = ? WHERE rowid = ? AND Msg_ID = ?").arg(table()),
+            {row.body, row.row, row.msgId});
+    }
 }

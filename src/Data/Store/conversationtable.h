@@ -7,6 +7,7 @@
 #include "Network/messagestate.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -111,16 +112,36 @@ protected:
     QString table() const;
     // Whether a row of that type holds a message body BoundedBody cuts.
     bool isBody(int type) const;
+    // The body of one row as the pages read it (see content()): the row
+    // number, typeof() of Msg_Content, the message's id and Msg_Type.
+    QString storedContent(qint64 row, const QString &storageType, const QString &msgId, int type);
 
 private:
-    // The rows read; those whose body was cut go into cut (row, body).
-    QList<MessageRecord> records(QSqlQuery &query, QList<QPair<qint64, QString>> *cut) const;
-    QString bodyStart(StoredPrefix &reader, qint64 row, const QString &type, qint64 *beyond) const;
-    void rewrite(const QList<QPair<qint64, QString>> &cut);
+    // A body read cut, written back so in a later turn: to the row of that
+    // number only while it still holds that message.
+    struct Rewrite
+    {
+        qint64 row;
+        QString msgId;
+        QString body;
+    };
+    using Rewrites = QHash<qint64, Rewrite>;
+
+    // The rows read; those whose body was cut go into cut.
+    QList<MessageRecord> records(QSqlQuery &query, QList<Rewrite> *cut) const;
+    // A row's body read through reader no further than a cut one reaches,
+    // cut as a received one is; a message's body read cut goes into cut.
+    QString content(StoredPrefix &reader, qint64 row, const QString &storageType, const QString &msgId, int type,
+                    QList<Rewrite> *cut) const;
+    QString bodyStart(StoredPrefix &reader, qint64 row, const QString &storageType, qint64 *beyond) const;
+    std::unique_ptr<StoredPrefix> prefixReader() const;
+    void rewrite(const QList<Rewrite> &cut);
+    void writeRewrites();
 
     Conversation::Kind m_kind;
-    // A rewrite queued for a later turn runs only while the table lives.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Rewrites waiting for their turn, by row; a timer holds them only
+    // weakly, so they go with the table.
+    std::shared_ptr<Rewrites> m_rewrites = std::make_shared<Rewrites>();
 };
 
 #endif // CONVERSATIONTABLE_H

@@ -2,8 +2,6 @@
 
 #include "storedtime.h"
 
-#include "Network/fieldbounds.h"
-
 #include <QSqlQuery>
 
 PersonMessageStore::PersonMessageStore()
@@ -87,15 +85,20 @@ void PersonMessageStore::removeOwnBulk(const QString &msgId)
 bool PersonMessageStore::messageBody(const QString &userId, const QString &msgId, QString *body)
 {
     bool found = false;
-    run(QStringLiteral("SELECT substr(Msg_Content, 1, %1), length(Msg_Content), Msg_Type FROM vel_Msg "
-                       "WHERE User_ID = ? AND Msg_ID = ?")
-            .arg(FieldBounds::MessageRead),
+    qint64 row = 0;
+    QString storage;
+    int type = 0;
+    run(QStringLiteral("SELECT rowid, typeof(Msg_Content), Msg_Type FROM vel_Msg WHERE User_ID = ? AND Msg_ID = ? "
+                       "LIMIT 1"),
         {userId, msgId}, [&](QSqlQuery &query) {
-            if ((found = query.next()))
-                *body = storedBody(query.value(0).toString(),
-                                   qMax<qint64>(0, query.value(1).toLongLong() - FieldBounds::MessageRead),
-                                   isBody(query.value(2).toInt()));
+            if (!(found = query.next()))
+                return;
+            row = query.value(0).toLongLong();
+            storage = query.value(1).toString();
+            type = query.value(2).toInt();
         });
+    if (found)
+        *body = storedContent(row, storage, msgId, type);
     return found;
 }
 

@@ -16,8 +16,14 @@ StoredPrefix::StoredPrefix(const QSqlDatabase &database, const char *table, cons
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return;
     QSqlQuery encoding(database);
-    if (!encoding.exec(QStringLiteral("PRAGMA encoding")) || !encoding.next()
-        || encoding.value(0).toString() != QLatin1String("UTF-8"))
+    if (!encoding.exec(QStringLiteral("PRAGMA encoding")) || !encoding.next())
+        return;
+    const QString name = encoding.value(0).toString();
+    if (name == QLatin1String("UTF-16le"))
+        m_mib = Utf16Le;
+    else if (name == QLatin1String("UTF-16be"))
+        m_mib = Utf16Be;
+    else if (name != QLatin1String("UTF-8"))
         return;
     m_connection = *static_cast<sqlite3 *const *>(handle.constData());
 }
@@ -42,11 +48,12 @@ bool StoredPrefix::read(qint64 row, int maxBytes, int longerBytes, QString *star
         }
     }
     *bytes = sqlite3_blob_bytes(m_blob);
-    const int size = int(*bytes > maxBytes ? qMin(longerBytes, maxBytes) : *bytes);
+    int size = int(*bytes > maxBytes ? qMin(longerBytes, maxBytes) : *bytes);
+    size -= size % unitBytes();
     QByteArray read(size, Qt::Uninitialized);
     if (size > 0 && sqlite3_blob_read(m_blob, read.data(), size, 0) != SQLITE_OK)
         return false;
-    QTextDecoder decoder(QTextCodec::codecForMib(106), QTextCodec::IgnoreHeader);
+    QTextDecoder decoder(QTextCodec::codecForMib(m_mib), QTextCodec::IgnoreHeader);
     *start = decoder.toUnicode(read);
     return true;
 }

@@ -14,14 +14,16 @@ class QSqlDatabase;
 class StoredPrefix
 {
 public:
-    // Unusable (every read false) when the connection is not SQLite's or
-    // the file does not keep its text as UTF-8.
+    // Unusable (every read false) when the connection is not SQLite's. A
+    // file an older version made may keep its text as UTF-16.
     StoredPrefix(const QSqlDatabase &database, const char *table, const char *column);
     ~StoredPrefix();
     StoredPrefix(const StoredPrefix &) = delete;
     StoredPrefix &operator=(const StoredPrefix &) = delete;
 
     bool usable() const { return m_connection != nullptr; }
+    // Bytes the file spends on one UTF-16 unit at least: 1 for UTF-8, 2 for UTF-16.
+    int unitBytes() const { return m_mib == Utf8 ? 1 : 2; }
     // The value in that row, decoded (a character cut at the end is left
     // out), when it has at most maxBytes; the first longerBytes of it when
     // it has more. Its whole size in bytes goes to *bytes. False where the
@@ -29,7 +31,10 @@ public:
     bool read(qint64 row, int maxBytes, int longerBytes, QString *start, qint64 *bytes);
 
 private:
+    enum Mib { Utf8 = 106, Utf16Be = 1013, Utf16Le = 1014 };
+
     sqlite3 *m_connection = nullptr;
+    int m_mib = Utf8;
     sqlite3_blob *m_blob = nullptr;
     const char *m_table;
     const char *m_column;

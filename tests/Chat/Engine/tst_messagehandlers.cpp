@@ -3,6 +3,7 @@
 // open behind or closed, auto-reply, toast and sound, fetch retries,
 // withdrawal, member lists, favourites and forwarding by reference.
 #include "Chat/boardchatwidget.h"
+#include "Chat/Engine/applicationnotice.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/Engine/favouritelistloader.h"
 #include "Chat/Engine/sendtracker.h"
@@ -22,6 +23,7 @@
 #include "Group/Engine/groupmanager.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
+#include "Network/fieldbounds.h"
 #include "Tool/MyCollection/addcollectionresultwidget.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
@@ -188,6 +190,8 @@ private slots:
     void readPlaceholderIsFilled();
     void shakeKeepsThePageOnScreen();
     void applicationNotice();
+    void noticeFieldsKeepTheirOwnBounds_data();
+    void noticeFieldsKeepTheirOwnBounds();
     void noticeBurstIntoOpenBoard();
     void mustSignSubject();
     void autoReply_data();
@@ -758,6 +762,58 @@ void TestMessageHandlers::applicationNotice()
         + QStringLiteral("</b>").repeated(60000) + "</app_data>";
     receive(notice(deep, "sys", base, 3), fetched(deep, "sys", base, 3, 0, "me", deepBody));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_App WHERE Msg_ID = ?", {deep}), 0);
+}
+
+void TestMessageHandlers::noticeFieldsKeepTheirOwnBounds_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("title");
+    QTest::addColumn<int>("desc");
+
+    const QString link = QStringLiteral("https://apps.example/approve?id=42");
+    const auto notice = [](const QString &children) {
+        return QStringLiteral("<app_data><app_name>crm</app_name>") + children + QStringLiteral("</app_data>");
+    };
+    const auto element = [](const char *name, const QString &text) {
+        return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), text);
+    };
+    // A message's text bound is no notice's: the link after a long title stays whole.
+    QTest::newRow("title as long as a message's text")
+        << notice(element("title", QString(FieldBounds::MessageChars - 10, QLatin1Char('t'))) + element("url", link))
+        << link << int(FieldBounds::NoticeTitle) << 0;
+    const QString head = notice(element("title", QStringLiteral("t")) + QStringLiteral("<desc>"));
+    QTest::newRow("description past what is read")
+        << notice(element("title", QStringLiteral("t")) + element("url", link)
+                  + element("desc", QString(1 << 20, QLatin1Char('d'))))
+        << link << 1 << int(FieldBounds::NoticeDescription);
+    // What is read ends inside the link: a link cut there would name another page.
+    const int pad = FieldBounds::NoticeRead - head.size() + QStringLiteral("</app_data>").size()
+        - QStringLiteral("</desc><url>").size() - 10;
+    QTest::newRow("link crossing the end of what is read")
+        << notice(element("title", QStringLiteral("t")) + element("desc", QString(pad, QLatin1Char('d')))
+                  + element("url", link))
+        << QString() << 1 << int(FieldBounds::NoticeDescription);
+}
+
+// An application's notice is read by its fields, each to its own bound, never
+// cut as a message body is; of a long one only the start is read.
+void TestMessageHandlers::noticeFieldsKeepTheirOwnBounds()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, url);
+    QFETCH(int, title);
+    QFETCH(int, desc);
+
+    const QString msgId = ChatManager::newId();
+    receive(notice(msgId, "sys", base, 3), fetched(msgId, "sys", base, 3, 0, "me", body));
+    const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
+    QVERIFY2(!stored.isEmpty(), "the notice was not stored");
+    const ApplicationNotice read = ApplicationNotice::read(stored);
+    QCOMPARE(read.appKey, QStringLiteral("crm"));
+    QCOMPARE(read.url, url);
+    QCOMPARE(read.title.size(), title);
+    QCOMPARE(read.desc.size(), desc);
 }
 
 void TestMessageHandlers::noticeBurstIntoOpenBoard()

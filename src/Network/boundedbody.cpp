@@ -57,29 +57,6 @@ bool clean(QString &text)
     return changed;
 }
 
-// A name longer than max keeps its start and its end, so its extension
-// still shows: "invoice.pdf…exe" is not taken for a PDF.
-QString middleCut(const QStringRef &name, int max)
-{
-    if (name.size() <= max)
-        return name.toString();
-    int head = (max - 1) / 2;
-    int tail = name.size() - (max - 1 - head);
-    if (head > 0 && name.at(head - 1).isHighSurrogate())
-        --head;
-    if (tail < name.size() && name.at(tail).isLowSurrogate())
-        ++tail;
-    return name.left(head) + QChar(0x2026) + name.mid(tail);
-}
-
-int codeLength(const QString &text, int at)
-{
-    int end = at + 2;
-    while (end < text.size() && text.at(end).unicode() < 0x80 && text.at(end).isLetter())
-        ++end;
-    return end > at + 2 ? end - at : 0;
-}
-
 qint64 added(qint64 a, qint64 b)
 {
     constexpr qint64 most = std::numeric_limits<int>::max();
@@ -388,7 +365,7 @@ void Cutter::writeAttributes(bool file)
         }
         QString value;
         if (file && name == QLatin1String("name")) {
-            value = middleCut(attribute.value(), FieldBounds::FileName);
+            value = FieldBounds::middleCut(attribute.value(), FieldBounds::FileName);
         } else {
             value = FieldBounds::cut(attribute.value().toString(), FieldBounds::Name);
             const int cost = name.size() + value.size();
@@ -433,7 +410,7 @@ void Cutter::keepText(const QString &text)
         }
         int at = text.indexOf(QLatin1String("/:"), from);
         int length = 0;
-        while (at >= 0 && (length = codeLength(text, at)) == 0)
+        while (at >= 0 && (length = FieldBounds::emoticonCodeLength(text, at)) == 0)
             at = text.indexOf(QLatin1String("/:"), at + 1);
         const int plainEnd = at < 0 ? size : at;
         if (!keepPlain(text, from, plainEnd))
@@ -490,9 +467,9 @@ void Cutter::writeFileContent()
     const int split = text.indexOf(QLatin1Char(';'));
     QString kept;
     if (split < 0) {
-        kept = middleCut(QStringRef(&text), FieldBounds::FileName);
+        kept = FieldBounds::middleCut(QStringRef(&text), FieldBounds::FileName);
     } else {
-        kept = middleCut(text.leftRef(split), FieldBounds::FileName) + QLatin1Char(';')
+        kept = FieldBounds::middleCut(text.leftRef(split), FieldBounds::FileName) + QLatin1Char(';')
             + FieldBounds::cut(text.mid(split + 1), FieldBounds::Name);
     }
     if (kept.size() < text.size())
@@ -533,11 +510,12 @@ void Cutter::writeMarker()
     }
 }
 
-QString cutClean(const QString &body, qint64 beyond, bool cleaned)
+QString cutClean(const QString &body, qint64 beyond)
 {
     if (body.isEmpty() && beyond == 0)
         return body;
-    if (!cleaned && beyond == 0) {
+    // A cleaned body is one like any other: written again only when cut.
+    if (beyond == 0) {
         if (body == RefusedBody)
             return body;
         // Most bodies need nothing: read once, nothing written.
@@ -596,15 +574,15 @@ QString read(const QByteArray &body)
     qint64 beyond = 0;
     bool cleaned = false;
     const QString text = decoded(body, FieldBounds::MessageRead, &beyond, &cleaned);
-    return cutClean(text, beyond, cleaned);
+    return cutClean(text, beyond);
 }
 
 QString cut(const QString &body)
 {
     if (body.size() <= FieldBounds::MessageRead) {
         QString text = body;
-        const bool cleaned = clean(text);
-        return cutClean(text, 0, cleaned);
+        clean(text);
+        return cutClean(text, 0);
     }
     return cutStart(body, 0);
 }
@@ -620,8 +598,8 @@ QString cutStart(const QString &start, qint64 unitsBeyond)
         beyond = added(beyond, text.size() - end);
         text.truncate(end);
     }
-    const bool cleaned = clean(text);
-    return cutClean(text, beyond, cleaned);
+    clean(text);
+    return cutClean(text, beyond);
 }
 
 QByteArray cut(const QByteArray &body)
@@ -629,7 +607,7 @@ QByteArray cut(const QByteArray &body)
     qint64 beyond = 0;
     bool cleaned = false;
     const QString text = decoded(body, FieldBounds::MessageRead, &beyond, &cleaned);
-    const QString kept = cutClean(text, beyond, cleaned);
+    const QString kept = cutClean(text, beyond);
     if (!cleaned && beyond == 0 && kept.isSharedWith(text))
         return body;
     return kept.toUtf8();

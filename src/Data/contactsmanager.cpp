@@ -122,44 +122,27 @@ private:
 void ContactListLoader::parse(const QByteArray &body, QVector<ListedContact> *entries)
 {
     ListReader reader(body);
-    if (!reader.readNextStartElement() || reader.reader().name() != QLatin1String("l"))
-        return;
-    bool cut = false;
-    while (reader.readNextStartElement()) {
-        const bool folder = reader.reader().name() == QLatin1String("g");
-        if (!folder && reader.reader().name() != QLatin1String("u")) {
-            reader.skipCurrentElement();
-            continue;
-        }
-        if (entries->size() == ContactsManager::MaxEntries) {
-            cut = true;
-            break;
-        }
-        const QXmlStreamAttributes attributes = reader.reader().attributes();
-        ListedContact entry;
-        entry.folder = folder;
-        entry.id = attributes.value(QLatin1String("s1")).toString();
-        entry.text = folder ? FieldBounds::line(attributes.value(QLatin1String("s2")).toString(), FieldBounds::Name)
-                            : attributes.value(QLatin1String("s3")).toString();
-        entries->append(entry);
-        reader.skipCurrentElement();
-    }
-    while (!cut && !reader.reader().atEnd())
-        reader.readNext();
+    const ListReader::Outcome outcome =
+        reader.readEntries({lcData, "contacts list", "contacts and folders"}, ContactsManager::MaxEntries,
+                           {QLatin1String("g"), QLatin1String("u")}, [&](const QXmlStreamAttributes &attributes) {
+                               ListedContact entry;
+                               entry.folder = reader.reader().name() == QLatin1String("g");
+                               entry.id = attributes.value(QLatin1String("s1")).toString();
+                               entry.text = entry.folder ? FieldBounds::line(attributes.value(QLatin1String("s2")).toString(),
+                                                                             FieldBounds::Name)
+                                                         : attributes.value(QLatin1String("s3")).toString();
+                               entries->append(entry);
+                           });
     // A list that does not parse leaves only the default folder.
-    if (reader.hasError() && !cut) {
+    if (outcome == ListReader::Outcome::Refused) {
         qCWarning(lcData).noquote() << "contacts list refused:" << reader.reader().errorString();
         entries->clear();
-        return;
     }
-    if (cut)
-        qCWarning(lcData) << "contacts list cut to its first" << ContactsManager::MaxEntries << "contacts and folders";
-    if (reader.replaced())
-        qCWarning(lcData) << "contacts list:" << reader.replaced() << "characters XML cannot carry replaced";
 }
 
 void ContactsManager::populate(const QByteArray &body)
 {
+    m_held.clear();
     m_listLoader->load(body);
 }
 
@@ -230,6 +213,16 @@ void ContactsManager::listApplied(const QStringList &watchList)
         createDefaultCategory(true);
     if (!watchList.isEmpty())
         m_directory->addOnlineCheck(watchList);
+    for (const std::function<void()> &change : std::exchange(m_held, {}))
+        change();
+}
+
+bool ContactsManager::heldForList(std::function<void()> change)
+{
+    if (!isLoading())
+        return false;
+    m_held.append(std::move(change));
+    return true;
 }
 
 void ContactsManager::createFriendGroupItem(const QString &name, const QString &id)
@@ -260,6 +253,8 @@ void ContactsManager::addUserItem(const QString &categoryId, const QString &user
 
 void ContactsManager::createGroup(const QString &name, const QString &id)
 {
+    if (heldForList([this, name, id] { createGroup(name, id); }))
+        return;
     auto *category = new ContactsDep(name, id, m_model.get());
     m_model->addDepartment(category);
     m_categories.insert(id, category);
@@ -268,6 +263,8 @@ void ContactsManager::createGroup(const QString &name, const QString &id)
 
 void ContactsManager::renameGroup(const QString &name, const QString &id)
 {
+    if (heldForList([this, name, id] { renameGroup(name, id); }))
+        return;
     ContactsDep *category = m_categories.value(id, nullptr);
     if (!category)
         return;
@@ -278,6 +275,8 @@ void ContactsManager::renameGroup(const QString &name, const QString &id)
 
 void ContactsManager::removeGroup(const QString &id)
 {
+    if (heldForList([this, id] { removeGroup(id); }))
+        return;
     ContactsDep *category = m_categories.value(id, nullptr);
     if (!category || m_root->indexOfDepartment(category) < 0)
         return;
@@ -300,6 +299,8 @@ void ContactsManager::removeGroup(const QString &id)
 void ContactsManager::addUser(const QString &categoryId, const QString &userId, const QString &unused)
 {
     Q_UNUSED(unused)
+    if (heldForList([this, categoryId, userId] { addUser(categoryId, userId); }))
+        return;
     if (categoryId.isEmpty() && !m_defaultCategory)
         createDefaultCategory(true);
     ContactsDep *category = m_categories.value(categoryId, nullptr);
@@ -315,6 +316,8 @@ void ContactsManager::addUser(const QString &categoryId, const QString &userId, 
 
 void ContactsManager::removeUser(const QString &categoryId, const QString &userId)
 {
+    if (heldForList([this, categoryId, userId] { removeUser(categoryId, userId); }))
+        return;
     ContactsDep *category = m_categories.value(categoryId, nullptr);
     if (!category)
         return;
@@ -331,6 +334,8 @@ void ContactsManager::removeUser(const QString &categoryId, const QString &userI
 
 void ContactsManager::placeUser(const QString &categoryId, const QString &userId)
 {
+    if (heldForList([this, categoryId, userId] { placeUser(categoryId, userId); }))
+        return;
     if (categoryId.isEmpty() && !m_defaultCategory)
         createDefaultCategory(true);
     ContactsDep *target = m_categories.value(categoryId, nullptr);
@@ -358,6 +363,8 @@ void ContactsManager::placeUser(const QString &categoryId, const QString &userId
 
 void ContactsManager::removeUser(const QString &userId)
 {
+    if (heldForList([this, userId] { removeUser(userId); }))
+        return;
     PersonNode *node = m_users.value(userId, nullptr);
     DepNode *category = node ? node->parent() : nullptr;
     if (!category)

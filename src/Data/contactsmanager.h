@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class ContactListLoader;
@@ -56,7 +57,9 @@ public:
     static constexpr int MaxEntries = FieldBounds::Contacts;
     // Contacts and folders made rows in one turn.
     static constexpr int RowsPerTurn = 500;
-    // A list is still being applied.
+    // A list is still being applied. The changes below wait for it meanwhile:
+    // its first turn would wipe what they made, a later turn bring back what
+    // they removed. A newer list drops them, as it already holds them.
     bool isLoading() const;
     void createFriendGroupItem(const QString &name, const QString &id);
     void addUserItem(const QString &categoryId, const QString &userId, const QString &unused,
@@ -100,11 +103,14 @@ private:
     // Keeps the user map off a node about to be deleted: it moves to the
     // user's newest other node outside the dying category, or the entry goes.
     void forgetNode(PersonNode *node, const DepNode *dying = nullptr);
+    // True when the change waits for the list being applied.
+    bool heldForList(std::function<void()> change);
 
     ContactsDep *m_root = nullptr;
     ContactsDep *m_defaultCategory = nullptr;
     QMap<QString, ContactsDep *> m_categories;
     QMap<QString, PersonNode *> m_users;
+    QVector<std::function<void()>> m_held;
     DataManager *m_directory;
     // Last, so the tree goes first, while the rest of the manager is whole.
     std::unique_ptr<ContactsModel> m_model;

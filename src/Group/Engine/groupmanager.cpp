@@ -66,10 +66,21 @@ public:
         m_list.reset();
         m_next = 0;
         m_applied = applied;
+        m_gone.clear();
         m_busy = true;
         step();
     }
     bool isBusy() const { return m_busy; }
+    // A group that goes while a list is applied stays gone: the list was
+    // made before, and a later turn would list it again.
+    void forget(const QString &id)
+    {
+        if (m_busy)
+            m_gone.insert(id);
+    }
+    // Made again since, by an event newer than the list.
+    void remember(const QString &id) { m_gone.remove(id); }
+    bool isGone(const QString &id) const { return m_gone.contains(id); }
 
     static void parse(const QByteArray &body, GroupList *list);
 
@@ -95,20 +106,13 @@ private:
     int m_next = 0;
     bool m_busy = false;
     std::function<void()> m_applied;
+    QSet<QString> m_gone;
 };
 
 void GroupListLoader::parse(const QByteArray &body, GroupList *list)
 {
     ListReader reader(body);
-    if (!reader.readNextStartElement() || reader.reader().name() != QLatin1String("l"))
-        return;
-    bool cut = false;
-    while (reader.readNextStartElement()) {
-        if (list->groups.size() == GroupManager::MaxGroups) {
-            cut = true;
-            break;
-        }
-        const QXmlStreamAttributes attributes = reader.reader().attributes();
+    const auto take = [&](const QXmlStreamAttributes &attributes) {
         const auto text = [&attributes](const char *key, int max) {
             return FieldBounds::cut(attributes.value(QLatin1String(key)).toString(), max);
         };
@@ -132,19 +136,18 @@ void GroupListLoader::parse(const QByteArray &body, GroupList *list)
             }
         }
         list->groups.append(group);
-    }
-    while (!cut && !reader.reader().atEnd())
-        reader.readNext();
-    if (reader.hasError() && !cut) {
+    };
+    switch (reader.readEntries({lcGroup, "group list", "groups"}, GroupManager::MaxGroups, {}, take)) {
+    case ListReader::Outcome::NotAList:
+        return;
+    case ListReader::Outcome::Refused:
         qCWarning(lcGroup).noquote() << "group list refused:" << reader.reader().errorString();
         list->groups.clear();
         return;
+    case ListReader::Outcome::Read:
+        list->whole = true;
+        return;
     }
-    if (cut)
-        qCWarning(lcGroup) << "group list cut to its first" << GroupManager::MaxGroups << "groups";
-    if (reader.replaced())
-        qCWarning(lcGroup) << "group list:" << reader.replaced() << "characters XML cannot carry replaced";
-    list->whole = true;
 }
 
 void GroupListLoader::runSlice(const QElapsedTimer &)
@@ -316,6 +319,8 @@ int GroupManager::applyGroups(const QVector<ListedGroup> &groups, int from, bool
     }
     for (int i = from; i < end; ++i) {
         const ListedGroup &group = groups.at(i);
+        if (m_listLoader->isGone(group.id))
+            continue;
         createGroupItem(group.id, group.name, group.createTime, group.description, group.ownerId,
                         group.ownerSiteId, group.ownerName, group.kind, 0, group.number, !first);
     }
@@ -394,6 +399,7 @@ void GroupManager::addGroup(const QString &id, const QString &name, const QStrin
         return;
     const QDateTime created =
         QDateTime::fromSecsSinceEpoch(qint64(createTime.toULongLong() / 1000000));
+    m_listLoader->remember(id);
 
     GroupData *record = groupData(id);
     // The creation reply and the group event may both announce a new group.
@@ -423,6 +429,7 @@ void GroupManager::requestInfo(const QString &id)
 
 void GroupManager::deleteGroup(const QString &id)
 {
+    m_listLoader->forget(id);
     GroupData *record = groupData(id);
     if (!record)
         return;

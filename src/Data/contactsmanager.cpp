@@ -87,18 +87,11 @@ private:
     {
         if (!m_busy)
             return;
-        if (!m_entries) {
-            if (m_body.size() > inlineParseBytes) {
-                if (!isReading()) {
-                    parseApart<QVector<ListedContact>>(m_body, &ContactListLoader::parse, [this](auto entries) {
-                        m_entries = std::move(entries);
-                        step();
-                    });
-                }
-                return;
-            }
-            m_entries = std::make_shared<QVector<ListedContact>>();
-            parse(m_body, m_entries.get());
+        if (!m_entries && !readNowOrApart(m_body, m_entries, &ContactListLoader::parse, [this](auto entries) {
+                m_entries = std::move(entries);
+                step();
+            })) {
+            return;
         }
         m_body = QByteArray();
         m_next = m_manager.applyEntries(*m_entries, m_next, m_watchList);
@@ -178,33 +171,46 @@ int ContactsManager::applyEntries(const QVector<ListedContact> &entries, int fro
     while (i < end) {
         const ListedContact &entry = entries.at(i);
         if (entry.folder) {
-            auto *category = new ContactsDep(entry.text, entry.id, m_model.get());
-            m_model->addDepartment(category);
-            m_categories.insert(entry.id, category);
+            m_model->addDepartment(newCategory(entry.text, entry.id));
             ++i;
             continue;
         }
-        if (entry.text.isEmpty() && !m_defaultCategory)
-            createDefaultCategory(true);
-        ContactsDep *category = m_categories.value(entry.text, nullptr);
+        ContactsDep *category = categoryFor(entry.text, true);
         QVector<BaseNode *> nodes;
         for (; i < end && !entries.at(i).folder && entries.at(i).text == entry.text; ++i) {
-            if (!category)
-                continue;
-            const QString &userId = entries.at(i).id;
-            auto *node = new PersonNode(userId, m_model.get());
-            PersonData *record = node->personData();
-            if (!record->isOnlineQueued()) {
-                watchList.append(userId);
-                record->setOnlineQueued(true);
-            }
-            m_users.insert(userId, node);
-            nodes.append(node);
+            if (category)
+                nodes.append(newContact(entries.at(i).id, watchList));
         }
         if (category)
             m_model->addPersons(nodes, category);
     }
     return end;
+}
+
+ContactsDep *ContactsManager::newCategory(const QString &name, const QString &id)
+{
+    auto *category = new ContactsDep(name, id, m_model.get());
+    m_categories.insert(id, category);
+    return category;
+}
+
+ContactsDep *ContactsManager::categoryFor(const QString &id, bool announce)
+{
+    if (id.isEmpty() && !m_defaultCategory)
+        createDefaultCategory(announce);
+    return m_categories.value(id, nullptr);
+}
+
+PersonNode *ContactsManager::newContact(const QString &userId, QStringList &watchList)
+{
+    auto *node = new PersonNode(userId, m_model.get());
+    PersonData *record = node->personData();
+    if (!record->isOnlineQueued()) {
+        watchList.append(userId);
+        record->setOnlineQueued(true);
+    }
+    m_users.insert(userId, node);
+    return node;
 }
 
 void ContactsManager::listApplied(const QStringList &watchList)
@@ -227,37 +233,22 @@ bool ContactsManager::heldForList(std::function<void()> change)
 
 void ContactsManager::createFriendGroupItem(const QString &name, const QString &id)
 {
-    auto *category = new ContactsDep(name, id, m_model.get());
-    m_root->addDepartment(category);
-    m_categories.insert(id, category);
+    m_root->addDepartment(newCategory(name, id));
 }
 
 void ContactsManager::addUserItem(const QString &categoryId, const QString &userId, const QString &unused,
                                   QStringList &watchList)
 {
     Q_UNUSED(unused)
-    if (categoryId.isEmpty() && !m_defaultCategory)
-        createDefaultCategory(false);
-    ContactsDep *category = m_categories.value(categoryId, nullptr);
-    if (!category)
-        return;
-    auto *node = new PersonNode(userId, m_model.get());
-    category->addPerson(node);
-    PersonData *record = node->personData();
-    if (!record->isOnlineQueued()) {
-        watchList.append(userId);
-        record->setOnlineQueued(true);
-    }
-    m_users.insert(userId, node);
+    if (ContactsDep *category = categoryFor(categoryId, false))
+        category->addPerson(newContact(userId, watchList));
 }
 
 void ContactsManager::createGroup(const QString &name, const QString &id)
 {
     if (heldForList([this, name, id] { createGroup(name, id); }))
         return;
-    auto *category = new ContactsDep(name, id, m_model.get());
-    m_model->addDepartment(category);
-    m_categories.insert(id, category);
+    m_model->addDepartment(newCategory(name, id));
     emit sgnGroupAdded(name, id);
 }
 
@@ -301,9 +292,7 @@ void ContactsManager::addUser(const QString &categoryId, const QString &userId, 
     Q_UNUSED(unused)
     if (heldForList([this, categoryId, userId] { addUser(categoryId, userId); }))
         return;
-    if (categoryId.isEmpty() && !m_defaultCategory)
-        createDefaultCategory(true);
-    ContactsDep *category = m_categories.value(categoryId, nullptr);
+    ContactsDep *category = categoryFor(categoryId, true);
     if (!category)
         return;
     auto *node = new PersonNode(userId, m_model.get());
@@ -336,9 +325,7 @@ void ContactsManager::placeUser(const QString &categoryId, const QString &userId
 {
     if (heldForList([this, categoryId, userId] { placeUser(categoryId, userId); }))
         return;
-    if (categoryId.isEmpty() && !m_defaultCategory)
-        createDefaultCategory(true);
-    ContactsDep *target = m_categories.value(categoryId, nullptr);
+    ContactsDep *target = categoryFor(categoryId, true);
     if (!target)
         return;
     bool filed = false;

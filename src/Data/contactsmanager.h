@@ -100,6 +100,13 @@ private:
     void listApplied(const QStringList &watchList);
     // Makes the default category at the first position.
     void createDefaultCategory(bool announce);
+    // The category of that id, the default one made on first use.
+    ContactsDep *categoryFor(const QString &id, bool announce);
+    // A folder's node in the category map, for the caller to place.
+    ContactsDep *newCategory(const QString &name, const QString &id);
+    // A contact's node in the user map, its presence watched once, for the
+    // caller to place.
+    PersonNode *newContact(const QString &userId, QStringList &watchList);
     // Keeps the user map off a node about to be deleted: it moves to the
     // user's newest other node outside the dying category, or the entry goes.
     void forgetNode(PersonNode *node, const DepNode *dying = nullptr);

@@ -154,15 +154,9 @@ void GroupListLoader::runSlice(const QElapsedTimer &)
 {
     if (!m_busy)
         return;
-    if (!m_list) {
-        if (m_body.size() > inlineParseBytes) {
-            if (!isReading())
-                parseApart<GroupList>(m_body, &GroupListLoader::parse, [this](auto list) { onParsed(std::move(list)); });
-            return;
-        }
-        m_list = std::make_shared<GroupList>();
-        parse(m_body, m_list.get());
-    }
+    if (!m_list
+        && !readNowOrApart(m_body, m_list, &GroupListLoader::parse, [this](auto list) { onParsed(std::move(list)); }))
+        return;
     m_body = QByteArray();
     // A list that is not one leaves the groups as they were.
     if (!m_list->whole) {

@@ -94,6 +94,7 @@ private:
     void finish()
     {
         m_busy = false;
+        m_manager.m_storedShields.reset();
         releaseApart(m_list);
         m_body = QByteArray();
         if (const std::function<void()> applied = std::exchange(m_applied, nullptr))
@@ -259,18 +260,30 @@ bool GroupManager::storedGroup(const QString &id, QString *name, int *kind, bool
 
 void GroupManager::storeGroup(GroupData *record, const QString &description, const QString &createDate)
 {
-    bool shield = false;
-    if (storedGroup(record->id(), nullptr, nullptr, &shield)) {
-        record->setShieldFlag(shield);
-        return;
+    if (m_storedShields) {
+        const auto stored = m_storedShields->constFind(record->id());
+        if (stored != m_storedShields->constEnd()) {
+            record->setShieldFlag(stored.value());
+            return;
+        }
+    } else {
+        bool shield = false;
+        if (storedGroup(record->id(), nullptr, nullptr, &shield)) {
+            record->setShieldFlag(shield);
+            return;
+        }
     }
     store().addGroup(record->id(), record->name(), description, record->ownerId(), record->ownerName(), createDate,
                      record->kind());
+    if (m_storedShields)
+        m_storedShields->insert(record->id(), false);
 }
 
 void GroupManager::saveShieldFlag(const QString &id, bool flag)
 {
     store().setShieldFlag(id, flag);
+    if (m_storedShields && m_storedShields->contains(id))
+        m_storedShields->insert(id, flag);
 }
 
 void GroupManager::saveGroupShieldFlagToSQL()
@@ -307,6 +320,7 @@ int GroupManager::applyGroups(const QVector<ListedGroup> &groups, int from, bool
     // Each group's row is looked up and perhaps written: one transaction.
     const bool transaction = m_directory && m_directory->dbtransaction();
     if (first) {
+        m_storedShields = store().shieldFlags();
         m_model->velBeginResetModel();
         for (DepNode *folder : {m_teams, m_groupsFolder, m_discussions})
             folder->clear();
@@ -438,6 +452,8 @@ void GroupManager::deleteGroup(const QString &id)
     GroupStore rows = store();
     rows.removeGroup(id);
     rows.removeGroupMessages(id);
+    if (m_storedShields)
+        m_storedShields->remove(id);
 }
 
 void GroupManager::setGroupName(const QString &id, const QString &name)

@@ -4,6 +4,7 @@
 #include "Data/groupregistry.h"
 #include "Network/fieldbounds.h"
 
+#include <QHash>
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BaseModel;
 class DataManager;
@@ -104,6 +106,9 @@ private:
     std::unique_ptr<BaseModel> m_model;
     QMap<QNetworkReply *, QString> m_pictureReplies;
     std::unique_ptr<GroupListLoader> m_listLoader;
+    // While a list is applied: the alert setting of each group vel_Group
+    // keeps, read once at its first turn rather than once per group.
+    std::optional<QHash<QString, bool>> m_storedShields;
 };
 
 // The group side a directory (DataManager) makes for itself: a group manager

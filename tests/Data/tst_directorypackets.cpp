@@ -832,6 +832,8 @@ void TestDirectoryPackets::pushesWhileOwnListsLoad_data()
                                                     << false;
     QTest::newRow("group deleted in a later turn") << 400 << int(Command::GroupDelete) << "G2999" << true << "G2999"
                                                    << false;
+    QTest::newRow("group made while read apart") << 400 << int(Command::GroupEvent) << "EGC N1 New 1577836800000000 u9 s9 Nine"
+                                                 << false << "N1" << true;
 }
 
 // What the server pushes while a long list of the user's own is still being
@@ -869,7 +871,8 @@ void TestDirectoryPackets::pushesWhileOwnListsLoad()
     const auto pushNow = [&] {
         QVERIFY(loading());
         QVERIFY(!listed(id));
-        deliver(manager, packet(quint16(push), {line}, QByteArray(), {{"groupid", "F"}}));
+        const QStringList parameters = push == int(Command::GroupEvent) ? line.split(QLatin1Char(' ')) : QStringList{line};
+    deliver(manager, packet(quint16(push), parameters, QByteArray(), {{"groupid", "F"}, {"type", "0"}}));
         pushed = true;
     };
     // Right after the first turn, which ends with the model's reset.
@@ -890,8 +893,9 @@ void TestDirectoryPackets::pushesWhileOwnListsLoad()
 
     QCOMPARE(listed(id), kept);
     if (groups) {
-        QCOMPARE(groupManager->groupsFolder()->personCount(), 2999);
-        QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Group WHERE Group_ID = '%1'").arg(id)).toInt(), 0);
+        QCOMPARE(groupManager->groupsFolder()->personCount(), kept ? 3001 : 2999);
+        QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Group WHERE Group_ID = '%1'").arg(id)).toInt(),
+                 kept ? 1 : 0);
     } else {
         QCOMPARE(contacts->members(QStringLiteral("F")).contains(id), kept);
         QCOMPARE(contacts->getContactDepPersonNum(QStringLiteral("F")), kept ? 3001 : 2999);

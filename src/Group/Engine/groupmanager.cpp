@@ -24,6 +24,9 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <algorithm>
+#include <utility>
+
 // One group of the list as read, its texts cut to what the client keeps.
 struct ListedGroup
 {
@@ -67,6 +70,7 @@ public:
         m_next = 0;
         m_applied = applied;
         m_gone.clear();
+        m_made.clear();
         m_busy = true;
         step();
     }
@@ -75,11 +79,20 @@ public:
     // made before, and a later turn would list it again.
     void forget(const QString &id)
     {
-        if (m_busy)
-            m_gone.insert(id);
+        if (!m_busy)
+            return;
+        m_gone.insert(id);
+        m_made.erase(std::remove_if(m_made.begin(), m_made.end(), [&id](const auto &made) { return made.first == id; }),
+                     m_made.end());
     }
-    // Made again since, by an event newer than the list.
-    void remember(const QString &id) { m_gone.remove(id); }
+    // A group made while a list is applied, by an event newer than the
+    // list, is made again after it: the list's first turn may wipe it.
+    void remember(const QString &id, std::function<void()> make)
+    {
+        m_gone.remove(id);
+        if (m_busy)
+            m_made.append({id, std::move(make)});
+    }
     bool isGone(const QString &id) const { return m_gone.contains(id); }
 
     static void parse(const QByteArray &body, GroupList *list);
@@ -91,9 +104,13 @@ private:
         m_list = std::move(list);
         step();
     }
-    void finish()
+    void finish(bool listed)
     {
         m_busy = false;
+        for (const auto &made : std::exchange(m_made, {}))
+            made.second();
+        if (listed)
+            m_manager.listApplied();
         m_manager.m_storedShields.reset();
         releaseApart(m_list);
         m_body = QByteArray();
@@ -108,6 +125,7 @@ private:
     bool m_busy = false;
     std::function<void()> m_applied;
     QSet<QString> m_gone;
+    QVector<std::pair<QString, std::function<void()>>> m_made;
 };
 
 void GroupListLoader::parse(const QByteArray &body, GroupList *list)
@@ -161,7 +179,7 @@ void GroupListLoader::runSlice(const QElapsedTimer &)
     m_body = QByteArray();
     // A list that is not one leaves the groups as they were.
     if (!m_list->whole) {
-        finish();
+        finish(false);
         return;
     }
     m_next = m_manager.applyGroups(m_list->groups, m_next, m_next == 0);
@@ -169,8 +187,7 @@ void GroupListLoader::runSlice(const QElapsedTimer &)
         scheduleStep();
         return;
     }
-    m_manager.listApplied();
-    finish();
+    finish(true);
 }
 
 GroupManager::GroupManager(DataManager *directory)
@@ -407,7 +424,7 @@ void GroupManager::addGroup(const QString &id, const QString &name, const QStrin
         return;
     const QDateTime created =
         QDateTime::fromSecsSinceEpoch(qint64(createTime.toULongLong() / 1000000));
-    m_listLoader->remember(id);
+    m_listLoader->remember(id, [=] { addGroup(id, name, createTime, ownerId, ownerSiteId, ownerName, description, kind); });
 
     GroupData *record = groupData(id);
     // The creation reply and the group event may both announce a new group.

@@ -115,17 +115,17 @@ private:
 void ContactListLoader::parse(const QByteArray &body, QVector<ListedContact> *entries)
 {
     ListReader reader(body);
-    const ListReader::Outcome outcome =
-        reader.readEntries({lcData, "contacts list", "contacts and folders"}, ContactsManager::MaxEntries,
-                           {QLatin1String("g"), QLatin1String("u")}, [&](const QXmlStreamAttributes &attributes) {
-                               ListedContact entry;
-                               entry.folder = reader.reader().name() == QLatin1String("g");
-                               entry.id = attributes.value(QLatin1String("s1")).toString();
-                               entry.text = entry.folder ? FieldBounds::line(attributes.value(QLatin1String("s2")).toString(),
-                                                                             FieldBounds::Name)
-                                                         : attributes.value(QLatin1String("s3")).toString();
-                               entries->append(entry);
-                           });
+    const auto take = [&](const QXmlStreamAttributes &attributes) {
+        ListedContact entry;
+        entry.folder = reader.reader().name() == QLatin1String("g");
+        entry.id = attributes.value(QLatin1String("s1")).toString();
+        entry.text = entry.folder ? FieldBounds::line(attributes.value(QLatin1String("s2")).toString(), FieldBounds::Name)
+                                  : attributes.value(QLatin1String("s3")).toString();
+        entries->append(entry);
+    };
+    const ListReader::Outcome outcome = reader.readEntries({lcData, "contacts list", "contacts and folders"},
+                                                           ContactsManager::MaxEntries,
+                                                           {QLatin1String("g"), QLatin1String("u")}, take);
     // A list that does not parse leaves only the default folder.
     if (outcome == ListReader::Outcome::Refused) {
         qCWarning(lcData).noquote() << "contacts list refused:" << reader.reader().errorString();

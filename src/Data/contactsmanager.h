@@ -57,14 +57,16 @@ public:
     static constexpr int MaxEntries = FieldBounds::Contacts;
     // Contacts and folders made rows in one turn.
     static constexpr int RowsPerTurn = 500;
-    // A list is still being applied. The changes below wait for it meanwhile:
-    // its first turn would wipe what they made, a later turn bring back what
-    // they removed. A newer list drops them, as it already holds them.
+    // A list is still being applied.
     bool isLoading() const;
     void createFriendGroupItem(const QString &name, const QString &id);
     void addUserItem(const QString &categoryId, const QString &userId, const QString &unused,
                      QStringList &watchList);
 
+    // The changes from here to removeUser(userId) wait while a list is
+    // applied, and follow it in the order they came: its first turn would
+    // wipe what they made, a later turn bring back what they removed. A
+    // newer list drops them, as it already holds them.
     void createGroup(const QString &name, const QString &id);
     void renameGroup(const QString &name, const QString &id);
     // The contacts of any other than the default category move to the

@@ -65,11 +65,13 @@ public:
                          const QString &ownerSiteId, const QString &ownerName, int kind, int unused,
                          int number, bool announce = false);
     // A group of kind 0, 1 or 2; creation time in microseconds as text.
+    // Made while a list is applied, it is made again once the list is in.
     void addGroup(const QString &id, const QString &name, const QString &createTime,
                   const QString &ownerId, const QString &ownerSiteId, const QString &ownerName,
                   const QString &description, int kind) override;
     // Removes the group's row, table row and local messages; nothing for a
-    // group the registry does not hold.
+    // group the registry does not hold. A list being applied does not list
+    // it again.
     void deleteGroup(const QString &id) override;
     void setGroupName(const QString &id, const QString &name) override;
     void setcurrentItemById(const QString &id);

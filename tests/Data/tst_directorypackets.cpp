@@ -732,6 +732,9 @@ void TestDirectoryPackets::ownListsKeepWhatTheyCan_data()
     QTest::newRow("groups, id no UTF-8") << 400 << 3 * GroupManager::RowsPerTurn + 1 << "byte"
                                          << 3 * GroupManager::RowsPerTurn + 1
                                          << "1 characters XML cannot carry replaced, 0 entries cleaned (the first: ), 1 left out";
+    // Longer than a piece the reader takes at a time, with no tag end in it.
+    QTest::newRow("groups, long name of wide characters") << 400 << 3 * GroupManager::RowsPerTurn + 1 << "wide"
+                                                          << 3 * GroupManager::RowsPerTurn + 2 << "";
     QTest::newRow("groups, past the bound") << 400 << GroupManager::MaxGroups + 4 << "" << GroupManager::MaxGroups
                                             << "group list cut";
     // The folder is an entry of the list too.
@@ -761,8 +764,11 @@ void TestDirectoryPackets::ownListsKeepWhatTheyCan()
                                                             : QByteArray("Bad\x01na", 6) + '\0' + QByteArray("me&#1;");
     const QString badText = QStringLiteral("Bad\uFFFDna\uFFFDme\uFFFD");
     QByteArray hostileEntry;
+    const QString wide(100000, QChar(0x4E2D));
     if (hostile == QLatin1String("name"))
         hostileEntry = "<g s1=\"GBAD\" s2=\"" + bad + "\" n3=\"0\"><s15>" + bad + "</s15></g>";
+    else if (hostile == QLatin1String("wide"))
+        hostileEntry = "<g s1=\"GBAD\" s2=\"" + wide.toUtf8() + "\" n3=\"0\"/>";
     else if (!hostile.isEmpty())
         hostileEntry = groups ? "<g s1=\"" + bad + "\" s2=\"Bad\" n3=\"0\"/>" : "<u s1=\"" + bad + "\" s2=\"\" s3=\"F\"/>";
     QByteArray body = groups ? "<l>" : "<l><g s1=\"F\" s2=\"Friends\"/>";
@@ -791,7 +797,7 @@ void TestDirectoryPackets::ownListsKeepWhatTheyCan()
 
     QCOMPARE(rows(), kept);
     QVERIFY2(most <= perTurn, qPrintable(QString::number(most)));
-    QCOMPARE(warnings.containing(warning).size(), 1);
+    QCOMPARE(warnings.containing(warning.isEmpty() ? QStringLiteral("list") : warning).size(), warning.isEmpty() ? 0 : 1);
     // Counts and an id, never a name.
     for (const QString &line : warnings.containing(QStringLiteral("list")))
         QVERIFY2(!line.contains(QStringLiteral("Bad")), qPrintable(line));
@@ -802,6 +808,10 @@ void TestDirectoryPackets::ownListsKeepWhatTheyCan()
             QVERIFY(group);
             QCOMPARE(group->name(), badText);
             QCOMPARE(group->description(), group->name());
+        } else if (hostile == QLatin1String("wide")) {
+            const GroupData *group = groupManager->groupData(QStringLiteral("GBAD"));
+            QVERIFY(group);
+            QCOMPARE(group->name(), wide.left(FieldBounds::GroupName));
         }
     }
     // An entry whose id is touched names nobody: no row, no record.

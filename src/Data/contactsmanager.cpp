@@ -87,18 +87,11 @@ private:
     {
         if (!m_busy)
             return;
-        if (!m_entries) {
-            if (m_body.size() > inlineParseBytes) {
-                if (!isReading()) {
-                    parseApart<QVector<ListedContact>>(m_body, &ContactListLoader::parse, [this](auto entries) {
-                        m_entries = std::move(entries);
-                        step();
-                    });
-                }
-                return;
-            }
-            m_entries = std::make_shared<QVector<ListedContact>>();
-            parse(m_body, m_entries.get());
+        if (!m_entries && !readNowOrApart(m_body, m_entries, &ContactListLoader::parse, [this](auto entries) {
+                m_entries = std::move(entries);
+                step();
+            })) {
+            return;
         }
         m_body = QByteArray();
         m_next = m_manager.applyEntries(*m_entries, m_next, m_watchList);
@@ -122,44 +115,27 @@ private:
 void ContactListLoader::parse(const QByteArray &body, QVector<ListedContact> *entries)
 {
     ListReader reader(body);
-    if (!reader.readNextStartElement() || reader.reader().name() != QLatin1String("l"))
-        return;
-    bool cut = false;
-    while (reader.readNextStartElement()) {
-        const bool folder = reader.reader().name() == QLatin1String("g");
-        if (!folder && reader.reader().name() != QLatin1String("u")) {
-            reader.skipCurrentElement();
-            continue;
-        }
-        if (entries->size() == ContactsManager::MaxEntries) {
-            cut = true;
-            break;
-        }
-        const QXmlStreamAttributes attributes = reader.reader().attributes();
+    const auto take = [&](const QXmlStreamAttributes &attributes) {
         ListedContact entry;
-        entry.folder = folder;
+        entry.folder = reader.reader().name() == QLatin1String("g");
         entry.id = attributes.value(QLatin1String("s1")).toString();
-        entry.text = folder ? FieldBounds::line(attributes.value(QLatin1String("s2")).toString(), FieldBounds::Name)
-                            : attributes.value(QLatin1String("s3")).toString();
+        entry.text = entry.folder ? FieldBounds::line(attributes.value(QLatin1String("s2")).toString(), FieldBounds::Name)
+                                  : attributes.value(QLatin1String("s3")).toString();
         entries->append(entry);
-        reader.skipCurrentElement();
-    }
-    while (!cut && !reader.reader().atEnd())
-        reader.readNext();
+    };
+    const ListReader::Outcome outcome = reader.readEntries({lcData, "contacts list", "contacts and folders"},
+                                                           ContactsManager::MaxEntries,
+                                                           {QLatin1String("g"), QLatin1String("u")}, take);
     // A list that does not parse leaves only the default folder.
-    if (reader.hasError() && !cut) {
+    if (outcome == ListReader::Outcome::Refused) {
         qCWarning(lcData).noquote() << "contacts list refused:" << reader.reader().errorString();
         entries->clear();
-        return;
     }
-    if (cut)
-        qCWarning(lcData) << "contacts list cut to its first" << ContactsManager::MaxEntries << "contacts and folders";
-    if (reader.replaced())
-        qCWarning(lcData) << "contacts list:" << reader.replaced() << "characters XML cannot carry replaced";
 }
 
 void ContactsManager::populate(const QByteArray &body)
 {
+    m_held.clear();
     m_listLoader->load(body);
 }
 
@@ -195,33 +171,46 @@ int ContactsManager::applyEntries(const QVector<ListedContact> &entries, int fro
     while (i < end) {
         const ListedContact &entry = entries.at(i);
         if (entry.folder) {
-            auto *category = new ContactsDep(entry.text, entry.id, m_model.get());
-            m_model->addDepartment(category);
-            m_categories.insert(entry.id, category);
+            m_model->addDepartment(newCategory(entry.text, entry.id));
             ++i;
             continue;
         }
-        if (entry.text.isEmpty() && !m_defaultCategory)
-            createDefaultCategory(true);
-        ContactsDep *category = m_categories.value(entry.text, nullptr);
+        ContactsDep *category = categoryFor(entry.text, true);
         QVector<BaseNode *> nodes;
         for (; i < end && !entries.at(i).folder && entries.at(i).text == entry.text; ++i) {
-            if (!category)
-                continue;
-            const QString &userId = entries.at(i).id;
-            auto *node = new PersonNode(userId, m_model.get());
-            PersonData *record = node->personData();
-            if (!record->isOnlineQueued()) {
-                watchList.append(userId);
-                record->setOnlineQueued(true);
-            }
-            m_users.insert(userId, node);
-            nodes.append(node);
+            if (category)
+                nodes.append(newContact(entries.at(i).id, watchList));
         }
         if (category)
             m_model->addPersons(nodes, category);
     }
     return end;
+}
+
+ContactsDep *ContactsManager::newCategory(const QString &name, const QString &id)
+{
+    auto *category = new ContactsDep(name, id, m_model.get());
+    m_categories.insert(id, category);
+    return category;
+}
+
+ContactsDep *ContactsManager::categoryFor(const QString &id, bool announce)
+{
+    if (id.isEmpty() && !m_defaultCategory)
+        createDefaultCategory(announce);
+    return m_categories.value(id, nullptr);
+}
+
+PersonNode *ContactsManager::newContact(const QString &userId, QStringList &watchList)
+{
+    auto *node = new PersonNode(userId, m_model.get());
+    PersonData *record = node->personData();
+    if (!record->isOnlineQueued()) {
+        watchList.append(userId);
+        record->setOnlineQueued(true);
+    }
+    m_users.insert(userId, node);
+    return node;
 }
 
 void ContactsManager::listApplied(const QStringList &watchList)
@@ -230,44 +219,43 @@ void ContactsManager::listApplied(const QStringList &watchList)
         createDefaultCategory(true);
     if (!watchList.isEmpty())
         m_directory->addOnlineCheck(watchList);
+    for (const std::function<void()> &change : std::exchange(m_held, {}))
+        change();
+}
+
+bool ContactsManager::heldForList(std::function<void()> change)
+{
+    if (!isLoading())
+        return false;
+    m_held.append(std::move(change));
+    return true;
 }
 
 void ContactsManager::createFriendGroupItem(const QString &name, const QString &id)
 {
-    auto *category = new ContactsDep(name, id, m_model.get());
-    m_root->addDepartment(category);
-    m_categories.insert(id, category);
+    m_root->addDepartment(newCategory(name, id));
 }
 
 void ContactsManager::addUserItem(const QString &categoryId, const QString &userId, const QString &unused,
                                   QStringList &watchList)
 {
     Q_UNUSED(unused)
-    if (categoryId.isEmpty() && !m_defaultCategory)
-        createDefaultCategory(false);
-    ContactsDep *category = m_categories.value(categoryId, nullptr);
-    if (!category)
-        return;
-    auto *node = new PersonNode(userId, m_model.get());
-    category->addPerson(node);
-    PersonData *record = node->personData();
-    if (!record->isOnlineQueued()) {
-        watchList.append(userId);
-        record->setOnlineQueued(true);
-    }
-    m_users.insert(userId, node);
+    if (ContactsDep *category = categoryFor(categoryId, false))
+        category->addPerson(newContact(userId, watchList));
 }
 
 void ContactsManager::createGroup(const QString &name, const QString &id)
 {
-    auto *category = new ContactsDep(name, id, m_model.get());
-    m_model->addDepartment(category);
-    m_categories.insert(id, category);
+    if (heldForList([this, name, id] { createGroup(name, id); }))
+        return;
+    m_model->addDepartment(newCategory(name, id));
     emit sgnGroupAdded(name, id);
 }
 
 void ContactsManager::renameGroup(const QString &name, const QString &id)
 {
+    if (heldForList([this, name, id] { renameGroup(name, id); }))
+        return;
     ContactsDep *category = m_categories.value(id, nullptr);
     if (!category)
         return;
@@ -278,6 +266,8 @@ void ContactsManager::renameGroup(const QString &name, const QString &id)
 
 void ContactsManager::removeGroup(const QString &id)
 {
+    if (heldForList([this, id] { removeGroup(id); }))
+        return;
     ContactsDep *category = m_categories.value(id, nullptr);
     if (!category || m_root->indexOfDepartment(category) < 0)
         return;
@@ -300,9 +290,9 @@ void ContactsManager::removeGroup(const QString &id)
 void ContactsManager::addUser(const QString &categoryId, const QString &userId, const QString &unused)
 {
     Q_UNUSED(unused)
-    if (categoryId.isEmpty() && !m_defaultCategory)
-        createDefaultCategory(true);
-    ContactsDep *category = m_categories.value(categoryId, nullptr);
+    if (heldForList([this, categoryId, userId] { addUser(categoryId, userId); }))
+        return;
+    ContactsDep *category = categoryFor(categoryId, true);
     if (!category)
         return;
     auto *node = new PersonNode(userId, m_model.get());
@@ -315,6 +305,8 @@ void ContactsManager::addUser(const QString &categoryId, const QString &userId, 
 
 void ContactsManager::removeUser(const QString &categoryId, const QString &userId)
 {
+    if (heldForList([this, categoryId, userId] { removeUser(categoryId, userId); }))
+        return;
     ContactsDep *category = m_categories.value(categoryId, nullptr);
     if (!category)
         return;
@@ -331,9 +323,9 @@ void ContactsManager::removeUser(const QString &categoryId, const QString &userI
 
 void ContactsManager::placeUser(const QString &categoryId, const QString &userId)
 {
-    if (categoryId.isEmpty() && !m_defaultCategory)
-        createDefaultCategory(true);
-    ContactsDep *target = m_categories.value(categoryId, nullptr);
+    if (heldForList([this, categoryId, userId] { placeUser(categoryId, userId); }))
+        return;
+    ContactsDep *target = categoryFor(categoryId, true);
     if (!target)
         return;
     bool filed = false;
@@ -358,6 +350,8 @@ void ContactsManager::placeUser(const QString &categoryId, const QString &userId
 
 void ContactsManager::removeUser(const QString &userId)
 {
+    if (heldForList([this, userId] { removeUser(userId); }))
+        return;
     PersonNode *node = m_users.value(userId, nullptr);
     DepNode *category = node ? node->parent() : nullptr;
     if (!category)

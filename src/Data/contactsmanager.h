@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class ContactListLoader;
@@ -62,6 +63,10 @@ public:
     void addUserItem(const QString &categoryId, const QString &userId, const QString &unused,
                      QStringList &watchList);
 
+    // The changes from here to removeUser(userId) wait while a list is
+    // applied, and follow it in the order they came: its first turn would
+    // wipe what they made, a later turn bring back what they removed. A
+    // newer list drops them, as it already holds them.
     void createGroup(const QString &name, const QString &id);
     void renameGroup(const QString &name, const QString &id);
     // The contacts of any other than the default category move to the
@@ -97,14 +102,24 @@ private:
     void listApplied(const QStringList &watchList);
     // Makes the default category at the first position.
     void createDefaultCategory(bool announce);
+    // The category of that id, the default one made on first use.
+    ContactsDep *categoryFor(const QString &id, bool announce);
+    // A folder's node in the category map, for the caller to place.
+    ContactsDep *newCategory(const QString &name, const QString &id);
+    // A contact's node in the user map, its presence watched once, for the
+    // caller to place.
+    PersonNode *newContact(const QString &userId, QStringList &watchList);
     // Keeps the user map off a node about to be deleted: it moves to the
     // user's newest other node outside the dying category, or the entry goes.
     void forgetNode(PersonNode *node, const DepNode *dying = nullptr);
+    // True when the change waits for the list being applied.
+    bool heldForList(std::function<void()> change);
 
     ContactsDep *m_root = nullptr;
     ContactsDep *m_defaultCategory = nullptr;
     QMap<QString, ContactsDep *> m_categories;
     QMap<QString, PersonNode *> m_users;
+    QVector<std::function<void()>> m_held;
     DataManager *m_directory;
     // Last, so the tree goes first, while the rest of the manager is whole.
     std::unique_ptr<ContactsModel> m_model;

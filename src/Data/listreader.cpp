@@ -2,6 +2,8 @@
 
 #include "Network/fieldbounds.h"
 
+#include <QLoggingCategory>
+
 namespace {
 
 // A piece ends after a '>' (or before a '&'), so no reference is cut in two.
@@ -13,6 +15,38 @@ bool xmlChar(uint c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c < 0xD800) || (c > 0xDFFF && c < 0xFFFE)
         || (c > 0xFFFF && c <= 0x10FFFF);
+}
+
+// The length of the UTF-8 sequence at from when it is well formed and a
+// character XML can carry; 0 otherwise.
+int utf8Length(const char *data, int from, int end)
+{
+    const uchar lead = uchar(data[from]);
+    int length = 0;
+    uint value = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (end - from < length)
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        const uchar c = uchar(data[from + k]);
+        if ((c & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (c & 0x3F);
+    }
+    // Overlong forms spell a character the short way would too.
+    static const uint least[] = {0, 0, 0x80, 0x800, 0x10000};
+    return value >= least[length] && xmlChar(value) ? length : 0;
 }
 
 // The value of the reference "&#...;" at from, with its length; -1 when
@@ -70,10 +104,15 @@ bool ListReader::feed()
         int amp = stop - 1;
         while (amp > stop - 16 && amp > m_next && data[amp] != '&')
             --amp;
-        if (tagEnd >= m_next)
+        if (tagEnd >= m_next) {
             stop = tagEnd + 1;
-        else if (amp > m_next && data[amp] == '&')
+        } else if (amp > m_next && data[amp] == '&') {
             stop = amp; // a text longer than a piece: no reference is cut either
+        } else {
+            // Nor a character: the piece ends before its first byte.
+            for (int k = 0; k < 3 && stop > m_next + 1 && (uchar(data[stop]) & 0xC0) == 0x80; ++k)
+                --stop;
+        }
     }
     QByteArray piece;
     piece.reserve(stop - m_next);
@@ -102,6 +141,13 @@ bool ListReader::feed()
                 i = clean - 1;
                 continue;
             }
+        } else if (c >= 0x80) {
+            length = utf8Length(data, i, stop);
+            if (length) {
+                i += length - 1;
+                continue;
+            }
+            length = 1;
         } else if (c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD) {
             continue;
         }
@@ -148,6 +194,34 @@ bool ListReader::readNextStartElement()
     return false;
 }
 
+bool ListReader::idReplaced(const QXmlStreamAttributes &attributes)
+{
+    return attributes.value(QLatin1String("s1")).contains(QChar::ReplacementCharacter);
+}
+
+void ListReader::countCleaned(const QXmlStreamAttributes &attributes, Tally *tally) const
+{
+    const bool cleaned = m_textReplaced
+        || std::any_of(attributes.begin(), attributes.end(), [](const QXmlStreamAttribute &attribute) {
+               return attribute.value().contains(QChar::ReplacementCharacter);
+           });
+    if (cleaned && tally->cleaned++ == 0)
+        tally->firstCleaned = attributes.value(QLatin1String("s1")).toString();
+}
+
+void ListReader::report(const Names &names, int most, bool cut, const Tally &tally) const
+{
+    if (cut)
+        qCWarning(names.category) << names.list << "cut to its first" << most << names.entries;
+    // Once per list, with counts and an id: names are private.
+    if (m_replaced || tally.cleaned || tally.leftOut) {
+        qCWarning(names.category).noquote().nospace()
+            << names.list << ": " << m_replaced << " characters XML cannot carry replaced, " << tally.cleaned
+            << " entries cleaned (the first: " << tally.firstCleaned << "), " << tally.leftOut
+            << " left out for their id";
+    }
+}
+
 void ListReader::skipCurrentElement()
 {
     readElementText(0);
@@ -165,5 +239,6 @@ QString ListReader::readElementText(int max)
         else if (m_reader.isCharacters() && text.size() < max)
             text += m_reader.text().left(max - text.size());
     }
+    m_textReplaced = m_textReplaced || text.contains(QChar::ReplacementCharacter);
     return text;
 }

@@ -7,30 +7,15 @@ bool MemberList::read(const QByteArray &body, QList<ListedMember> *members)
 {
     members->clear();
     ListReader list(body);
-    if (!list.readNextStartElement() || list.reader().name() != QLatin1String("l"))
-        return false;
     QList<ListedMember> found;
-    bool cut = false;
-    while (list.readNextStartElement()) {
-        if (found.size() == MaxMembers) {
-            cut = true;
-            break;
-        }
-        const QXmlStreamAttributes attributes = list.reader().attributes();
+    const auto take = [&found](const QXmlStreamAttributes &attributes) {
         found.append({attributes.value(QLatin1String("s1")).toString().toUpper(),
                       FieldBounds::line(attributes.value(QLatin1String("s3")).toString(), FieldBounds::Name),
                       attributes.value(QLatin1String("n4")).toInt()});
-        list.skipCurrentElement();
-    }
-    // Whatever follows the root must parse too, as far as it is read.
-    while (!cut && !list.reader().atEnd())
-        list.readNext();
-    if (list.hasError() && !cut)
+    };
+    const ListReader::Outcome outcome = list.readEntries({lcData, "member list", "members"}, MaxMembers, {}, take);
+    if (outcome != ListReader::Outcome::Read)
         return false;
-    if (cut)
-        qCWarning(lcData) << "member list cut to its first" << MaxMembers << "members";
-    if (list.replaced())
-        qCWarning(lcData) << "member list:" << list.replaced() << "characters XML cannot carry replaced";
     *members = found;
     return true;
 }

@@ -22,8 +22,8 @@ constexpr int MaxMembers = FieldBounds::GroupMembers;
 
 // Every child of the root "l" is a member, whatever its tag; false, with no
 // members, when the document does not parse as far as it is read. A
-// character XML cannot carry costs only its own entry's text. Runs on any
-// thread.
+// character XML cannot carry costs only its own entry's text, or the entry
+// when it is in the id. Runs on any thread.
 bool read(const QByteArray &body, QList<ListedMember> *members);
 bool read(const QString &xml, QList<ListedMember> *members);
 

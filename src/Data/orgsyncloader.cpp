@@ -84,18 +84,12 @@ void OrgSyncLoader::runSlice(const QElapsedTimer &clock)
             const bool large = job->body.size() > inlineParseBytes;
             const bool parsed = job->mode == OrganizationManager::IncrementalDocument
                                 || job->mode == OrganizationManager::FullDocument;
-            if (parsed && !job->document) {
-                if (large) {
-                    if (!isReading()) {
-                        parseApart<OrgDocument>(
-                            job->body, [](const QByteArray &body, OrgDocument *document) { document->setContent(body); },
-                            [this](auto document) { onParsed(std::move(document)); });
-                    }
-                    break;
-                }
-                job->document = std::make_shared<OrgDocument>();
-                job->document->setContent(job->body);
-            }
+            if (parsed && !job->document
+                && !readNowOrApart(
+                    job->body, job->document,
+                    [](const QByteArray &body, OrgDocument *document) { document->setContent(body); },
+                    [this](auto document) { onParsed(std::move(document)); }))
+                break;
             const OrgDocument none;
             const OrgDocument &document = job->document ? *job->document : none;
             // A small document goes in whole, before load() returns.

@@ -79,6 +79,21 @@ protected:
         thread->start();
     }
 
+    // Reads a small body into result now (true); a large one on a worker,
+    // unless one still reads, with done(result) to follow (false).
+    template <typename Result, typename Parse, typename Done>
+    bool readNowOrApart(const QByteArray &body, std::shared_ptr<Result> &result, Parse parse, Done done)
+    {
+        if (body.size() > inlineParseBytes) {
+            if (!isReading())
+                parseApart<Result>(body, parse, done);
+            return false;
+        }
+        result = std::make_shared<Result>();
+        parse(body, result.get());
+        return true;
+    }
+
 private:
     QPointer<QThread> m_parser;
     // A timer, not a posted call: posted calls run back to back in one

@@ -59,17 +59,10 @@ void UserListLoader::runSlice(const QElapsedTimer &clock)
 {
     while (!m_jobs.isEmpty()) {
         Job &job = m_jobs.head();
-        if (!job.entries) {
-            if (job.body.size() > inlineParseBytes) {
-                if (!isReading()) {
-                    parseApart<QVector<UserListEntry>>(job.body, &ProfileReader::parseUserList,
-                                                       [this](auto entries) { onParsed(std::move(entries)); });
-                }
-                break;
-            }
-            job.entries = std::make_shared<QVector<UserListEntry>>();
-            ProfileReader::parseUserList(job.body, job.entries.get());
-        }
+        if (!job.entries
+            && !readNowOrApart(job.body, job.entries, &ProfileReader::parseUserList,
+                               [this](auto entries) { onParsed(std::move(entries)); }))
+            break;
         if (m_held)
             break;
         const QVector<UserListEntry> &entries = *job.entries;

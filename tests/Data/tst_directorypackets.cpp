@@ -14,12 +14,14 @@
 #include "Data/basemodel.h"
 #include "Data/contactsdep.h"
 #include "Data/contactsmanager.h"
+#include "Data/contactsmodel.h"
 #include "Data/depnode.h"
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
 #include "Group/Engine/groupmanager.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
+#include "Data/slicedloader.h"
 #include "Network/fieldbounds.h"
 #include "Network/packet.h"
 
@@ -103,6 +105,8 @@ private slots:
     void contactPackets();
     void ownListsKeepWhatTheyCan_data();
     void ownListsKeepWhatTheyCan();
+    void pushesWhileOwnListsLoad_data();
+    void pushesWhileOwnListsLoad();
     void loginAndSync();
 };
 
@@ -708,33 +712,44 @@ void TestDirectoryPackets::contactPackets()
 
 // The user's groups and contacts as the server lists them: one entry with a
 // character XML cannot carry (a control character, a zero byte, a reference
-// to one) costs only its own text, a list longer than anyone keeps is cut,
-// each with one line in the log, and the rows come a few per turn.
+// to one, a byte that is no UTF-8) costs only its own text, or the entry
+// when its id is touched, a list longer than anyone keeps is cut, each with
+// one line in the log, and the rows come a few per turn.
 void TestDirectoryPackets::ownListsKeepWhatTheyCan_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("listed");
-    QTest::addColumn<bool>("hostile");
+    QTest::addColumn<QString>("hostile"); // where the entry amid the list is touched; empty: none is
     QTest::addColumn<int>("kept");
     QTest::addColumn<QString>("warning");
 
-    const QString cleaned = QStringLiteral("characters XML cannot carry replaced");
-    QTest::newRow("groups, one hostile entry") << 400 << 3 * GroupManager::RowsPerTurn + 1 << true
-                                               << 3 * GroupManager::RowsPerTurn + 2 << cleaned;
-    QTest::newRow("groups, past the bound") << 400 << GroupManager::MaxGroups + 4 << false << GroupManager::MaxGroups
-                                            << QStringLiteral("group list cut");
+    QTest::newRow("groups, hostile name") << 400 << 3 * GroupManager::RowsPerTurn + 1 << "name"
+                                          << 3 * GroupManager::RowsPerTurn + 2
+                                          << "6 characters XML cannot carry replaced, 1 entries cleaned (the first: GBAD), 0 left out";
+    QTest::newRow("groups, hostile id") << 400 << 3 * GroupManager::RowsPerTurn + 1 << "id"
+                                        << 3 * GroupManager::RowsPerTurn + 1
+                                        << "3 characters XML cannot carry replaced, 0 entries cleaned (the first: ), 1 left out";
+    QTest::newRow("groups, id no UTF-8") << 400 << 3 * GroupManager::RowsPerTurn + 1 << "byte"
+                                         << 3 * GroupManager::RowsPerTurn + 1
+                                         << "1 characters XML cannot carry replaced, 0 entries cleaned (the first: ), 1 left out";
+    // Longer than a piece the reader takes at a time, with no tag end in it.
+    QTest::newRow("groups, long name of wide characters") << 400 << 3 * GroupManager::RowsPerTurn + 1 << "wide"
+                                                          << 3 * GroupManager::RowsPerTurn + 2 << "";
+    QTest::newRow("groups, past the bound") << 400 << GroupManager::MaxGroups + 4 << "" << GroupManager::MaxGroups
+                                            << "group list cut";
     // The folder is an entry of the list too.
-    QTest::newRow("contacts, one hostile entry") << 500 << 3 * ContactsManager::RowsPerTurn + 1 << true
-                                                 << 3 * ContactsManager::RowsPerTurn + 2 << cleaned;
-    QTest::newRow("contacts, past the bound") << 500 << ContactsManager::MaxEntries + 4 << false
-                                              << ContactsManager::MaxEntries - 1 << QStringLiteral("contacts list cut");
+    QTest::newRow("contacts, hostile id") << 500 << 3 * ContactsManager::RowsPerTurn + 1 << "id"
+                                          << 3 * ContactsManager::RowsPerTurn + 1
+                                          << "3 characters XML cannot carry replaced, 0 entries cleaned (the first: ), 1 left out";
+    QTest::newRow("contacts, past the bound") << 500 << ContactsManager::MaxEntries + 4 << "" << ContactsManager::MaxEntries - 1
+                                              << "contacts list cut";
 }
 
 void TestDirectoryPackets::ownListsKeepWhatTheyCan()
 {
     QFETCH(int, command);
     QFETCH(int, listed);
-    QFETCH(bool, hostile);
+    QFETCH(QString, hostile);
     QFETCH(int, kept);
     QFETCH(QString, warning);
     const bool groups = command == 400;
@@ -743,14 +758,23 @@ void TestDirectoryPackets::ownListsKeepWhatTheyCan()
     GroupManager *groupManager = manager->groupManager();
     ContactsManager *contacts = manager->contactsManager();
 
-    // A zero byte, a control character and a reference to one, amid the list.
-    const QByteArray bad = QByteArray("Bad\x01na", 6) + '\0' + QByteArray("me&#1;");
+    // A zero byte, a control character and a reference to one, or a byte
+    // that is no UTF-8.
+    const QByteArray bad = hostile == QLatin1String("byte") ? QByteArray("Bad\xE9name")
+                                                            : QByteArray("Bad\x01na", 6) + '\0' + QByteArray("me&#1;");
+    const QString badText = QStringLiteral("Bad\uFFFDna\uFFFDme\uFFFD");
+    QByteArray hostileEntry;
+    const QString wide(100000, QChar(0x4E2D));
+    if (hostile == QLatin1String("name"))
+        hostileEntry = "<g s1=\"GBAD\" s2=\"" + bad + "\" n3=\"0\"><s15>" + bad + "</s15></g>";
+    else if (hostile == QLatin1String("wide"))
+        hostileEntry = "<g s1=\"GBAD\" s2=\"" + wide.toUtf8() + "\" n3=\"0\"/>";
+    else if (!hostile.isEmpty())
+        hostileEntry = groups ? "<g s1=\"" + bad + "\" s2=\"Bad\" n3=\"0\"/>" : "<u s1=\"" + bad + "\" s2=\"\" s3=\"F\"/>";
     QByteArray body = groups ? "<l>" : "<l><g s1=\"F\" s2=\"Friends\"/>";
     for (int i = 0; i < listed; ++i) {
-        if (hostile && i == 1) {
-            body += groups ? "<g s1=\"GBAD\" s2=\"" + bad + "\" n3=\"0\"><s15>" + bad + "</s15></g>"
-                           : "<u s1=\"" + bad + "\" s2=\"\" s3=\"F\"/>";
-        }
+        if (i == 1)
+            body += hostileEntry;
         const QByteArray n = QByteArray::number(i);
         body += groups ? "<g s1=\"G" + n + "\" s2=\"Group " + n + "\" n3=\"0\"><s15>About</s15></g>"
                        : "<u s1=\"C" + n + "\" s2=\"\" s3=\"F\"/>";
@@ -773,21 +797,119 @@ void TestDirectoryPackets::ownListsKeepWhatTheyCan()
 
     QCOMPARE(rows(), kept);
     QVERIFY2(most <= perTurn, qPrintable(QString::number(most)));
-    QCOMPARE(warnings.containing(warning).size(), 1);
+    QCOMPARE(warnings.containing(warning.isEmpty() ? QStringLiteral("list") : warning).size(), warning.isEmpty() ? 0 : 1);
+    // Counts and an id, never a name.
+    for (const QString &line : warnings.containing(QStringLiteral("list")))
+        QVERIFY2(!line.contains(QStringLiteral("Bad")), qPrintable(line));
     if (groups) {
         QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Group")).toInt(), kept);
-        if (hostile) {
+        if (hostile == QLatin1String("name")) {
             const GroupData *group = groupManager->groupData(QStringLiteral("GBAD"));
             QVERIFY(group);
-            QCOMPARE(group->name(), QStringLiteral("Bad\uFFFDna\uFFFDme\uFFFD"));
+            QCOMPARE(group->name(), badText);
             QCOMPARE(group->description(), group->name());
+        } else if (hostile == QLatin1String("wide")) {
+            const GroupData *group = groupManager->groupData(QStringLiteral("GBAD"));
+            QVERIFY(group);
+            QCOMPARE(group->name(), wide.left(FieldBounds::GroupName));
         }
-    } else if (hostile) {
-        QVERIFY(contacts->userMap().contains(QStringLiteral("Bad\uFFFDna\uFFFDme\uFFFD")));
+    }
+    // An entry whose id is touched names nobody: no row, no record.
+    if (hostile == QLatin1String("id") || hostile == QLatin1String("byte")) {
+        const QString id = hostile == QLatin1String("byte") ? QStringLiteral("Bad\uFFFDname") : badText;
+        QVERIFY(!(groups ? groupManager->groupData(id) != nullptr : contacts->userMap().contains(id)));
+        if (groups)
+            QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Group WHERE Group_ID LIKE 'Bad%'")).toInt(), 0);
     }
     // The last listed is in unless the list was cut before it.
     const QString last = (groups ? QStringLiteral("G%1") : QStringLiteral("C%1")).arg(listed - 1);
-    QCOMPARE(groups ? groupManager->groupData(last) != nullptr : contacts->userMap().contains(last), hostile);
+    QCOMPARE(groups ? groupManager->groupData(last) != nullptr : contacts->userMap().contains(last), !hostile.isEmpty());
+}
+
+void TestDirectoryPackets::pushesWhileOwnListsLoad_data()
+{
+    QTest::addColumn<int>("command");     // of the list
+    QTest::addColumn<int>("push");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("laterTurn");  // else while the list is read apart
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("contact added while read apart") << 500 << int(Command::ContactAdd) << "N1;New;" << false << "N1" << true;
+    QTest::newRow("contact removed in a later turn") << 500 << int(Command::ContactRemove) << "C2999;" << true << "C2999"
+                                                     << false;
+    QTest::newRow("group deleted while read apart") << 400 << int(Command::GroupDelete) << "G2999" << false << "G2999"
+                                                    << false;
+    QTest::newRow("group deleted in a later turn") << 400 << int(Command::GroupDelete) << "G2999" << true << "G2999"
+                                                   << false;
+    QTest::newRow("group made while read apart") << 400 << int(Command::GroupEvent) << "EGC N1 New 1577836800000000 u9 s9 Nine"
+                                                 << false << "N1" << true;
+}
+
+// What the server pushes while a long list of the user's own is still being
+// applied is newer than the list: neither the list's reset nor its later
+// turns undo it.
+void TestDirectoryPackets::pushesWhileOwnListsLoad()
+{
+    QFETCH(int, command);
+    QFETCH(int, push);
+    QFETCH(QString, line);
+    QFETCH(bool, laterTurn);
+    QFETCH(QString, id);
+    QFETCH(bool, kept);
+    const bool groups = command == 400;
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    GroupManager *groupManager = manager->groupManager();
+    ContactsManager *contacts = manager->contactsManager();
+    const auto listed = [&](const QString &entry) {
+        return groups ? groupManager->groupData(entry) != nullptr : contacts->userMap().contains(entry);
+    };
+    const auto loading = [&] { return groups ? groupManager->isLoading() : contacts->isLoading(); };
+
+    // The list before: the folder the push files into is there.
+    deliver(manager, packet(500, {}, "<l><g s1=\"F\" s2=\"Friends\"/><u s1=\"OLD\" s2=\"\" s3=\"F\"/></l>"));
+    QByteArray body = groups ? "<l>" : "<l><g s1=\"F\" s2=\"Friends\"/>";
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        body += groups ? "<g s1=\"G" + n + "\" s2=\"Group " + n + "\" n3=\"0\"/>" : "<u s1=\"C" + n + "\" s2=\"\" s3=\"F\"/>";
+    }
+    body += "</l>";
+    QVERIFY(body.size() > SlicedLoader::inlineParseBytes);
+
+    bool pushed = false;
+    const auto pushNow = [&] {
+        QVERIFY(loading());
+        QVERIFY(!listed(id));
+        const QStringList parameters = push == int(Command::GroupEvent) ? line.split(QLatin1Char(' ')) : QStringList{line};
+    deliver(manager, packet(quint16(push), parameters, QByteArray(), {{"groupid", "F"}, {"type", "0"}}));
+        pushed = true;
+    };
+    // Right after the first turn, which ends with the model's reset.
+    QAbstractItemModel *model = groups ? static_cast<QAbstractItemModel *>(groupManager->model())
+                                       : static_cast<QAbstractItemModel *>(contacts->model());
+    QMetaObject::Connection afterReset;
+    if (laterTurn) {
+        afterReset = connect(model, &QAbstractItemModel::modelReset, this, [&] {
+            QObject::disconnect(afterReset);
+            QTimer::singleShot(0, this, pushNow);
+        });
+    }
+    deliver(manager, packet(quint16(command), {}, body));
+    if (!laterTurn)
+        pushNow();
+    QTRY_VERIFY_WITH_TIMEOUT(!loading(), 30000);
+    QVERIFY(pushed);
+
+    QCOMPARE(listed(id), kept);
+    if (groups) {
+        QCOMPARE(groupManager->groupsFolder()->personCount(), kept ? 3001 : 2999);
+        QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Group WHERE Group_ID = '%1'").arg(id)).toInt(),
+                 kept ? 1 : 0);
+    } else {
+        QCOMPARE(contacts->members(QStringLiteral("F")).contains(id), kept);
+        QCOMPARE(contacts->getContactDepPersonNum(QStringLiteral("F")), kept ? 3001 : 2999);
+    }
 }
 
 void TestDirectoryPackets::loginAndSync()

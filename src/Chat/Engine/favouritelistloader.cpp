@@ -152,17 +152,10 @@ void FavouriteListLoader::runSlice(const QElapsedTimer &clock)
     if (!m_job)
         return;
     Job &job = *m_job;
-    if (!job.list) {
-        if (job.body.size() > inlineParseBytes) {
-            if (!isReading()) {
-                parseApart<FavouriteList>(job.body, &FavouriteListLoader::parse,
-                                          [this](auto list) { onParsed(std::move(list)); });
-            }
-            return;
-        }
-        job.list = std::make_shared<FavouriteList>();
-        parse(job.body, job.list.get());
-    }
+    if (!job.list
+        && !readNowOrApart(job.body, job.list, &FavouriteListLoader::parse,
+                           [this](auto list) { onParsed(std::move(list)); }))
+        return;
     job.body = QByteArray();
     if (!job.list->whole) {
         finish();

@@ -26,33 +26,24 @@ void MemberListLoader::parse(const QByteArray &body, Read *read)
 void MemberListLoader::runSlice(const QElapsedTimer &clock)
 {
     Q_UNUSED(clock)
-    while (!m_jobs.isEmpty()) {
-        Job &job = m_jobs.head();
-        if (!job.read) {
-            if (job.body.size() > inlineParseBytes) {
-                if (!isReading()) {
-                    parseApart<Read>(job.body, &MemberListLoader::parse, [this](std::shared_ptr<Read> read) {
-                        if (m_jobs.isEmpty()) {
-                            releaseApart(read);
-                            return;
-                        }
-                        m_jobs.head().read = std::move(read);
-                        step();
-                    });
-                }
+    if (m_jobs.isEmpty())
+        return;
+    Job &job = m_jobs.head();
+    if (!job.read && !readNowOrApart(job.body, job.read, &MemberListLoader::parse, [this](std::shared_ptr<Read> read) {
+            if (m_jobs.isEmpty()) {
+                releaseApart(read);
                 return;
             }
-            job.read = std::make_shared<Read>();
-            parse(job.body, job.read.get());
-        }
-        // The body goes before the pages build their rows.
-        Job done = m_jobs.dequeue();
-        done.body = QByteArray();
-        emit listed(done.groupId, done.read->ok, done.read->members);
-        // One list per turn: the pages build their rows from it.
-        if (!m_jobs.isEmpty()) {
-            scheduleStep();
-            return;
-        }
+            m_jobs.head().read = std::move(read);
+            step();
+        })) {
+        return;
     }
+    // The body goes before the pages build their rows.
+    Job done = m_jobs.dequeue();
+    done.body = QByteArray();
+    emit listed(done.groupId, done.read->ok, done.read->members);
+    // One list per turn: the pages build their rows from it.
+    if (!m_jobs.isEmpty())
+        scheduleStep();
 }

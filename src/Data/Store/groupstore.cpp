@@ -53,6 +53,18 @@ QStringList GroupStore::groupIds() const
     return ids;
 }
 
+QHash<QString, bool> GroupStore::shieldFlags() const
+{
+    QHash<QString, bool> flags;
+    UserDatabase::runStatement(&m_database, QStringLiteral("SELECT Group_ID, ShieldFlag FROM vel_Group"), {},
+                               [&flags](QSqlQuery &query) {
+                                   while (query.next())
+                                       flags.insert(query.value(0).toString(),
+                                                    query.value(1).toString() == QLatin1String("true"));
+                               });
+    return flags;
+}
+
 void GroupStore::removeGroup(const QString &id)
 {
     UserDatabase::runStatement(&m_database, QStringLiteral("DELETE FROM vel_Group WHERE Group_ID = ?"), {id});

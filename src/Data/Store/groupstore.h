@@ -1,6 +1,7 @@
 #ifndef GROUPSTORE_H
 #define GROUPSTORE_H
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,8 @@ public:
                   const QString &ownerName, const QString &createDate, int kind);
     void setShieldFlag(const QString &id, bool flag);
     QStringList groupIds() const;
+    // Each row's alert setting by its group id.
+    QHash<QString, bool> shieldFlags() const;
     void removeGroup(const QString &id);
     // The group's messages go with it (through their own store).
     void removeGroupMessages(const QString &id);

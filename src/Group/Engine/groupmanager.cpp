@@ -24,6 +24,9 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <algorithm>
+#include <utility>
+
 // One group of the list as read, its texts cut to what the client keeps.
 struct ListedGroup
 {
@@ -66,10 +69,31 @@ public:
         m_list.reset();
         m_next = 0;
         m_applied = applied;
+        m_gone.clear();
+        m_made.clear();
         m_busy = true;
         step();
     }
     bool isBusy() const { return m_busy; }
+    // A group that goes while a list is applied stays gone: the list was
+    // made before, and a later turn would list it again.
+    void forget(const QString &id)
+    {
+        if (!m_busy)
+            return;
+        m_gone.insert(id);
+        m_made.erase(std::remove_if(m_made.begin(), m_made.end(), [&id](const auto &made) { return made.first == id; }),
+                     m_made.end());
+    }
+    // A group made while a list is applied, by an event newer than the
+    // list, is made again after it: the list's first turn may wipe it.
+    void remember(const QString &id, std::function<void()> make)
+    {
+        m_gone.remove(id);
+        if (m_busy)
+            m_made.append({id, std::move(make)});
+    }
+    bool isGone(const QString &id) const { return m_gone.contains(id); }
 
     static void parse(const QByteArray &body, GroupList *list);
 
@@ -80,9 +104,14 @@ private:
         m_list = std::move(list);
         step();
     }
-    void finish()
+    void finish(bool listed)
     {
         m_busy = false;
+        for (const auto &made : std::exchange(m_made, {}))
+            made.second();
+        if (listed)
+            m_manager.listApplied();
+        m_manager.m_storedShields.reset();
         releaseApart(m_list);
         m_body = QByteArray();
         if (const std::function<void()> applied = std::exchange(m_applied, nullptr))
@@ -95,20 +124,14 @@ private:
     int m_next = 0;
     bool m_busy = false;
     std::function<void()> m_applied;
+    QSet<QString> m_gone;
+    QVector<std::pair<QString, std::function<void()>>> m_made;
 };
 
 void GroupListLoader::parse(const QByteArray &body, GroupList *list)
 {
     ListReader reader(body);
-    if (!reader.readNextStartElement() || reader.reader().name() != QLatin1String("l"))
-        return;
-    bool cut = false;
-    while (reader.readNextStartElement()) {
-        if (list->groups.size() == GroupManager::MaxGroups) {
-            cut = true;
-            break;
-        }
-        const QXmlStreamAttributes attributes = reader.reader().attributes();
+    const auto take = [&](const QXmlStreamAttributes &attributes) {
         const auto text = [&attributes](const char *key, int max) {
             return FieldBounds::cut(attributes.value(QLatin1String(key)).toString(), max);
         };
@@ -132,38 +155,31 @@ void GroupListLoader::parse(const QByteArray &body, GroupList *list)
             }
         }
         list->groups.append(group);
-    }
-    while (!cut && !reader.reader().atEnd())
-        reader.readNext();
-    if (reader.hasError() && !cut) {
+    };
+    switch (reader.readEntries({lcGroup, "group list", "groups"}, GroupManager::MaxGroups, {}, take)) {
+    case ListReader::Outcome::NotAList:
+        return;
+    case ListReader::Outcome::Refused:
         qCWarning(lcGroup).noquote() << "group list refused:" << reader.reader().errorString();
         list->groups.clear();
         return;
+    case ListReader::Outcome::Read:
+        list->whole = true;
+        return;
     }
-    if (cut)
-        qCWarning(lcGroup) << "group list cut to its first" << GroupManager::MaxGroups << "groups";
-    if (reader.replaced())
-        qCWarning(lcGroup) << "group list:" << reader.replaced() << "characters XML cannot carry replaced";
-    list->whole = true;
 }
 
 void GroupListLoader::runSlice(const QElapsedTimer &)
 {
     if (!m_busy)
         return;
-    if (!m_list) {
-        if (m_body.size() > inlineParseBytes) {
-            if (!isReading())
-                parseApart<GroupList>(m_body, &GroupListLoader::parse, [this](auto list) { onParsed(std::move(list)); });
-            return;
-        }
-        m_list = std::make_shared<GroupList>();
-        parse(m_body, m_list.get());
-    }
+    if (!m_list
+        && !readNowOrApart(m_body, m_list, &GroupListLoader::parse, [this](auto list) { onParsed(std::move(list)); }))
+        return;
     m_body = QByteArray();
     // A list that is not one leaves the groups as they were.
     if (!m_list->whole) {
-        finish();
+        finish(false);
         return;
     }
     m_next = m_manager.applyGroups(m_list->groups, m_next, m_next == 0);
@@ -171,8 +187,7 @@ void GroupListLoader::runSlice(const QElapsedTimer &)
         scheduleStep();
         return;
     }
-    m_manager.listApplied();
-    finish();
+    finish(true);
 }
 
 GroupManager::GroupManager(DataManager *directory)
@@ -262,18 +277,30 @@ bool GroupManager::storedGroup(const QString &id, QString *name, int *kind, bool
 
 void GroupManager::storeGroup(GroupData *record, const QString &description, const QString &createDate)
 {
-    bool shield = false;
-    if (storedGroup(record->id(), nullptr, nullptr, &shield)) {
-        record->setShieldFlag(shield);
-        return;
+    if (m_storedShields) {
+        const auto stored = m_storedShields->constFind(record->id());
+        if (stored != m_storedShields->constEnd()) {
+            record->setShieldFlag(stored.value());
+            return;
+        }
+    } else {
+        bool shield = false;
+        if (storedGroup(record->id(), nullptr, nullptr, &shield)) {
+            record->setShieldFlag(shield);
+            return;
+        }
     }
     store().addGroup(record->id(), record->name(), description, record->ownerId(), record->ownerName(), createDate,
                      record->kind());
+    if (m_storedShields)
+        m_storedShields->insert(record->id(), false);
 }
 
 void GroupManager::saveShieldFlag(const QString &id, bool flag)
 {
     store().setShieldFlag(id, flag);
+    if (m_storedShields && m_storedShields->contains(id))
+        m_storedShields->insert(id, flag);
 }
 
 void GroupManager::saveGroupShieldFlagToSQL()
@@ -310,12 +337,15 @@ int GroupManager::applyGroups(const QVector<ListedGroup> &groups, int from, bool
     // Each group's row is looked up and perhaps written: one transaction.
     const bool transaction = m_directory && m_directory->dbtransaction();
     if (first) {
+        m_storedShields = store().shieldFlags();
         m_model->velBeginResetModel();
         for (DepNode *folder : {m_teams, m_groupsFolder, m_discussions})
             folder->clear();
     }
     for (int i = from; i < end; ++i) {
         const ListedGroup &group = groups.at(i);
+        if (m_listLoader->isGone(group.id))
+            continue;
         createGroupItem(group.id, group.name, group.createTime, group.description, group.ownerId,
                         group.ownerSiteId, group.ownerName, group.kind, 0, group.number, !first);
     }
@@ -394,6 +424,7 @@ void GroupManager::addGroup(const QString &id, const QString &name, const QStrin
         return;
     const QDateTime created =
         QDateTime::fromSecsSinceEpoch(qint64(createTime.toULongLong() / 1000000));
+    m_listLoader->remember(id, [=] { addGroup(id, name, createTime, ownerId, ownerSiteId, ownerName, description, kind); });
 
     GroupData *record = groupData(id);
     // The creation reply and the group event may both announce a new group.
@@ -423,6 +454,7 @@ void GroupManager::requestInfo(const QString &id)
 
 void GroupManager::deleteGroup(const QString &id)
 {
+    m_listLoader->forget(id);
     GroupData *record = groupData(id);
     if (!record)
         return;
@@ -437,6 +469,8 @@ void GroupManager::deleteGroup(const QString &id)
     GroupStore rows = store();
     rows.removeGroup(id);
     rows.removeGroupMessages(id);
+    if (m_storedShields)
+        m_storedShields->remove(id);
 }
 
 void GroupManager::setGroupName(const QString &id, const QString &name)

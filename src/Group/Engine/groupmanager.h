@@ -4,6 +4,7 @@
 #include "Data/groupregistry.h"
 #include "Network/fieldbounds.h"
 
+#include <QHash>
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BaseModel;
 class DataManager;
@@ -63,11 +65,13 @@ public:
                          const QString &ownerSiteId, const QString &ownerName, int kind, int unused,
                          int number, bool announce = false);
     // A group of kind 0, 1 or 2; creation time in microseconds as text.
+    // Made while a list is applied, it is made again once the list is in.
     void addGroup(const QString &id, const QString &name, const QString &createTime,
                   const QString &ownerId, const QString &ownerSiteId, const QString &ownerName,
                   const QString &description, int kind) override;
     // Removes the group's row, table row and local messages; nothing for a
-    // group the registry does not hold.
+    // group the registry does not hold. A list being applied does not list
+    // it again.
     void deleteGroup(const QString &id) override;
     void setGroupName(const QString &id, const QString &name) override;
     void setcurrentItemById(const QString &id);
@@ -104,6 +108,9 @@ private:
     std::unique_ptr<BaseModel> m_model;
     QMap<QNetworkReply *, QString> m_pictureReplies;
     std::unique_ptr<GroupListLoader> m_listLoader;
+    // While a list is applied: the alert setting of each group vel_Group
+    // keeps, read once at its first turn rather than once per group.
+    std::optional<QHash<QString, bool>> m_storedShields;
 };
 
 // The group side a directory (DataManager) makes for itself: a group manager

@@ -621,28 +621,30 @@ void TestGroupHandlers::largeJoinReadsOnlyWhatIsDrawn()
 }
 
 // A group's member list: one entry with a character XML cannot carry costs
-// only its own text, a list longer than any group is cut, each with one line
-// in the log; the page's member panel and the open settings pane make their
-// rows a few per turn.
+// only its own text, or the entry when its id is touched, a list longer than
+// any group is cut, each with one line in the log; the page's member panel
+// and the open settings pane make their rows a few per turn.
 void TestGroupHandlers::memberListKeepsWhatItCan_data()
 {
     QTest::addColumn<int>("listed");
-    QTest::addColumn<bool>("hostile");
+    QTest::addColumn<QString>("touched"); // the attribute of the hostile entry; empty: none
     QTest::addColumn<int>("kept");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("one hostile entry") << 3 * GroupMemberPanel::RowsPerTurn << true
-                                       << 3 * GroupMemberPanel::RowsPerTurn + 1
-                                       << QStringLiteral("characters XML cannot carry replaced");
-    QTest::newRow("past the bound") << MemberList::MaxMembers + 3 << false << MemberList::MaxMembers
+    QTest::newRow("one hostile card") << 3 * GroupMemberPanel::RowsPerTurn << "s3" << 3 * GroupMemberPanel::RowsPerTurn + 1
+                                      << QStringLiteral("3 characters XML cannot carry replaced, 1 entries cleaned (the first: HBAD)");
+    QTest::newRow("one hostile id") << 3 * GroupMemberPanel::RowsPerTurn << "s1" << 3 * GroupMemberPanel::RowsPerTurn
+                                    << QStringLiteral("3 characters XML cannot carry replaced, 0 entries cleaned (the first: ), 1 left out");
+    QTest::newRow("past the bound") << MemberList::MaxMembers + 3 << "" << MemberList::MaxMembers
                                     << QStringLiteral("member list cut");
 }
 
 void TestGroupHandlers::memberListKeepsWhatItCan()
 {
     QFETCH(int, listed);
-    QFETCH(bool, hostile);
+    QFETCH(QString, touched);
     QFETCH(int, kept);
     QFETCH(QString, warning);
+    const bool hostile = !touched.isEmpty();
     const QString id = newGroup();
     tab()->CreateChat(BaseNode::Group, id);
     GroupChatDialog *page = tab()->getGroupDialog(id);
@@ -654,8 +656,10 @@ void TestGroupHandlers::memberListKeepsWhatItCan()
     const QByteArray bad = QByteArray("Bad\x01na", 6) + '\0' + QByteArray("me&#1;");
     QByteArray body = "<l>";
     for (int i = 0; i < listed; ++i) {
-        if (hostile && i == 1)
+        if (i == 1 && touched == QLatin1String("s3"))
             body += "<m s1=\"HBAD\" s3=\"" + bad + "\" n4=\"0\"/>";
+        else if (i == 1 && touched == QLatin1String("s1"))
+            body += "<m s1=\"" + bad + "\" s3=\"Bad\" n4=\"0\"/>";
         body += "<m s1=\"H" + QByteArray::number(i) + "\" s3=\"Member\" n4=\"0\"/>";
     }
     body += "</l>";
@@ -687,8 +691,11 @@ void TestGroupHandlers::memberListKeepsWhatItCan()
     QCOMPARE(settings->members()->contains(leaver), hostile);
     QVERIFY2(most <= GroupMemberPanel::RowsPerTurn + GroupPaneMembers::RowsPerTurn, qPrintable(QString::number(most)));
     QCOMPARE(warnings.containing(warning).size(), 1);
-    if (hostile)
+    if (touched == QLatin1String("s3"))
         QCOMPARE(page->members().value(QStringLiteral("HBAD")), QStringLiteral("Bad\uFFFDna\uFFFDme\uFFFD"));
+    // An id that names nobody makes no row.
+    for (const QString &member : page->members().keys())
+        QVERIFY2(!member.contains(QChar::ReplacementCharacter), qPrintable(member));
     const QString last = QStringLiteral("H%1").arg(listed - 1);
     QCOMPARE(panel->containsPerson(last), hostile);
     QCOMPARE(settings->members()->contains(last), hostile);

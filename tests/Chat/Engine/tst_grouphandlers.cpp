@@ -171,6 +171,13 @@ private:
     tabWidget_Recent *tab() const { return recentTab(); }
     RecentManager *recent() const { return m_fixture->manager->recentManager(); }
     GroupData *group(const QString &id) const { return m_fixture->manager->groupManager()->groupData(id); }
+    // The settings pane, showing the group.
+    GroupSettingWidget *settingsOf(const QString &id) const
+    {
+        GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget(*m_fixture->manager);
+        settings->initCurrentGroupSettingWidget(id);
+        return settings;
+    }
     int unread(const QString &groupId) const
     {
         BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Group, groupId));
@@ -411,8 +418,7 @@ void TestGroupHandlers::eventsReachTheOpenPageAndPanes()
     tab()->CreateChat(BaseNode::Group, id);
     GroupChatDialog *page = tab()->getGroupDialog(id);
     QVERIFY(page);
-    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget(*m_fixture->manager);
-    settings->initCurrentGroupSettingWidget(id);
+    GroupSettingWidget *settings = settingsOf(id);
     settings->populate("<l><u s1=\"U7\" s3=\"Eve\"/></l>");
     DiscussionGroupProfileWidget *profile = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById(*m_fixture->manager);
     profile->initDiscussion(talk);
@@ -503,8 +509,7 @@ void TestGroupHandlers::hostileMemberEventsStayBounded()
     tab()->CreateChat(BaseNode::Group, id);
     GroupChatDialog *page = tab()->getGroupDialog(id);
     QVERIFY(page);
-    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget(*m_fixture->manager);
-    settings->initCurrentGroupSettingWidget(id);
+    GroupSettingWidget *settings = settingsOf(id);
     settings->populate("<l><u s1=\"U7\" s3=\"Eve\"/></l>");
 
     QStringList entries;
@@ -578,8 +583,7 @@ void TestGroupHandlers::largeJoinReadsOnlyWhatIsDrawn()
     tab()->CreateChat(BaseNode::Group, id);
     GroupChatDialog *page = tab()->getGroupDialog(id);
     QVERIFY(page);
-    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget(*m_fixture->manager);
-    settings->initCurrentGroupSettingWidget(id);
+    GroupSettingWidget *settings = settingsOf(id);
     settings->populate("<l/>");
     settings->resize(640, 520);
     settings->show();
@@ -649,8 +653,7 @@ void TestGroupHandlers::memberListKeepsWhatItCan()
     tab()->CreateChat(BaseNode::Group, id);
     GroupChatDialog *page = tab()->getGroupDialog(id);
     QVERIFY(page);
-    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget(*m_fixture->manager);
-    settings->initCurrentGroupSettingWidget(id);
+    GroupSettingWidget *settings = settingsOf(id);
 
     // A zero byte, a control character and a reference to one, in a card.
     const QByteArray bad = QByteArray("Bad\x01na", 6) + '\0' + QByteArray("me&#1;");
@@ -1153,8 +1156,7 @@ void TestGroupHandlers::membersAddedAndRemoved()
     group(id)->setMemberCount(4, true, true);
     group(talk)->setMemberCount(4, true, true);
     tab()->CreateChat(BaseNode::Group, id);
-    GroupSettingWidget *settings = GroupSettingWidget::getGroupSettingWidget(*m_fixture->manager);
-    settings->initCurrentGroupSettingWidget(id);
+    GroupSettingWidget *settings = settingsOf(id);
     settings->populate("<l/>");
     DiscussionGroupProfileWidget *profile = DiscussionGroupProfileWidget::getDiscussionProfileWidgetById(*m_fixture->manager);
     profile->initDiscussion(id);

@@ -57,14 +57,6 @@ void cutMessageBody(Packet &packet)
     packet.setBody(BoundedBody::cut(packet.body()));
 }
 
-int apartFrom(const QByteArray &frame)
-{
-    const quint16 command = PacketFraming::Header::read(frame.constData()).command;
-    return command == commandNumber(Command::MessageFetch) || command == commandNumber(Command::GroupFetch)
-        ? CommonSocket::decodeApartMessageBytes
-        : CommonSocket::decodeApartBytes;
-}
-
 } // namespace
 
 CommonSocket::CommonSocket()
@@ -309,7 +301,7 @@ void CommonSocket::readPacket()
         if (PacketFraming::peek(m_buffer, &length, nullptr) == PacketFraming::Frame::NeedMore && length > 0)
             m_buffer += read(qint64(length) - m_buffer.size());
         if (length >= quint32(Packet::HeaderSize) && m_buffer.size() == int(length)
-            && length >= quint32(apartFrom(m_buffer))) {
+            && length >= quint32(decodeApartBytes)) {
             decodeApart(std::exchange(m_buffer, QByteArray()));
             break;
         }

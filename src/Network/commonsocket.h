@@ -61,11 +61,10 @@ public:
     // loop; the rest follows in later turns, in order.
     static constexpr int burstMsecs = 15;
     // A frame this large is deciphered and inflated on a worker thread;
-    // the packets behind it wait, so the order holds.
-    static constexpr int decodeApartBytes = 256 * 1024;
-    // A message's answer inflates up to a thousand times its frame, and its
-    // body is cut there too: from this size it goes apart as well.
-    static constexpr int decodeApartMessageBytes = 4 * 1024;
+    // the packets behind it wait, so the order holds. A frame inflates up
+    // to a thousand times its size, and whether it is compressed is known
+    // only once its head is deciphered: a small bound for every command.
+    static constexpr int decodeApartBytes = 4 * 1024;
     // The code of the last login refusal; 0 when the last login attempt was
     // not refused (not connected, or accepted).
     int loginErrorCode() const { return m_loginErrorCode; }

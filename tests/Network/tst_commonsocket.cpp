@@ -7,6 +7,7 @@
 #include "support/testtime.h"
 
 #include <QBuffer>
+#include <QChildEvent>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTranslator>
@@ -21,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <zlib.h>
 
 using Builder = std::function<void(CommonSocket &)>;
 Q_DECLARE_METATYPE(Builder)
@@ -110,6 +113,7 @@ private slots:
     void packetsCutFromOneRead();
     void burstLetsTheLoopTurn();
     void largeFrameKeepsItsPlace();
+    void smallFrameInflatingLargeIsReadApart();
     void dropReleasesHeldRequests();
     void malformedHeaderDrops();
     void keepAlive();
@@ -575,6 +579,42 @@ void TestCommonSocket::largeFrameKeepsItsPlace()
     QCOMPARE(m_seen[2].p0, QStringLiteral("after"));
     QCOMPARE(m_seen[3].p0, QStringLiteral("large"));
     QCOMPARE(received, content);
+}
+
+// A few kilobytes that inflate to many megabytes are inflated on the
+// worker, whatever the command: the GUI thread never holds the result.
+void TestCommonSocket::smallFrameInflatingLargeIsReadApart()
+{
+    connectAndLogin();
+    const QByteArray content(16 * 1024 * 1024, 'a');
+    uLongf size = compressBound(uLong(content.size()));
+    QByteArray zipped(int(size), '\0');
+    QVERIFY(compress2(reinterpret_cast<Bytef *>(zipped.data()), &size,
+                      reinterpret_cast<const Bytef *>(content.constData()), uLong(content.size()), 9) == Z_OK);
+    zipped.truncate(int(size));
+    QVERIFY(zipped.size() < 64 * 1024);
+
+    struct Workers : QObject
+    {
+        int started = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::ChildAdded
+                && qobject_cast<QThread *>(static_cast<QChildEvent *>(event)->child()))
+                ++started;
+            return false;
+        }
+    } workers;
+    m_socket->installEventFilter(&workers);
+    QByteArray received;
+    connect(m_socket.get(), &CommonSocket::getPacket, this, [&received](Packet *packet) {
+        if (packet->command() == commandNumber(Command::ReadElsewhere))
+            received = packet->body();
+    });
+    m_server->send(wire(Command::ReadElsewhere, UnknownId, {"zipped"}, zipped, 0, {{"datazip", "1"}}));
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), content.size(), scaledMsecs(10000));
+    QCOMPARE(workers.started, 1);
+    QVERIFY(received == content);
 }
 
 void TestCommonSocket::dropReleasesHeldRequests()

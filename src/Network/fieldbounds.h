@@ -66,6 +66,11 @@ constexpr int StoredMessageRead = 1 << 20;
 constexpr int RoleDocument = 64 * 1024; // characters
 constexpr int RoleRules = 256;          // rules read of it
 constexpr int RoleValue = 64;           // a rule's value kept as text
+// The login's ids name folders: 63 characters of any script fit the 255
+// bytes a folder name has. Its keys and token are cut nowhere: a longer
+// one is not taken.
+constexpr int LoginId = 63;
+constexpr int SessionKey = 1024; // bytes, the token before it is deciphered
 
 // Shared files and bulk messages.
 constexpr int FileName = 255; // as long as a file system allows

@@ -28,8 +28,10 @@ namespace B = FieldBounds;
 // clang-format off
 constexpr Field Rows[] = {
     // --- session ---
-    {COMMAND(Login), "user id, site id, account key, session values", K::Key, 0, "", "", "p0 p1 p2 msgencrypt appid appsecret fileserverport fileserveraddr cflag msgtoken", "SessionController::readLoginValues"},
-    {COMMAND(Login), "folder names", K::Key, 0, "isSafeFolderName", "SessionController::folderNameProblem", "p0 p1 p2"},
+    {COMMAND(Login), "user id, site id, account key: folder names", K::Key, B::LoginId, "FieldBounds::LoginId", "isSafeFolderName", "p0 p1 p2", "SessionController::folderNameProblem SessionController::handleLoginPacket"},
+    {COMMAND(Login), "application key, secret and message token", K::Key, B::SessionKey, "FieldBounds::SessionKey", "sessionValue", "appid appsecret msgtoken", "SessionController::readLoginValues"},
+    {COMMAND(Login), "file server", K::Key, 253, "isHostName", "fileServerHost", "fileserveraddr servermapinfo", "SessionController::readLoginValues"},
+    {COMMAND(Login), "cipher, file server port and feature flags", K::Key, 0, "", "", "msgencrypt fileserverport cflag", "SessionController::readLoginValues"},
     {COMMAND(Login), "display name", K::Line, B::Name, "FieldBounds::Name", "SessionController::handleLoginPacket", "p3"},
     {COMMAND(Login), "company name", K::Line, B::Name, "FieldBounds::Name", "SessionController::readLoginValues", "scname"},
     {COMMAND(Login), "role document", K::Text, B::RoleDocument, "FieldBounds::RoleDocument", "SessionController::roleDocument", "roleacexml", "SessionController::roleDocument"},

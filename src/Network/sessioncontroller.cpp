@@ -53,10 +53,21 @@ QByteArray loginProperty(const Packet *packet, const char *key)
     return Packet::untilNul(packet->property(QLatin1String(key)));
 }
 
+// A key or token of the login: one past its bound is not taken. The value
+// is a secret: only its size is logged.
+QByteArray sessionValue(const Packet *packet, const char *key)
+{
+    const QByteArray value = loginProperty(packet, key);
+    if (value.size() <= FieldBounds::SessionKey)
+        return value;
+    qCWarning(lcNetwork) << "login value" << key << "of" << value.size() << "bytes not taken";
+    return QByteArray();
+}
+
 // Ids that name folders of the data folder must stay inside it.
 bool isSafeFolderName(const QString &name)
 {
-    return !name.isEmpty() && !name.startsWith(QLatin1Char('.'))
+    return !name.isEmpty() && name.size() <= FieldBounds::LoginId && !name.startsWith(QLatin1Char('.'))
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
         && !name.contains(QChar(0)) && !name.contains(QLatin1String(".."));
 }
@@ -366,6 +377,15 @@ bool isHostName(const QString &host)
     return true;
 }
 
+// A file server the login names: a host, or nothing, with a line in the log.
+QString fileServerHost(const QString &host)
+{
+    if (host.isEmpty() || isHostName(host))
+        return host;
+    qCWarning(lcNetwork).noquote() << "file server" << FieldBounds::line(host, 64) << "refused: not a host name";
+    return QString();
+}
+
 } // namespace
 
 QString SessionController::webServerAddress(const QString &address)
@@ -393,8 +413,8 @@ void SessionController::readLoginValues(Packet *reply)
 {
     const int cipherType = loginProperty(reply, "msgencrypt").toInt();
 
-    m_login->appId = QString::fromUtf8(loginProperty(reply, "appid"));
-    m_login->appSecret = QString::fromUtf8(loginProperty(reply, "appsecret"));
+    m_login->appId = QString::fromUtf8(sessionValue(reply, "appid"));
+    m_login->appSecret = QString::fromUtf8(sessionValue(reply, "appsecret"));
 
     const QByteArray serverMap = loginProperty(reply, "servermapinfo");
     QStringList fileServers;
@@ -409,7 +429,7 @@ void SessionController::readLoginValues(Packet *reply)
                 const QJsonObject server = value.toObject();
                 const QString fileServer = server.value(QStringLiteral("file_server")).toString();
                 MessageFileServer named;
-                named.host = fileServer.section(QLatin1Char(':'), 0, 0);
+                named.host = fileServerHost(fileServer.section(QLatin1Char(':'), 0, 0));
                 named.port = quint16(fileServer.section(QLatin1Char(':'), -1).toUInt());
                 if (!named.host.isEmpty() && fileServers.size() < MessageFileServer::MaxAnnounced)
                     fileServers << named.key();
@@ -427,7 +447,8 @@ void SessionController::readLoginValues(Packet *reply)
         const QByteArray port = loginProperty(reply, "fileserverport");
         m_login->fileServerPort = port.isEmpty() ? 6667 : quint16(port.toUInt());
         const QByteArray host = loginProperty(reply, "fileserveraddr");
-        m_login->fileServerHost = host.isEmpty() ? m_settings->serverAddress() : QString::fromUtf8(host);
+        const QString checked = fileServerHost(QString::fromUtf8(host));
+        m_login->fileServerHost = checked.isEmpty() ? m_settings->serverAddress() : checked;
     }
     MessageFileServer own;
     own.host = m_login->fileServerHost;
@@ -448,7 +469,7 @@ void SessionController::readLoginValues(Packet *reply)
 
     // Type and token change together: other threads make packets meanwhile.
     QByteArray token = CipherContext::token();
-    const QByteArray cipheredToken = loginProperty(reply, "msgtoken");
+    const QByteArray cipheredToken = sessionValue(reply, "msgtoken");
     if (!cipheredToken.isEmpty()) {
         token = Packet::untilNul(CDataEncrypt::decrypt(QByteArray::fromBase64(cipheredToken),
                                                        m_settings->msgTokenKey().toUtf8(),

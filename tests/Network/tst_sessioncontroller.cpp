@@ -34,6 +34,8 @@ private slots:
     void webServerAddressIsAHostOrNothing_data();
     void webServerAddressIsAHostOrNothing();
     void hugeRoleDocumentIsNotRead();
+    void loginKeysAndHostsAreChecked_data();
+    void loginKeysAndHostsAreChecked();
 
 private:
     static std::unique_ptr<Packet> loginReply(const QString &userId, const QString &siteId,
@@ -126,6 +128,8 @@ void TestSessionController::refusedReplyAnnouncesNothing_data()
     QTest::newRow("site id leaves the folder") << "U1" << "../S1" << "K1";
     QTest::newRow("account key with a slash") << "U1" << "S1" << "a/b";
     QTest::newRow("hidden user folder") << ".U1" << "S1" << "K1";
+    QTest::newRow("user id past its bound") << QString(FieldBounds::LoginId + 1, QLatin1Char('u')) << "S1" << "K1";
+    QTest::newRow("a megabyte of account key") << "U1" << "S1" << QString(1 << 20, QLatin1Char('k'));
 }
 
 void TestSessionController::refusedReplyAnnouncesNothing()
@@ -296,6 +300,56 @@ void TestSessionController::hugeRoleDocumentIsNotRead()
         huge.addProperty(QStringLiteral("roleacexml"), within.leftJustified(size, QLatin1Char('x')));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^role document of \\d+ bytes refused")));
         QCOMPARE(SessionController::roleDocument(huge), QString());
+    }
+}
+
+void TestSessionController::loginKeysAndHostsAreChecked_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QByteArray>("secret");
+    QTest::addColumn<QString>("fileServer"); // as the reply names it, and in the server map
+    QTest::addColumn<bool>("kept");          // secret and file server taken as sent
+
+    const QString longest(FieldBounds::LoginId, QLatin1Char('u'));
+    QTest::newRow("as sent") << "U1" << QByteArray("s3cret") << "files.test" << true;
+    QTest::newRow("longest") << longest << QByteArray(FieldBounds::SessionKey, 's') << "files.test" << true;
+    QTest::newRow("past the bounds") << "U1" << QByteArray(FieldBounds::SessionKey + 1, 's') << "files test/x" << false;
+    QTest::newRow("a megabyte") << "U1" << QByteArray(1 << 20, 's') << QString(1 << 20, QLatin1Char('f')) << false;
+}
+
+// Keys and the token are taken whole or not at all, a file server only as a
+// host; the login goes on either way.
+void TestSessionController::loginKeysAndHostsAreChecked()
+{
+    QFETCH(QString, userId);
+    QFETCH(QByteArray, secret);
+    QFETCH(QString, fileServer);
+    QFETCH(bool, kept);
+
+    for (const bool mapped : {false, true}) {
+        auto reply = loginReply(userId, QStringLiteral("S1"), QStringLiteral("K1"));
+        reply->addProperty(QStringLiteral("appsecret"), secret);
+        if (mapped) {
+            const QJsonArray map{QJsonObject{{QStringLiteral("login_server"), m_settings->serverAddress()},
+                                             {QStringLiteral("web_server"), QStringLiteral("http://web.test")},
+                                             {QStringLiteral("file_server"), fileServer + QStringLiteral(":6667")}}};
+            reply->addProperty(QStringLiteral("servermapinfo"),
+                               QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(map).toJson())));
+        } else {
+            reply->addProperty(QStringLiteral("fileserveraddr"), fileServer);
+        }
+        if (!kept) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^login value appsecret of \\d+ bytes not taken$")));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^file server .* refused")));
+        }
+        m_session->handleLoginPacket(reply.get(), nullptr);
+        QCOMPARE(m_session->loginState(), int(SessionController::LoggedIn));
+        QCOMPARE(m_login.userId, userId);
+        QCOMPARE(m_login.appSecret.toUtf8(), kept ? secret : QByteArray());
+        const QString host = kept ? fileServer : (mapped ? QString() : m_settings->serverAddress());
+        QCOMPARE(m_login.fileServerHost, host);
+        for (const QString &server : qAsConst(m_login.fileServers))
+            QVERIFY(kept || !server.contains(fileServer.left(8)));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "Tool/noticeopenmsgdialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
+#include "support/ownreceipt.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/messageburst.h"
@@ -134,14 +135,8 @@ void TestHostileFields::messageSubjects()
 void TestHostileFields::receiptSubject()
 {
     // An own message Anna opens; the receipt's subject is a megabyte.
-    ChatManager *chat = runningApp()->chatManager();
-    const QString own = ChatManager::newId();
-    chat->addLog({Anna, own, QDateTime::currentDateTime(), "<VMF/>", "mine", true, ChatManager::Unread, 0, Anna,
-                  "", 0, "", 0});
-    Packet receipt(Command::ReadReceipt);
-    receipt.setParameters({own, Anna});
-    receipt.addProperty(QStringLiteral("subject"), Markup + QString(1 << 20, QLatin1Char('w')));
-    receipt.addProperty(QStringLiteral("opendate"), QString::number(QDateTime::currentMSecsSinceEpoch() * 1000));
+    const Packet receipt = receiptOfOwnMessage(Anna, Markup + QString(1 << 20, QLatin1Char('w')));
+    const QString own = receipt.parameterAt(0);
     const int demo = m_server.connectionOf(QStringLiteral("demo"));
     m_server.push(demo, receipt);
 

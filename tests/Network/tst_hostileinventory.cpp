@@ -25,6 +25,7 @@
 #include "Workstation/tabwidget_recent.h"
 #include "company.h"
 #include "rawclient.h"
+#include "support/ownreceipt.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/messageburst.h"
@@ -561,14 +562,7 @@ bool TestHostileInventory::openBoard()
 
 Seen TestHostileInventory::receiptSubject(const QString &hostile)
 {
-    ChatManager *chat = runningApp()->chatManager();
-    const QString own = ChatManager::newId();
-    chat->addLog({Anna, own, QDateTime::currentDateTime(), "<VMF/>", "mine", true, ChatManager::Unread, 0, Anna,
-                  "", 0, "", 0});
-    Packet receipt(Command::ReadReceipt);
-    receipt.setParameters({own, Anna});
-    receipt.addProperty(QStringLiteral("subject"), hostile);
-    receipt.addProperty(QStringLiteral("opendate"), QString::number(QDateTime::currentMSecsSinceEpoch() * 1000));
+    const Packet receipt = receiptOfOwnMessage(Anna, hostile);
     countFromHere();
     m_server.push(m_server.connectionOf(QStringLiteral("demo")), receipt);
     if (!QTest::qWaitFor([] { return NoticeOpenMsgDialog::m_dialog && NoticeOpenMsgDialog::m_dialog->isVisible(); },

@@ -87,7 +87,9 @@ ApplicationNotice ApplicationNotice::read(const QString &xml, bool inPart)
     if (reader.hasError()) {
         // Past the end of what was read: a child cut there is kept if a cut
         // text of its kind is.
-        if (!inPart || notice.root.isEmpty())
+        const bool atTheEnd = reader.error() == QXmlStreamReader::PrematureEndOfDocumentError
+            || reader.characterOffset() >= xml.size();
+        if (!inPart || notice.root.isEmpty() || !atTheEnd)
             return ApplicationNotice();
         if (depth >= 2 && child != QLatin1String("url") && child != QLatin1String("icon"))
             take(child, text);

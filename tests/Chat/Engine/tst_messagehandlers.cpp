@@ -192,6 +192,7 @@ private slots:
     void applicationNotice();
     void noticeFieldsKeepTheirOwnBounds_data();
     void noticeFieldsKeepTheirOwnBounds();
+    void longNoticeBrokenEarlyIsNoNotice();
     void noticeBurstIntoOpenBoard();
     void mustSignSubject();
     void autoReply_data();
@@ -814,6 +815,15 @@ void TestMessageHandlers::noticeFieldsKeepTheirOwnBounds()
     QCOMPARE(read.url, url);
     QCOMPARE(read.title.size(), title);
     QCOMPARE(read.desc.size(), desc);
+}
+
+// Of a long notice only the start is read: the end of what is read may
+// break it, a fault before that may not.
+void TestMessageHandlers::longNoticeBrokenEarlyIsNoNotice()
+{
+    const QByteArray tail = "<desc>" + QByteArray(FieldBounds::NoticeRead, 'd') + "</desc></app_data>";
+    QVERIFY(ApplicationNotice::read(QByteArray("<app_data><title>t</title>") + tail).wellFormed);
+    QVERIFY(!ApplicationNotice::read(QByteArray("<app_data><title>t</titel>") + tail).wellFormed);
 }
 
 void TestMessageHandlers::noticeBurstIntoOpenBoard()

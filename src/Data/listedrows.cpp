@@ -20,6 +20,7 @@ void ListedRows::start(const QList<ListedMember> &members)
 
 void ListedRows::stop()
 {
+    ++m_generation;
     m_timer->stop();
     m_members.clear();
     m_next = 0;
@@ -40,8 +41,10 @@ void ListedRows::nextSlice()
     // list as far as it will be.
     if (m_next < m_members.size())
         m_timer->start();
+    const quint64 generation = m_generation;
     emit slice(from, m_next);
-    if (m_next < m_members.size())
+    // Whoever made the rows may have dropped or replaced the list.
+    if (generation != m_generation || m_next < m_members.size())
         return;
     stop();
     emit finished();

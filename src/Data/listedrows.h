@@ -48,6 +48,7 @@ private:
 
     QList<ListedMember> m_members;
     int m_next = 0;
+    quint64 m_generation = 0; // a list's own, so a slice sees it dropped
     QSet<QString> m_left;
     QTimer *m_timer;
 };

@@ -45,6 +45,7 @@ private slots:
     void slicesOnePerTurn_data();
     void slicesOnePerTurn();
     void leaversSkippedWhilePending();
+    void listReplacedFromItsOwnSlice();
 };
 
 // The first slice comes at once, the others one per turn, and the end is
@@ -130,5 +131,32 @@ void TestListedRows::leaversSkippedWhilePending()
     QVERIFY(!rows.skips(late));
 }
 
+// A view that drops or replaces the list while it makes a slice hears
+// the end of the list it has, once, and never of the one it dropped.
+void TestListedRows::listReplacedFromItsOwnSlice()
+{
+    ListedRows rows;
+    QSignalSpy finished(&rows, &ListedRows::finished);
+    bool replace = false;
+    connect(&rows, &ListedRows::slice, this, [&] {
+        if (replace) {
+            replace = false;
+            rows.start(listOf(1));
+        }
+    });
+    rows.start(listOf(1));
+    QCOMPARE(finished.size(), 1);
+    replace = true;
+    rows.start(listOf(1));
+    QCOMPARE(finished.size(), 2);
+
+    const auto dropper = connect(&rows, &ListedRows::slice, &rows, &ListedRows::stop);
+    rows.start(listOf(1));
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.size(), 2);
+    disconnect(dropper);
+}
+
 QTEST_GUILESS_MAIN(TestListedRows)
+
 #include "tst_listedrows.moc"

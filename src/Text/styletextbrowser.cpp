@@ -319,18 +319,21 @@ void StyleTextBrowser::setMsgWithdraw(const QString &msgId, const QString &text)
         releaseChatTransfer(m_context.transfers, transfer);
         break;
     }
+    // One layout for both edits below.
+    QTextCursor edit(document());
+    edit.beginEditBlock();
     // The lines saying what was left out of its cards go with it.
     const QList<QTextFrame *> frames = document()->rootFrame()->childFrames();
     QTextFrame *lines = frames.value(frames.indexOf(frame) + 1);
     if (lines && !msgId.isEmpty() && lines->frameFormat().property(MsgLinesOf).toString() == msgId) {
-        QTextCursor cursor(document());
-        cursor.setPosition(lines->firstPosition() - 1);
-        cursor.setPosition(lines->lastPosition() + 1, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
+        edit.setPosition(lines->firstPosition() - 1);
+        edit.setPosition(lines->lastPosition() + 1, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
     }
     // The bubble and its format go; its spinner must not outlive them.
     dropSpinner(frame);
     replaceByTip(frame, text);
+    edit.endEditBlock();
     m_msgFrames.remove(msgId);
 }
 

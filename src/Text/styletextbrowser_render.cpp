@@ -8,6 +8,7 @@
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/messagefiles.h"
+#include "Text/textframes.h"
 #include "Network/fieldbounds.h"
 #include "Text/bubblepalette.h"
 #include "View/viewlog.h"
@@ -175,10 +176,7 @@ void StyleTextBrowser::insertCutLines(QTextCursor &cursor, RenderState &state)
         beginInsertFrame(cursor, *state.lastTime, QString(), state.time, state.senderId, state.received,
                          MessageState::Read, 0);
         // ... yet goes with the message when it is withdrawn.
-        QTextFrame *frame = cursor.currentFrame();
-        QTextFrameFormat format = frame->frameFormat();
-        format.setProperty(MsgLinesOf, state.msgId);
-        frame->setFrameFormat(format);
+        TextFrames::setProperty(cursor.currentFrame(), MsgLinesOf, state.msgId);
         state.open = true;
     }
     cursor.insertText(lines.join(QChar::LineSeparator), format);

@@ -70,8 +70,6 @@ public:
     explicit CollectionModel(PersonDirectory &people, QObject *parent = nullptr);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    // What a kind of entry is called, as rows and the kind filter name it.
-    static QString kindName(int kind);
 
 private:
     PersonDirectory &m_people;

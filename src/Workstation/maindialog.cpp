@@ -13,6 +13,7 @@
 #include "Tool/searchlineedit.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
 #include "Tool/userpixmapbutton.h"
+#include "View/pagetabaccessible.h"
 #include "View/orgtreeview.h"
 #include "Workstation/panelhost.h"
 #include "Workstation/shownewmessagetipwidget.h"
@@ -125,13 +126,20 @@ void MainDialog::buildColumn()
                       {":/images/Work/yingyong_01.png", ":/images/Work/yingyong_02.png",
                        ":/images/Work/yingyong_03.png"},
                       true);
+    // Opens a window, keeps no state: a button, not a check box.
     m_cfgBtn = button(tr("Settings"),
                       {":/images/Work/shezhi_01.png", ":/images/Work/shezhi_02.png", ":/images/Work/shezhi_03.png"},
-                      true);
+                      false);
     m_createGroupBtn = button(tr("Create group"),
                               {":/images/Work/createGroup_normal.png", ":/images/Work/createGroup_hover.png",
                                ":/images/Work/createGroup_pressed.png"},
                               false);
+
+    // They switch the panel's pages: a screen reader says "page tab", not "check box".
+    for (QAbstractButton *tab : {static_cast<QAbstractButton *>(m_recentBtn), static_cast<QAbstractButton *>(m_orgBtn),
+                                 static_cast<QAbstractButton *>(m_contactBtn),
+                                 static_cast<QAbstractButton *>(m_groupBtn), static_cast<QAbstractButton *>(m_appBtn)})
+        PageTabAccessible::mark(tab);
 
     // The search box must not have the focus at start.
     m_recentBtn->setFocus(Qt::OtherFocusReason);

@@ -73,12 +73,15 @@ void organizationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         paintPerson(painter, option, index, color);
     } else {
         QRect rect = QApplication::style()->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget);
-        // A long name ends in "…" where the panel ends, not past its edge.
+        // The style sizes the text part to a text it is not given: the line
+        // ends at the row's edge, and a long name in "…" where the panel
+        // ends, not past it.
+        rect.setRight(qMax(rect.right(), option.rect.right() - 4));
         if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
             rect.setRight(qMin(rect.right(), view->viewport()->width() - 1));
         painter->setPen(color);
         painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          option.fontMetrics.elidedText(departmentText(index), Qt::ElideRight, qMax(0, rect.width())));
+                          painter->fontMetrics().elidedText(departmentText(index), Qt::ElideRight, qMax(0, rect.width())));
     }
     painter->restore();
 }

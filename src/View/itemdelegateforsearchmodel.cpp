@@ -62,8 +62,10 @@ void ItemDelegateForSearchModel::paint(QPainter *painter, const QStyleOptionView
                                                                                 : QPalette::Inactive;
     painter->save();
     painter->setPen(option.palette.color(group, QPalette::Text));
-    // A long name and department end in "…" at the row's edge.
-    const QString shown = option.fontMetrics.elidedText(text, Qt::ElideRight, qMax(0, textRect.width()));
+    // A long name and department end in "…" at the row's edge (the style
+    // sizes the text part to a text it is not given).
+    const int width = qMax(textRect.right(), option.rect.right() - 4) - textRect.left() + 1;
+    const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, width));
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     painter->restore();
 }

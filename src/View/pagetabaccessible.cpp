@@ -5,13 +5,13 @@
 
 namespace {
 
-const char *const PageTabProperty = "velPageTab";
+const char *const RoleProperty = "velAccessibleRole";
 
-class PageTabInterface : public QAccessibleWidget
+class ButtonRoleInterface : public QAccessibleWidget
 {
 public:
-    explicit PageTabInterface(QAbstractButton *button)
-        : QAccessibleWidget(button, QAccessible::PageTab)
+    ButtonRoleInterface(QAbstractButton *button, QAccessible::Role role)
+        : QAccessibleWidget(button, role)
     {
     }
 
@@ -26,8 +26,10 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = button()->isChecked();
+        if (role() == QAccessible::PageTab) {
+            state.selectable = true;
+            state.selected = button()->isChecked();
+        }
         return state;
     }
 
@@ -51,13 +53,29 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
-QAccessibleInterface *pageTabFactory(const QString &className, QObject *object)
+QAccessibleInterface *buttonRoleFactory(const QString &className, QObject *object)
 {
     Q_UNUSED(className)
     auto *button = qobject_cast<QAbstractButton *>(object);
-    if (button && button->property(PageTabProperty).toBool())
-        return new PageTabInterface(button);
+    const int role = button ? button->property(RoleProperty).toInt() : 0;
+    if (role)
+        return new ButtonRoleInterface(button, QAccessible::Role(role));
     return nullptr;
+}
+
+void markAs(QAbstractButton *button, QAccessible::Role role)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(buttonRoleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed)
+    button->setProperty(RoleProperty, int(role));
+    // A reader already running asked for the button as it was made, and
+    // keeps that interface: drop it, so the next question gets the new one.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+    if (iface && iface->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 } // namespace
@@ -66,17 +84,12 @@ namespace PageTabAccessible {
 
 void mark(QAbstractButton *button)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(pageTabFactory);
-        return true;
-    }();
-    Q_UNUSED(installed)
-    button->setProperty(PageTabProperty, true);
-    // A reader already running asked for the button as it was made, and
-    // keeps that interface: drop it, so the next question gets the tab.
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
-    if (iface && iface->role() != QAccessible::PageTab)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    markAs(button, QAccessible::PageTab);
+}
+
+void markAsButton(QAbstractButton *button)
+{
+    markAs(button, QAccessible::PushButton);
 }
 
 } // namespace PageTabAccessible

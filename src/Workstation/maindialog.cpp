@@ -126,10 +126,9 @@ void MainDialog::buildColumn()
                       {":/images/Work/yingyong_01.png", ":/images/Work/yingyong_02.png",
                        ":/images/Work/yingyong_03.png"},
                       true);
-    // Opens a window, keeps no state: a button, not a check box.
     m_cfgBtn = button(tr("Settings"),
                       {":/images/Work/shezhi_01.png", ":/images/Work/shezhi_02.png", ":/images/Work/shezhi_03.png"},
-                      false);
+                      true);
     m_createGroupBtn = button(tr("Create group"),
                               {":/images/Work/createGroup_normal.png", ":/images/Work/createGroup_hover.png",
                                ":/images/Work/createGroup_pressed.png"},
@@ -140,6 +139,8 @@ void MainDialog::buildColumn()
                                  static_cast<QAbstractButton *>(m_contactBtn),
                                  static_cast<QAbstractButton *>(m_groupBtn), static_cast<QAbstractButton *>(m_appBtn)})
         PageTabAccessible::mark(tab);
+    // Settings opens a window and is unchecked again at once: a button.
+    PageTabAccessible::markAsButton(m_cfgBtn);
 
     // The search box must not have the focus at start.
     m_recentBtn->setFocus(Qt::OtherFocusReason);

@@ -15,9 +15,6 @@ PagedColumn::PagedColumn(QWidget *page)
     : m_scroll(new QScrollArea(page))
 {
     m_scroll->setFrameShape(QFrame::NoFrame);
-    // Tab goes to the rows' own buttons, which the area scrolls into view;
-    // the area itself is no stop with nothing to say.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_column = new QFrame(m_scroll);
     m_layout = new QVBoxLayout(m_column);
     m_layout->addStretch();

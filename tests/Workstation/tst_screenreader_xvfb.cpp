@@ -200,6 +200,16 @@ void TestScreenReader::memberTableIsOneTabStop()
     QVERIFY(table->selectionModel()->isRowSelected(current.row(), QModelIndex()));
     QVERIFY(table->viewport()->rect().contains(table->visualRect(current)));
     QVERIFY(table->verticalScrollBar()->value() > 0);
+    // Its scroll bar looks like every other list's, not flattened by the
+    // pane's grey.
+    QScrollBar *bar = table->verticalScrollBar();
+    QScrollBar plain(Qt::Vertical);
+    plain.setRange(bar->minimum(), bar->maximum());
+    plain.setPageStep(bar->pageStep());
+    plain.setValue(bar->value());
+    plain.resize(bar->size());
+    QCOMPARE(bar->grab().toImage().convertToFormat(QImage::Format_RGB32),
+             plain.grab().toImage().convertToFormat(QImage::Format_RGB32));
     QVERIFY(table->grab().save(screenshotFolder() + QStringLiteral("/screenreader-member-table.png")));
 
     const struct

@@ -61,6 +61,10 @@
         <source>Notice</source>
         <translation>公告</translation>
     </message>
+    <message>
+        <source>Browse &quot;%1&quot;</source>
+        <translation>浏览“%1”</translation>
+    </message>
 </context>
 <context>
     <name>VerifyBox</name>

@@ -125,6 +125,42 @@
         <source>Sure to disband the group?</source>
         <translation>确定解散该群吗？</translation>
     </message>
+    <message>
+        <source>Group settings</source>
+        <translation>群设置</translation>
+    </message>
+    <message>
+        <source>Group picture</source>
+        <translation>群头像</translation>
+    </message>
+    <message>
+        <source>Group name</source>
+        <translation>群名称</translation>
+    </message>
+    <message>
+        <source>Rename group</source>
+        <translation>修改群名称</translation>
+    </message>
+    <message>
+        <source>Edit description</source>
+        <translation>编辑群简介</translation>
+    </message>
+    <message>
+        <source>Edit bulletin board</source>
+        <translation>编辑群公告</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>群简介</translation>
+    </message>
+    <message>
+        <source>Bulletin board</source>
+        <translation>群公告</translation>
+    </message>
+    <message>
+        <source>Add members</source>
+        <translation>添加群成员</translation>
+    </message>
 </context>
 <context>
     <name>groupItemMenuSlot</name>
@@ -147,6 +183,40 @@
     <message>
         <source>Sure to quit the group?</source>
         <translation>确定退出该群吗？</translation>
+    </message>
+</context>
+<context>
+    <name>GroupPaneMembers</name>
+    <message>
+        <source>Members</source>
+        <translation>群成员</translation>
+    </message>
+</context>
+<context>
+    <name>GroupListModelForTable</name>
+    <message>
+        <source>Owner</source>
+        <translation>群主</translation>
+    </message>
+    <message>
+        <source>Administrator</source>
+        <translation>管理员</translation>
+    </message>
+    <message>
+        <source>Member</source>
+        <translation>成员</translation>
+    </message>
+    <message>
+        <source>No nickname</source>
+        <translation>无群昵称</translation>
+    </message>
+    <message>
+        <source>No department</source>
+        <translation>无部门</translation>
+    </message>
+    <message>
+        <source>No title</source>
+        <translation>无职位</translation>
     </message>
 </context>
 </TS>

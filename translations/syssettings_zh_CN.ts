@@ -142,6 +142,10 @@
         <source>The hot key %1 needs a key besides the modifiers.</source>
         <translation>热键 %1 除修饰键外还需要一个按键。</translation>
     </message>
+    <message>
+        <source>Hotkey for &quot;%1&quot;</source>
+        <translation>“%1”的快捷键</translation>
+    </message>
 </context>
 <context>
     <name>MessageSettingsPage</name>

@@ -20,14 +20,6 @@
     </message>
 </context>
 <context>
-    <name>RecentContactDelegate</name>
-    <message>
-        <location filename="../src/View/recentcontactdelegate.cpp" line="23"/>
-        <source>Yesterday</source>
-        <translation>昨天</translation>
-    </message>
-</context>
-<context>
     <name>RecentManager</name>
     <message>
         <location filename="../src/Data/recentmanager.cpp" line="66"/>
@@ -158,6 +150,23 @@
         <location filename="../src/Workstation/tabwidget_recent.cpp" line="514"/>
         <source>Delete session from list</source>
         <translation>从列表中删除会话</translation>
+    </message>
+</context>
+<context>
+    <name>RecentModel</name>
+    <message>
+        <source>Yesterday</source>
+        <translation>昨天</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unread</source>
+        <translation>
+            <numerusform>%n 条未读</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>，</translation>
     </message>
 </context>
 </TS>

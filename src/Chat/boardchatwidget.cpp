@@ -136,6 +136,8 @@ BoardItem::BoardItem(const QString &boardId, const QString &msgId, const QString
 
     // Outside the layouts: kept in the bottom-right corner by resizeEvent.
     m_browse = new QPushButton(tr("browse"), this);
+    // Every notice has one: the reader says which notice it opens.
+    m_browse->setAccessibleName(tr("Browse \"%1\"").arg(notice.title));
     connect(m_browse, &QPushButton::released, this, &BoardItem::openLink);
 }
 

@@ -169,7 +169,44 @@ QVariant RecentModel::data(const QModelIndex &index, int role) const
         return recent->unreadCount;
     case AlwaysTopRole:
         return recent->alwaysTop;
+    case Qt::AccessibleTextRole:
+        return accessibleText(index);
     default:
         return QVariant();
     }
+}
+
+QString RecentModel::timeText(const QDateTime &time, const QDateTime &now)
+{
+    if (!time.isValid())
+        return QString();
+    if (time.date() == now.date())
+        return time.toString(QStringLiteral("hh:mm"));
+    if (time.daysTo(now) == 1)
+        return tr("Yesterday");
+    if (time.date().year() == now.date().year())
+        return time.toString(QStringLiteral("MM-dd"));
+    return time.toString(QStringLiteral("yy-MM-dd"));
+}
+
+QString RecentModel::accessibleText(const QModelIndex &index) const
+{
+    // Everything the painted row tells, so what is unread can be found by ear.
+    QStringList parts{index.data(Qt::DisplayRole).toString()};
+    const int unread = index.data(UnreadCountRole).toInt();
+    if (unread > 0)
+        parts << tr("%n unread", nullptr, unread);
+    QString last = index.data(NoteRole).toString();
+    last.replace(QChar(0x2028), QLatin1Char(' '));
+    // A screen reader reads a line, not a whole long message.
+    constexpr int SpokenTextLength = 160;
+    last = last.simplified();
+    if (last.size() > SpokenTextLength)
+        last = last.left(SpokenTextLength) + QChar(0x2026);
+    if (!last.isEmpty())
+        parts << last;
+    const QString time = timeText(index.data(RecentTimeRole).toDateTime(), QDateTime::currentDateTime());
+    if (!time.isEmpty())
+        parts << time;
+    return parts.join(tr(", "));
 }

@@ -3,6 +3,8 @@
 
 #include "basemodel.h"
 
+#include <QDateTime>
+
 class BaseRecentNode;
 class DataManager;
 struct PluginInfo;
@@ -27,9 +29,13 @@ public:
     static const PluginInfo *application(const DataManager *directory, const QString &key);
     // The conversation id the list and its table know the node by.
     static QString conversationId(BaseNode *node);
-
+    // The time of a conversation's newest message as the list shows it:
+    // the hour today, "Yesterday", else the date.
+    static QString timeText(const QDateTime &time, const QDateTime &now);
 
 private:
+    // A row as a screen reader says it: name, unread count, newest text, time.
+    QString accessibleText(const QModelIndex &index) const;
 };
 
 #endif // RECENTMODEL_H

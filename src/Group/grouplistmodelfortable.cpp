@@ -4,6 +4,8 @@
 #include "grouplistnodefortable.h"
 #include "Data/depnode.h"
 
+#include "Network/memberrole.h"
+
 #include <QSize>
 
 GroupListModelForTable::GroupListModelForTable(QObject *parent)
@@ -44,6 +46,8 @@ QVariant GroupListModelForTable::data(const QModelIndex &index, int role) const
         return member->cardName();
     case Qt::ToolTipRole:
         return plainToolTip(member->cardName());
+    case Qt::AccessibleTextRole:
+        return cellText(member, index.column());
     case Qt::SizeHintRole:
         return QSize(50, 24);
     case IdRole:
@@ -60,5 +64,27 @@ QVariant GroupListModelForTable::data(const QModelIndex &index, int role) const
         return member->title();
     default:
         return BaseModel::data(index, role);
+    }
+}
+
+QString GroupListModelForTable::cellText(const GroupListNodeFortable *member, int column) const
+{
+    // What a screen reader says of each cell: its own column's text, and
+    // a word where the painted cell is blank or a mark.
+    switch (column) {
+    case BadgeColumn:
+        return member->role() == MemberRole::Owner ? tr("Owner")
+             : member->role() == MemberRole::Admin ? tr("Administrator")
+                                                   : tr("Member");
+    case NameColumn:
+        return member->memberName();
+    case CardNameColumn:
+        return member->cardName().trimmed().isEmpty() ? tr("No nickname") : member->cardName();
+    case DepartmentColumn:
+        return member->department().trimmed().isEmpty() ? tr("No department") : member->department();
+    case TitleColumn:
+        return member->title().simplified().isEmpty() ? tr("No title") : member->title();
+    default:
+        return QString();
     }
 }

@@ -3,6 +3,8 @@
 
 #include "Data/basemodel.h"
 
+class GroupListNodeFortable;
+
 // The group member table's model: a flat list of member rows in five
 // columns (badge, name, card name, department, title). Every column answers
 // the same roles; the delegate picks one per column. Nothing is editable.
@@ -20,6 +22,9 @@ public:
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    QString cellText(const GroupListNodeFortable *member, int column) const;
 };
 
 #endif // GROUPLISTMODELFORTABLE_H

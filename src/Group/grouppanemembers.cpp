@@ -12,8 +12,10 @@
 #include "Data/persondata.h"
 #include "Data/personnode.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSet>
 #include <QTableView>
@@ -38,7 +40,13 @@ GroupPaneMembers::GroupPaneMembers(QTableView *view, DataManager &directory, QOb
     view->setItemDelegate(new GroupMemberListDelegateForTable(view));
     view->setFrameShape(QFrame::NoFrame);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setSelectionMode(QAbstractItemView::NoSelection);
+    // Not a spreadsheet: Tab enters and leaves it, arrows move from member
+    // to member, and the member at hand is drawn and scrolled to.
+    view->setTabKeyNavigation(false);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setAccessibleName(tr("Members"));
+    view->installEventFilter(this);
     view->setShowGrid(false);
     view->setWordWrap(false);
     view->horizontalHeader()->hide();
@@ -63,6 +71,21 @@ void GroupPaneMembers::setHeadings(QWidget *row)
 bool GroupPaneMembers::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (watched == m_view && type == QEvent::KeyPress) {
+        // Escape steps back out of the table and Ctrl+Tab passes on, as
+        // they do from a text box: no key keeps the focus inside.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool back = key->key() == Qt::Key_Escape || key->key() == Qt::Key_Backtab
+                          || (key->modifiers() & Qt::ShiftModifier);
+        if (key->key() == Qt::Key_Escape
+            || ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                && (key->modifiers() & Qt::ControlModifier))) {
+            QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                          back ? Qt::ShiftModifier : Qt::NoModifier);
+            QCoreApplication::sendEvent(m_view, &tab);
+            return true;
+        }
+    }
     if ((watched == m_viewport || watched == m_headingRow)
         && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show))
         fitColumns();

@@ -15,6 +15,7 @@
 #include "Tool/groupnoticeedit.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/userpixmapbutton.h"
+#include "View/pagetabaccessible.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -82,7 +83,9 @@ GroupSettingWidget::GroupSettingWidget(DataManager &directory, QWidget *parent)
 {
     // Everything the pane acts on is the directory's.
     connect(&directory, &QObject::destroyed, this, [this] { delete this; });
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the pane ends an edit; Tab passes it by, it has nothing to say.
+    setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(tr("Group settings"));
     buildForm();
     s_widget = this;
 
@@ -111,7 +114,10 @@ GroupSettingWidget::GroupSettingWidget(DataManager &directory, QWidget *parent)
 void GroupSettingWidget::buildForm()
 {
     resize(400, 494);
-    setStyleSheet(QStringLiteral("background-color: #f5f5f5;"));
+    // Grey for the pane and its boxes, not for their scroll bars: a scroll
+    // bar given a background in a style sheet loses the look of every other list.
+    setStyleSheet(QStringLiteral("GroupSettingWidget, QAbstractScrollArea, QAbstractScrollArea > QWidget, QLabel"
+                                 " { background-color: #f5f5f5; }"));
     // The pane paints the grey its parts are given, so they do not stand
     // out as blocks on a white pane.
     setAttribute(Qt::WA_StyledBackground);
@@ -130,6 +136,7 @@ void GroupSettingWidget::buildForm()
         tab->setObjectName(tabNames.at(i));
         tab->setCheckable(true);
         tab->setStyleSheet(TabStyle);
+        PageTabAccessible::mark(tab);
         m_pages->addButton(tab, i);
         tabs->addWidget(tab);
     }
@@ -179,6 +186,10 @@ QHBoxLayout *GroupSettingWidget::buildHeader()
     m_editNameButton = new QToolButton(this);
     m_editNameButton->setObjectName(QStringLiteral("btn_editName"));
     m_editNameButton->setFixedSize(12, 12);
+    // The picture and the pencil show no words: a screen reader reads these.
+    m_pictureButton->setAccessibleName(tr("Group picture"));
+    m_nameEdit->setAccessibleName(tr("Group name"));
+    m_editNameButton->setAccessibleName(tr("Rename group"));
     m_editNameButton->setStyleSheet(
         QStringLiteral("QToolButton{border:none;border-image:url(:/images/Work/modify_btn_normal.svg);}"));
     auto *nameRow = new QHBoxLayout;
@@ -218,6 +229,11 @@ QWidget *GroupSettingWidget::buildProfilePage()
     m_noticeLabel = label(QStringLiteral("label_notice"), tr("Bulletin board:"), profile);
     m_noticeEditButton = editButton(QStringLiteral("btn_noticeEdit"));
     m_noticeEdit = noticeBox(QStringLiteral("textEdit_notice"), tr("Default group notice"));
+    // Both buttons read "Edit": the reader tells which box each opens.
+    m_describeEditButton->setAccessibleName(tr("Edit description"));
+    m_noticeEditButton->setAccessibleName(tr("Edit bulletin board"));
+    m_describeEdit->setAccessibleName(tr("Description"));
+    m_noticeEdit->setAccessibleName(tr("Bulletin board"));
     auto *profileLayout = new QVBoxLayout(profile);
     auto *describeRow = new QHBoxLayout;
     describeRow->addWidget(m_describeLabel);
@@ -244,6 +260,7 @@ QWidget *GroupSettingWidget::buildMemberPage()
         {QStringLiteral("label"), QStringLiteral("label_2"), QStringLiteral("label_3"), QStringLiteral("label_4")},
         {tr("Name"), tr("Nickname"), tr("Department"), tr("Title")}, 30);
     m_inviteFrame = inviteFrame(memberPage);
+    m_inviteFrame->findChild<QToolButton *>(QStringLiteral("btn_addMember"))->setAccessibleName(tr("Add members"));
     m_table = new QTableView(memberPage);
     m_table->setObjectName(QStringLiteral("tableView"));
     m_members = new GroupPaneMembers(m_table, m_directory, this);

@@ -4,6 +4,7 @@
 #include "Data/basenode.h"
 #include "Data/persondirectory.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
@@ -26,7 +27,10 @@ void ItemDelegateForSearchModel::paint(QPainter *painter, const QStyleOptionView
         painter->fillRect(option.rect, QColor(220, 220, 220));
         features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate;
     } else {
-        if (option.state & QStyle::State_Selected)
+        // The rows cannot be selected: the row the arrows or the mouse are
+        // at is the view's current one, and it is drawn so.
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        if ((option.state & QStyle::State_Selected) || (view && view->currentIndex() == index))
             painter->fillRect(option.rect, QColor(203, 237, 254));
         if (type == BaseNode::Person) {
             const QString department = m_people.getOrgName(index.data(IdRole).toString());
@@ -58,6 +62,10 @@ void ItemDelegateForSearchModel::paint(QPainter *painter, const QStyleOptionView
                                                                                 : QPalette::Inactive;
     painter->save();
     painter->setPen(option.palette.color(group, QPalette::Text));
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    // A long name and department end in "…" at the row's edge (the style
+    // sizes the text part to a text it is not given).
+    const int width = qMax(textRect.right(), option.rect.right() - 4) - textRect.left() + 1;
+    const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, width));
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     painter->restore();
 }

@@ -3,6 +3,7 @@
 #include "Data/basemodel.h"
 #include "Data/basenode.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
@@ -71,11 +72,16 @@ void organizationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (index.data(NodeTypeRole).toInt() == BaseNode::Person) {
         paintPerson(painter, option, index, color);
     } else {
-        const QRect rect = QApplication::style()->subElementRect(QStyle::SE_ItemViewItemText, &option,
-                                                                 option.widget);
+        QRect rect = QApplication::style()->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget);
+        // The style sizes the text part to a text it is not given: the line
+        // ends at the row's edge, and a long name in "…" where the panel
+        // ends, not past it.
+        rect.setRight(qMax(rect.right(), option.rect.right() - 4));
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+            rect.setRight(qMin(rect.right(), view->viewport()->width() - 1));
         painter->setPen(color);
         painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          departmentText(index));
+                          painter->fontMetrics().elidedText(departmentText(index), Qt::ElideRight, qMax(0, rect.width())));
     }
     painter->restore();
 }
@@ -115,7 +121,9 @@ void organizationDelegate::paintPerson(QPainter *painter, const QStyleOptionView
 
     if (B - T + 1 >= 40) {
         const int d = (B - T - 7) / 2;
-        const QRect nameLine(QPoint(L + 5, T + 4), QPoint(R, T + d + 3));
+        // Without a signature the name stands alone in the middle of the row.
+        const bool noted = !note.trimmed().isEmpty();
+        const QRect nameLine(QPoint(L + 5, T + 4), QPoint(R, noted ? T + d + 3 : B - 4));
         const QRect noteLine(QPoint(L + 5, T + d + 4), QPoint(R, B - 4));
         const QString shownName = fitted(name, nameLine);
         painter->drawText(nameLine, Qt::AlignLeft | Qt::AlignVCenter, shownName);

@@ -1,6 +1,7 @@
 #include "recentcontactdelegate.h"
 
 #include "Data/basemodel.h"
+#include "Data/recentmodel.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -15,15 +16,7 @@ RecentContactDelegate::RecentContactDelegate(QObject *parent)
 
 QString RecentContactDelegate::timeText(const QDateTime &time, const QDateTime &now)
 {
-    if (!time.isValid())
-        return QString();
-    if (time.date() == now.date())
-        return time.toString(QStringLiteral("hh:mm"));
-    if (time.daysTo(now) == 1)
-        return tr("Yesterday");
-    if (time.date().year() == now.date().year())
-        return time.toString(QStringLiteral("MM-dd"));
-    return time.toString(QStringLiteral("yy-MM-dd"));
+    return RecentModel::timeText(time, now);
 }
 
 RecentContactDelegate::RowLayout RecentContactDelegate::rowLayout(const QStyleOptionViewItem &option,

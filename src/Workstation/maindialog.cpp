@@ -13,6 +13,7 @@
 #include "Tool/searchlineedit.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
 #include "Tool/userpixmapbutton.h"
+#include "View/pagetabaccessible.h"
 #include "View/orgtreeview.h"
 #include "Workstation/panelhost.h"
 #include "Workstation/shownewmessagetipwidget.h"
@@ -132,6 +133,14 @@ void MainDialog::buildColumn()
                               {":/images/Work/createGroup_normal.png", ":/images/Work/createGroup_hover.png",
                                ":/images/Work/createGroup_pressed.png"},
                               false);
+
+    // They switch the panel's pages: a screen reader says "page tab", not "check box".
+    for (QAbstractButton *tab : {static_cast<QAbstractButton *>(m_recentBtn), static_cast<QAbstractButton *>(m_orgBtn),
+                                 static_cast<QAbstractButton *>(m_contactBtn),
+                                 static_cast<QAbstractButton *>(m_groupBtn), static_cast<QAbstractButton *>(m_appBtn)})
+        PageTabAccessible::mark(tab);
+    // Settings opens a window and is unchecked again at once: a button.
+    PageTabAccessible::markAsButton(m_cfgBtn);
 
     // The search box must not have the focus at start.
     m_recentBtn->setFocus(Qt::OtherFocusReason);

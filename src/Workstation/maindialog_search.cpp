@@ -37,6 +37,7 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QHeaderView>
 #include <QToolButton>
 
 #include <memory>
@@ -95,6 +96,11 @@ void MainDialog::buildSearchResults()
     m_searchView->setRootIsDecorated(false);
     m_searchView->setExpandsOnDoubleClick(false);
     m_searchView->setHeaderHidden(true);
+    // One column as wide as the list: long entries are cut with "…", not
+    // widened past the scroll bar.
+    m_searchView->header()->setStretchLastSection(true);
+    m_searchView->header()->setSectionResizeMode(QHeaderView::Stretch);
+    m_searchView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_searchView->setModel(m_searchModel);
     m_searchView->setItemDelegate(new ItemDelegateForSearchModel(*m_host.dataManager(), m_searchView));
     m_searchView->viewport()->setMouseTracking(true);
@@ -308,7 +314,10 @@ void MainDialog::onCurrentChange(const QModelIndex &current, const QModelIndex &
         break;
     }
     if (m_hoverFrame->isVisibleTo(m_searchView->viewport())) {
-        const QRect r = m_searchView->visualRect(current);
+        // Within the viewport: a row wider than it would put the buttons
+        // under the scroll bar.
+        QRect r = m_searchView->visualRect(current);
+        r.setRight(qMin(r.right(), m_searchView->viewport()->width() - 1));
         const QSize s = m_hoverFrame->sizeHint();
         const int top = (r.top() + r.bottom() - s.height()) / 2;
         m_hoverFrame->setGeometry(QRect(QPoint(r.right() - s.width() - 1, top), QPoint(r.right() - 1, top + s.height())));

@@ -15,6 +15,7 @@
 #include "support/apptestmain.h"
 #include "support/queryvalue.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -77,6 +78,7 @@ private slots:
     void noticeFields_data();
     void noticeFields();
     void markingRead();
+    void tabStopsAreNamed();
     void screenshots();
 
 private:
@@ -341,6 +343,33 @@ void TestNoticeBoard::markingRead()
         QCOMPARE(item->stateLabel()->text(), QStringLiteral("Readed"));
     m_page->setReaded();
     QCOMPARE(count(), 0);
+}
+
+// By keyboard the page is its notices' buttons, each named after its
+// notice, and every stop has a name.
+void TestNoticeBoard::tabStopsAreNamed()
+{
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_page->activateWindow();
+    QPushButton *first = m_page->items().at(0)->browseButton();
+    first->setFocus(Qt::TabFocusReason);
+    QSet<QString> names;
+    // Forward through the notices, then back past the first one.
+    const Qt::Key keys[] = {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backtab,
+                            Qt::Key_Backtab, Qt::Key_Backtab};
+    for (Qt::Key key : keys) {
+        QWidget *stop = m_page->focusWidget();
+        QVERIFY(stop);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(stop);
+        const QString name = iface ? iface->text(QAccessible::Name) : QString();
+        QVERIFY2(!name.isEmpty(), stop->metaObject()->className());
+        if (qobject_cast<QPushButton *>(stop))
+            names << name;
+        QTest::keyClick(stop, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    QVERIFY(names.contains(QStringLiteral("Browse \"Notice 24\"")));
+    QVERIFY2(names.size() >= 2, qPrintable(QStringList(names.values()).join(QLatin1Char('|'))));
 }
 
 void TestNoticeBoard::screenshots()

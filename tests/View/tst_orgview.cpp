@@ -273,19 +273,21 @@ void TestOrgView::personPainting()
     }
 }
 
-// A signature (or a name) longer than the row ends in "…" inside the row,
-// never cut mid-letter at the view's edge.
+// A signature, a name or a department's name longer than the row ends in
+// "…" inside the row, never cut mid-letter at the view's edge.
 void TestOrgView::longTextsEndInAnEllipsis_data()
 {
     QTest::addColumn<int>("rowHeight");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("note");
     QTest::addColumn<int>("elided"); // the drawn text that must end in "…"
+    QTest::addColumn<int>("type");
     const QString longNote = QStringLiteral("Working on the quarterly report with the whole finance team until Friday");
-    QTest::newRow("signature") << 28 << "Ann" << longNote << 1;
+    QTest::newRow("signature") << 28 << "Ann" << longNote << 1 << 2;
     const QString chineseNote = QStringLiteral("在会议室开会，下午三点以后再联系我吧，谢谢大家的理解与支持");
-    QTest::newRow("signature in Chinese") << 60 << "Ann" << chineseNote << 1;
-    QTest::newRow("name") << 28 << QStringLiteral("Annabelle Katharina von Hohenberg-Schwarzenfels") << longNote << 0;
+    QTest::newRow("signature in Chinese") << 60 << "Ann" << chineseNote << 1 << 2;
+    QTest::newRow("name") << 28 << QStringLiteral("Annabelle Katharina von Hohenberg-Schwarzenfels") << longNote << 0 << 2;
+    QTest::newRow("department") << 28 << QStringLiteral("华东区域客户服务与技术支持中心第三综合业务组") << QString() << 0 << 1;
 }
 
 void TestOrgView::longTextsEndInAnEllipsis()
@@ -294,9 +296,10 @@ void TestOrgView::longTextsEndInAnEllipsis()
     QFETCH(QString, name);
     QFETCH(QString, note);
     QFETCH(int, elided);
+    QFETCH(int, type);
     QStandardItemModel model;
     auto *item = new QStandardItem(name);
-    item->setData(2, NodeTypeRole);
+    item->setData(type, NodeTypeRole);
     item->setData(note, NoteRole);
     item->setData(QSize(50, rowHeight), Qt::SizeHintRole);
     model.appendRow(item);

@@ -246,6 +246,12 @@ void TestSearch::delegate()
     QCOMPARE(fill(heading, QStyle::State_Enabled), QColor(220, 220, 220));
     QCOMPARE(fill(model.index(0, 0, heading), QStyle::State_Enabled | QStyle::State_Selected), QColor(203, 237, 254));
     QCOMPARE(fill(model.index(0, 0, heading), QStyle::State_Enabled), QColor(Qt::white));
+
+    // An entry longer than the row ends in "…" inside it.
+    option.state = QStyle::State_Enabled;
+    option.rect = QRect(0, 0, 80, 24);
+    const QString cut = texts(model.index(0, 0, heading));
+    QVERIFY2(cut.endsWith(QChar(0x2026)) && QStringLiteral("张三(研发中心)").startsWith(cut.chopped(1)), qPrintable(cut));
 }
 
 void TestSearch::searchBox()

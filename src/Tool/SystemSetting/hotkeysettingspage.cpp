@@ -1,6 +1,7 @@
 #include "hotkeysettingspage.h"
 
 #include "settingsform.h"
+#include "widgettable.h"
 #include "Data/appsettings.h"
 #include "Tool/HotKey/hotkeylineedit.h"
 #include "Tool/HotKey/hotkeytext.h"
@@ -29,7 +30,7 @@ HotKeySettingsPage::HotKeySettingsPage(AppSettings &settings, QWidget *parent)
     setObjectName(QStringLiteral("page_4"));
     label(this, "label_10", tr("Global Hotkeys:"), 20, 20);
     label(this, "label_11", tr("Use hotkeys to simplify your chat experience."), 20, 48);
-    m_table = named(new QTableWidget(HotKeyCount, 2, this), "tableWidget_Hotkey");
+    m_table = named(new WidgetTable(HotKeyCount, 2, this), "tableWidget_Hotkey");
     m_table->setAccessibleName(tr("Global Hotkeys:"));
     m_table->setGeometry(20, 80, 450, 81);
     m_btnReset = pageButton(this, "Btn_resetHOTKEY", tr("RestoreHOTKEY"), 20, 176);
@@ -51,6 +52,8 @@ void HotKeySettingsPage::setupTable()
         table->setItem(row, 0, new QTableWidgetItem(names[row]));
         auto *edit = new HotKeyLineEdit;
         cellEdit(edit);
+        // Read with the key it holds as its value.
+        edit->setAccessibleName(tr("Hotkey for \"%1\"").arg(names[row]));
         table->setCellWidget(row, 1, edit);
         connect(edit, &HotKeyLineEdit::hotkeyEditFinished, this, [this, row, edit] { m_hotKey[row] = edit->text(); });
     }

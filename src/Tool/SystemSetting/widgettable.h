@@ -1,21 +1,31 @@
 #ifndef WIDGETTABLE_H
 #define WIDGETTABLE_H
 
+#include <QAccessible>
+#include <QHash>
 #include <QTableWidget>
 
 // A table whose cells hold controls. Qt's accessible table offers its items
 // only, so a screen reader would never reach the controls in the cells: this
-// one offers them, row by row, and Tab moves through them instead of moving
-// the current cell.
+// one offers every cell row by row, as its control where it has one, and Tab
+// moves through the controls instead of moving the current cell.
 class WidgetTable : public QTableWidget
 {
     Q_OBJECT
 
 public:
     WidgetTable(int rows, int columns, QWidget *parent = nullptr);
+    ~WidgetTable() override;
 
     // The cell widgets in reading order: by row, then by column.
     QList<QWidget *> cellWidgets() const;
+    // What a screen reader reaches at a cell: its control, or the cell
+    // itself read by its item's text.
+    QAccessibleInterface *cellAccessible(int row, int column) const;
+
+private:
+    // Row * columns + column -> the interface of a cell without a control.
+    mutable QHash<int, QAccessible::Id> m_itemCells;
 };
 
 #endif // WIDGETTABLE_H

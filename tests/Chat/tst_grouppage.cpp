@@ -31,6 +31,7 @@
 #include "messagerelay.h"
 #include "rawclient.h"
 #include "support/apptestmain.h"
+#include "support/besidepanel.h"
 #include "support/textrecorder.h"
 #include "support/conversationlogin.h"
 #include "support/menuentries.h"
@@ -114,6 +115,9 @@ private slots:
     void hostileGroupNames();
     void memberPanelOverlay();
     void discussionTipsStayBesideTheMemberPanel();
+    void everyBubbleStaysBesideTheMemberPanel_data();
+    void everyBubbleStaysBesideTheMemberPanel();
+    void clickThatClosesThePanelReachesTheInput();
     void inputHasTheChatFont();
     void recordComingLaterTailorsThePage();
     void memberColumnShowsOneSearchAndInvitation();
@@ -896,6 +900,88 @@ void TestGroupPage::discussionTipsStayBesideTheMemberPanel()
                               + QStringLiteral("/../screenshots/discussion-members.png")));
     QTest::mouseClick(talk->membersButton(), Qt::LeftButton);
     QVERIFY(talk->memberOverlay()->isHidden());
+}
+
+void TestGroupPage::everyBubbleStaysBesideTheMemberPanel_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+    QTest::newRow("800x600") << QSize(800, 600);
+}
+
+// With the member panel open, the user's own bubbles stand at the right of
+// what the panel leaves in sight, beside the others' and the dividers, as
+// the window and the view's scroll bar change its width; closed, the whole
+// view is theirs again.
+void TestGroupPage::everyBubbleStaysBesideTheMemberPanel()
+{
+    QFETCH(QSize, size);
+    MainDialog *main = app()->mainDialog();
+    main->resize(size.expandedTo(main->minimumSize()));
+    GroupChatDialog *group = page();
+    QTRY_VERIFY(group->isVisible());
+    const auto closePanel = qScopeGuard([group] { group->onViewHide(); });
+    InPutTextBrowser *input = group->composer()->input();
+    QTest::mouseClick(input->viewport(), Qt::LeftButton);
+    QTest::keyClicks(input, QStringLiteral("mine, at the right of what shows"));
+    QTest::mouseClick(group->sendButton(), Qt::LeftButton);
+    QVERIFY(!memberSends(m_anna, QStringLiteral("theirs")).isEmpty());
+    QTRY_COMPARE(group->messages().last().senderId, Anna);
+
+    QTest::mouseClick(group->membersButton(), Qt::LeftButton);
+    QVERIFY(group->memberOverlay()->isVisible());
+    QVERIFY2(framesOutOfSight(group).isEmpty(), qPrintable(framesOutOfSight(group).join('\n')));
+    // Enough lines for the scroll bar, which narrows the view under the panel.
+    for (int i = 0; i < 10; ++i) {
+        input->setPlainText(QStringLiteral("mine %1").arg(i));
+        QTest::mouseClick(group->sendButton(), Qt::LeftButton);
+        QVERIFY(!memberSends(m_anna, QStringLiteral("theirs %1").arg(i)).isEmpty());
+    }
+    QTRY_VERIFY(group->messages().last().body.contains(QStringLiteral("theirs 9")));
+    QTRY_VERIFY(group->view()->verticalScrollBar()->isVisible());
+    QVERIFY2(framesOutOfSight(group).isEmpty(), qPrintable(framesOutOfSight(group).join('\n')));
+    main->resize(main->minimumSize());
+    QVERIFY2(framesOutOfSight(group).isEmpty(), qPrintable(framesOutOfSight(group).join('\n')));
+    main->resize(size.expandedTo(main->minimumSize()));
+    QVERIFY2(framesOutOfSight(group).isEmpty(), qPrintable(framesOutOfSight(group).join('\n')));
+    settlePaints(main);
+    QVERIFY(main->grab().save(screenshotFolder()
+                              + QStringLiteral("/grouppanel-%1x%2.png").arg(size.width()).arg(size.height())));
+
+    QTest::mouseClick(group->membersButton(), Qt::LeftButton);
+    QVERIFY(group->memberOverlay()->isHidden());
+    QVERIFY2(framesOutOfSight(group).isEmpty(), qPrintable(framesOutOfSight(group).join('\n')));
+}
+
+// The click that closes the panel is the user's click all the same: into
+// the message box, it puts the keyboard there, and what is typed next is
+// in the box.
+void TestGroupPage::clickThatClosesThePanelReachesTheInput()
+{
+    MainDialog *main = app()->mainDialog();
+    GroupChatDialog *group = page();
+    QTRY_VERIFY(group->isVisible());
+    QApplication::setActiveWindow(main);
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    InPutTextBrowser *input = group->composer()->input();
+    input->clear();
+    group->membersButton()->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(group->membersButton(), Qt::LeftButton);
+    QWidget *panel = group->memberOverlay();
+    QVERIFY(panel->isVisible());
+    QVERIFY(!input->hasFocus());
+
+    // The box's left end lies under the panel, left of its member column.
+    const QPoint inBox = input->viewport()->mapTo(group, QPoint(20, input->viewport()->height() / 2));
+    QVERIFY(panel->geometry().contains(inBox));
+    QVERIFY(!group->memberColumn()->geometry().translated(panel->pos()).contains(inBox));
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, panel->mapFrom(group, inBox));
+    QVERIFY(panel->isHidden());
+    QVERIFY(input->hasFocus());
+    // Typed as a user types: to whatever has the keyboard.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("after the panel"));
+    QCOMPARE(input->toPlainText(), QStringLiteral("after the panel"));
+    input->clear();
 }
 
 // The user's chat font shows in a group page's input from the start.

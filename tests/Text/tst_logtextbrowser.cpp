@@ -678,9 +678,15 @@ private slots:
         QPointer<FileSocketForChat> transfer = m_view->findChild<FileSocketForChat *>();
         QVERIFY(transfer);
         m_view.reset();
-        QCOMPARE(m_services->transfers.adoptedCount(), 1);
+        // Nothing deleted it under its running thread: the keeper holds it
+        // until the thread is over, unless the thread already saw the cancel
+        // and ended (then it goes at the next turn). Both orders are right.
+        QVERIFY(transfer);
         QVERIFY(transfer->cancelRequested);
+        QVERIFY(transfer->parent() == &m_services->transfers || transfer->isFinished());
+        QVERIFY(m_services->transfers.adoptedCount() <= 1);
         QTRY_VERIFY_WITH_TIMEOUT(!transfer, scaledMsecs(20000));
+        QCOMPARE(m_services->transfers.adoptedCount(), 0);
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("big.bin"))));
     }
 

@@ -47,6 +47,7 @@
 #include "support/whenmodal.h"
 #include "support/recenttab.h"
 #include "testserver.h"
+#include "Data/Store/messagestore.h"
 #include "Data/Store/userdatabase.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -130,6 +131,8 @@ private slots:
     void keysLeaveTheInput();
     void pinAndMentionBarsDiffer();
     void chatLogsShareOneWindowInChinese();
+    void withdrawalLinesInTheLanguageInUse();
+    void screenshotOptionsFollowTheirButton();
 
 private:
     GroupChatDialog *page(const QString &groupId = QString());
@@ -1211,6 +1214,56 @@ void TestGroupPage::pinAndMentionBarsDiffer()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(group->grab().save(folder + QStringLiteral("/grouppage-bars.png")));
     group->hide();
+}
+
+// Lines of withdrawn messages stored while the client spoke English show in
+// Chinese when a page opens with them after a start in Chinese.
+void TestGroupPage::withdrawalLinesInTheLanguageInUse()
+{
+    const QString groupId = localGroup(0, Me);
+    const QString own = VelApplication::createUuid();
+    const QString theirs = VelApplication::createUuid();
+    storeRow(own, QDateTime::currentDateTime().addSecs(-60), true, ChatManager::Read, 0, groupId);
+    storeRow(theirs, QDateTime::currentDateTime().addSecs(-30), false, ChatManager::Read, 0, groupId);
+    chat()->store().withdrawInGroup(groupId, own, QStringLiteral("You withdrew a message."));
+    chat()->store().withdrawInGroup(groupId, theirs, QStringLiteral("Anna Becker withdrew a message."));
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    auto uninstall = qScopeGuard([&chinese] { QCoreApplication::removeTranslator(&chinese); });
+    const QString shown = page(groupId)->view()->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("你撤回了一条消息。")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Anna Becker 撤回了一条消息。")), qPrintable(shown));
+    QVERIFY(!shown.contains(QStringLiteral("withdrew")));
+}
+
+// Tab goes from the screenshot button to its options, then on along the row.
+void TestGroupPage::screenshotOptionsFollowTheirButton()
+{
+    GroupChatDialog *group = page();
+    QTRY_VERIFY(group->isVisible());
+    QApplication::setActiveWindow(group->window());
+    QVERIFY(QTest::qWaitForWindowActive(group->window()));
+    QStringList reached;
+    for (BaseChatWidget *chatPage : {static_cast<BaseChatWidget *>(group),
+                                     static_cast<BaseChatWidget *>(recentTab()->getPersonDialog(Anna))}) {
+        if (!chatPage) {
+            recentTab()->CreateChat(BaseNode::Person, Anna);
+            chatPage = recentTab()->getPersonDialog(Anna);
+        }
+        QAbstractButton *grab = nullptr;
+        for (QAbstractButton *button : chatPage->findChildren<QAbstractButton *>()) {
+            if (button->toolTip() == QLatin1String("Grab screen"))
+                grab = button;
+        }
+        QVERIFY(grab);
+        grab->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(grab->hasFocus());
+        QTest::keyClick(grab, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->toolTip(), QStringLiteral("Screenshot options"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->toolTip(), QStringLiteral("Voice Message"));
+    }
 }
 
 // In Chinese too the one-to-one and the group chat log open in one window.

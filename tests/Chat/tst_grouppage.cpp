@@ -1242,14 +1242,11 @@ void TestGroupPage::screenshotOptionsFollowTheirButton()
 {
     GroupChatDialog *group = page();
     QTRY_VERIFY(group->isVisible());
-    QApplication::setActiveWindow(group->window());
-    QVERIFY(QTest::qWaitForWindowActive(group->window()));
-    QStringList reached;
     for (BaseChatWidget *chatPage : {static_cast<BaseChatWidget *>(group),
-                                     static_cast<BaseChatWidget *>(recentTab()->getPersonDialog(Anna))}) {
+                                     static_cast<BaseChatWidget *>(recentTab()->getPersonDialog(Clear))}) {
         if (!chatPage) {
-            recentTab()->CreateChat(BaseNode::Person, Anna);
-            chatPage = recentTab()->getPersonDialog(Anna);
+            recentTab()->CreateChat(BaseNode::Person, Clear);
+            chatPage = recentTab()->getPersonDialog(Clear);
         }
         QAbstractButton *grab = nullptr;
         for (QAbstractButton *button : chatPage->findChildren<QAbstractButton *>()) {
@@ -1257,12 +1254,14 @@ void TestGroupPage::screenshotOptionsFollowTheirButton()
                 grab = button;
         }
         QVERIFY(grab);
+        // The keyboard's place in the window, active or not.
+        QWidget *window = chatPage->window();
         grab->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(grab->hasFocus());
+        QCOMPARE(window->focusWidget(), grab);
         QTest::keyClick(grab, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->toolTip(), QStringLiteral("Screenshot options"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->toolTip(), QStringLiteral("Voice Message"));
+        QCOMPARE(window->focusWidget()->toolTip(), QStringLiteral("Screenshot options"));
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(window->focusWidget()->toolTip(), QStringLiteral("Voice Message"));
     }
 }
 

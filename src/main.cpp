@@ -34,7 +34,13 @@ int main(int argc, char *argv[])
     // The end of the desktop session, kill and Ctrl+C quit as "Exit" does,
     // so settings are written and the databases closed.
     UnixSignalWatcher stopSignals({SIGTERM, SIGINT, SIGHUP});
-    QObject::connect(&stopSignals, &UnixSignalWatcher::signalled, &app, &QCoreApplication::quit);
+    // One that comes while the windows are made (which runs events) has no
+    // loop to end yet: it ends the loop as soon as there is one.
+    bool stopAsked = false;
+    QObject::connect(&stopSignals, &UnixSignalWatcher::signalled, &app, [&stopAsked] {
+        stopAsked = true;
+        QCoreApplication::quit();
+    });
     app.loadData(argc);
 
     RotateWidget loginWindow(*app.settings(), *app.session(), nullptr);
@@ -42,6 +48,8 @@ int main(int argc, char *argv[])
                      [&app, &loginWindow] { app.bringToFront(&loginWindow); });
     loginWindow.show();
 
+    if (stopAsked)
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     const int code = app.exec();
     // A transfer cancelled by a closed page may still be leaving its socket.
     WorkerDispatcher::waitForRunning(WorkerDispatcher::ExitWaitMsecs);

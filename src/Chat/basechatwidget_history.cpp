@@ -7,6 +7,7 @@
 #include "Data/Store/messagestore.h"
 #include "Data/recentmanager.h"
 #include "Data/Store/storedtime.h"
+#include "Data/withdrawalnotice.h"
 #include "Text/messageframeproperty.h"
 #include "Text/styletextbrowser.h"
 
@@ -86,6 +87,9 @@ void BaseChatWidget::showMessage(PageMessage message, const QString &senderName,
         return;
     message.spinning = (message.flags & DisplayOwn) && message.state == ChatManager::Sending;
     // A row without id and sender is a tip line of a group event.
+    // A withdrawn message's line, in the language in use.
+    if (message.msgId.isEmpty())
+        message.body = WithdrawalNotice::shown(message.body);
     if (message.msgId.isEmpty() && message.senderId.isEmpty())
         message.tip = message.body;
     if (!message.msgId.isEmpty())

@@ -133,6 +133,8 @@ GroupChatDialog::GroupChatDialog(QString groupId, ChatManager &engine, QWidget *
     QTimer::singleShot(0, m_view, &StyleTextBrowser::scrollToBottom);
     m_splitter->installEventFilter(this);
     m_sendButton->installEventFilter(this);
+    // The view narrows and widens with its scroll bar too, under the panel.
+    m_view->viewport()->installEventFilter(this);
 }
 
 GroupChatDialog::~GroupChatDialog() = default;
@@ -489,6 +491,8 @@ bool GroupChatDialog::eventFilter(QObject *watched, QEvent *event)
                && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize
                    || event->type() == QEvent::Move)) {
         coverMessages();
+    } else if (m_view && watched == m_view->viewport() && event->type() == QEvent::Resize) {
+        coverMessages();
     } else {
         pageOnWheel(watched, event);
     }
@@ -504,6 +508,18 @@ void GroupChatDialog::replayClickUnderPanel(QMouseEvent *event)
     if (!target)
         target = m_splitter;
     const QPoint local = target->mapFrom(this, atPage);
+    // A click made here is no click of the window system's, which alone
+    // moves the focus: it goes where the real one would have put it, so the
+    // line typed next reaches the box clicked into.
+    for (QWidget *widget = target; widget && widget != this; widget = widget->parentWidget()) {
+        QWidget *taker = widget->focusProxy() ? widget->focusProxy() : widget;
+        if (widget->isEnabled() && (taker->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+            widget->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        if (taker->hasFocus() || widget->isWindow())
+            break;
+    }
     QMouseEvent press(QEvent::MouseButtonPress, local, global, event->button(), event->buttons(), event->modifiers());
     QApplication::sendEvent(target, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, event->button(), Qt::NoButton, event->modifiers());

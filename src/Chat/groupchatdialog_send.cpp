@@ -104,8 +104,13 @@ void GroupChatDialog::addCollectionMsg(QString msgId)
     const GroupData *group = context().group(m_chatId);
     if (!person || !group)
         return;
-    if (CommonSocket *connection = chatEngine()->socket())
-        connection->addCollectMsgPacket(senderId, person->name(), QStringLiteral("Group-%1").arg(group->name()), content);
+    CommonSocket *connection = chatEngine()->socket();
+    if (!connection)
+        return;
+    // A file the user sent is on this disk.
+    if (senderId == ownUserId())
+        chatEngine()->noteCollectedFile(msgId, content);
+    connection->addCollectMsgPacket(senderId, person->name(), QStringLiteral("Group-%1").arg(group->name()), content);
 }
 
 void GroupChatDialog::onClearChat()

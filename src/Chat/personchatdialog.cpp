@@ -127,12 +127,12 @@ QWidget *PersonChatDialog::buildToolbar()
     m_fontButton = makeToolButton(row, tr("Select font"), QStringLiteral("font"), true);
     m_emoticonButton = makeToolButton(row, tr("Select expression"), QStringLiteral("expression"), true);
     BaseToolButton *grab = makeToolButton(row, tr("Grab screen"), QStringLiteral("grab"), false);
+    // Tab follows the order of making: the options come right after their button.
+    BaseToolButton *arrow = makeGrabArrow(row);
     m_voiceButton = makeToolButton(row, tr("Voice Message"), QStringLiteral("voice"), true);
     m_signButton = makeToolButton(row, tr("Send Secret Message"), QStringLiteral("qianshou"), true);
     m_quickReplyButton = makeToolButton(row, tr("Quick reply"), QStringLiteral("QuickReply"), false);
     m_chatLogButton = makeToolButton(row, tr("Chat log"), QStringLiteral("record"), false);
-
-    BaseToolButton *arrow = makeGrabArrow(row);
 
     connect(m_fontButton, &QToolButton::pressed, this, &PersonChatDialog::onFontPressed);
     connect(m_emoticonButton, &QToolButton::pressed, this, &BaseChatWidget::onExpressionPressed);

@@ -74,15 +74,24 @@ void PersonChatDialog::onResend(QString msgId)
 
 void PersonChatDialog::addCollectionMsg(QString msgId)
 {
-    QString userId;
-    QString content;
-    if (!chatEngine()->store().personMessages().authorAndContent(msgId, &userId, &content))
+    MessageRecord stored;
+    if (!storedMessage(msgId, &stored))
         return;
+    const QString &content = stored.content;
     if (content.size() > MaxCollectedChars)
         return;
-    PersonData *person = directory().findPersonData(userId);
+    PersonData *person = directory().findPersonData(m_chatId);
     if (!person)
         return;
-    if (CommonSocket *connection = chatEngine()->socket())
-        connection->addCollectMsgPacket(userId, person->name(), person->name(), content);
+    CommonSocket *connection = chatEngine()->socket();
+    if (!connection)
+        return;
+    if (!stored.own) {
+        connection->addCollectMsgPacket(m_chatId, person->name(), person->name(), content);
+        return;
+    }
+    // The user wrote it: the favourite is the user's, collected from the
+    // conversation with the partner, and a file sent is on this disk.
+    chatEngine()->noteCollectedFile(msgId, content);
+    connection->addCollectMsgPacket(ownUserId(), ownName(), person->name(), content);
 }

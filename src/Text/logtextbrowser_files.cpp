@@ -23,7 +23,8 @@ namespace {
 
 const QString downloadScheme = QStringLiteral("download:");
 const QString cancelScheme = QStringLiteral("Cancel:");
-const QString freshSeparator = QStringLiteral(" ");
+// Two blanks: with one, two links in a row read as one.
+const QString freshSeparator = QStringLiteral("  ");
 const QString rebuiltSeparator = QStringLiteral("  ");
 
 LogTextBrowser::OpenChoice (*openConfirmation)(QWidget *, const QString &) = FileOpening::askBeforeOpening;

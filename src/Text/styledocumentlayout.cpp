@@ -24,6 +24,9 @@ const qreal FileCardWidth = 250;
 const qreal ClipCardWidth = 100;
 const qreal MinimumBubbleHeight = 27;
 const qreal MinimumTipSpan = 80; // a tip narrower than this would wrap at every word
+// A bubble keeps 68 px of margins beside its text: narrower than this, the
+// part in sight would hold a few letters a line.
+const qreal MinimumBubbleSpan = 160;
 const qreal Unlimited = 8388607; // the largest length text layout knows, in px
 const QChar LineSeparator(0x2028);
 
@@ -434,19 +437,20 @@ void StyleDocumentLayout::layoutFrameItem(Item &item, Flow &flow, bool touched, 
         d->layoutDirty = true;
     const int side = frameSide(frame);
     const qreal room = flow.right - flow.left;
-    // A tip wraps within the part of the page in sight; only where that
-    // part is too narrow for a line of text does it take the whole page.
+    // Every message wraps within the part of the page in sight, so nothing
+    // lies under what covers the rest; only where that part is too narrow
+    // for a line of text does a frame take the whole page.
     const qreal shown = room - m_coveredRight;
-    const bool besideCover = side >= SideTip && m_coveredRight > 0 && shown >= MinimumTipSpan
-        && flow.frame == document()->rootFrame();
+    const qreal minimum = side >= SideTip ? MinimumTipSpan : MinimumBubbleSpan;
+    const bool besideCover = m_coveredRight > 0 && shown >= minimum && flow.frame == document()->rootFrame();
+    const qreal span = besideCover ? shown : room;
     // An untouched frame's blocks keep their text: only their lines may move.
-    layoutFrame(frame, besideCover ? shown : room, touched ? from : std::numeric_limits<int>::max(),
-                touched ? to : -1);
+    layoutFrame(frame, span, touched ? from : std::numeric_limits<int>::max(), touched ? to : -1);
     if (side >= (m_policy.ownAtRight ? SideOwn : SideTip) && flow.frame == document()->rootFrame()) {
         m_contentHasAlignment = true;
         item.aligned = true;
     }
-    d->position = QPointF(frameLeft(side, d->size.width(), flow, shown), flow.y);
+    d->position = QPointF(frameLeft(side, d->size.width(), flow, span), flow.y);
     item.top = flow.y;
     flow.y += d->size.height();
     item.bottom = flow.y;
@@ -457,16 +461,14 @@ void StyleDocumentLayout::layoutFrameItem(Item &item, Flow &flow, bool touched, 
         flow.widthDependent = true;
 }
 
-qreal StyleDocumentLayout::frameLeft(int side, qreal width, const Flow &flow, qreal shown) const
+qreal StyleDocumentLayout::frameLeft(int side, qreal width, const Flow &flow, qreal span) const
 {
-    const qreal room = flow.right - flow.left;
-    if (room <= width)
+    if (span <= width)
         return flow.left;
     if (side == SideOwn && m_policy.ownAtRight)
-        return flow.right - width;
+        return flow.left + span - width;
     if (side >= SideTip) {
         // Centred, in whole sixty-fourths of a pixel.
-        const qreal span = shown >= width ? shown : room;
         const qint64 half = qint64(std::round((span - width) * 64)) / 2;
         return flow.left + qreal(half) / 64;
     }

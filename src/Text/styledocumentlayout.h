@@ -98,7 +98,8 @@ public:
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
     // Width at the page's right that something lies over (a panel over the
-    // view): tips centre in the rest while they fit there.
+    // view): every message is laid out in the rest, own ones at its right
+    // edge and tips centred, while a line of text fits there.
     void setCoveredRight(qreal width);
     qreal coveredRight() const { return m_coveredRight; }
 
@@ -164,9 +165,10 @@ private:
     void layoutItem(const Item &item, const Item *previous, const Item *next, Flow &flow, int from, int to,
                     bool widthOnly);
     void layoutFrameItem(Item &item, Flow &flow, bool touched, int from, int to);
-    // Where a frame of the side and width starts: own messages at the right
-    // where the policy puts them there, tips centred in the part in sight.
-    qreal frameLeft(int side, qreal width, const Flow &flow, qreal shown) const;
+    // Where a frame of the side and width starts in the span it is laid out
+    // in: own messages at its right where the policy puts them there, tips
+    // centred.
+    qreal frameLeft(int side, qreal width, const Flow &flow, qreal span) const;
     void layoutBlockItem(Item &item, QTextFrame *previousFrame, QTextFrame *nextFrame, Flow &flow, bool touched);
     // A line break right after a frame continues beside the frame's end.
     void continueBesideFrame(const QTextBlock &block, QTextFrame *previousFrame, Flow &flow);

@@ -60,14 +60,16 @@ int runReceiver(quint16 port)
     app->login(QStringLiteral("clear"), QStringLiteral("clear123"), false);
     if (!QTest::qWaitFor([app] { return app->loginState() == VelApplication::LoggedIn; }, 20000))
         return 2;
+    // What is written leaves at once, not held back for the server's last
+    // answer, so the end of this process loses none of it.
+    app->socket()->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     app->settings()->setSoundMap({});
     app->settings()->setRecvMsgTipShow(false);
     const bool stored = QTest::qWaitFor([] { return storedFromSender() >= Burst; }, 20000);
-    // The last acknowledgements leave before the process does.
+    // The last acknowledgements are handed to the system before the process
+    // ends; the test waits for the server to have read them.
     const bool written = QTest::qWaitFor(
-        [app] { return !app->chatManager()->isStoring() && app->socket()->bytesToWrite() == 0; }, 5000);
-    // Handed to the system is not yet read by the server, and this process cannot see that.
-    QTest::qWait(200);
+        [app] { return !app->chatManager()->isStoring() && app->socket()->bytesToWrite() == 0; }, scaledMsecs(5000));
     return stored && written && storedFromSender() == Burst ? 0 : 1;
 }
 
@@ -131,9 +133,14 @@ void TestCrashRestart::killedMidBurstLosesNothing()
     QVERIFY(second.waitForFinished(60000));
     QCOMPARE(second.exitCode(), 0);
 
+    // The server reads the last of them on its own thread, maybe after the
+    // receiver ended.
     int unacknowledged = -1;
-    server.run([&](TestServer &s) { unacknowledged = s.relay().pendingFor(QStringLiteral("clear")).size(); });
-    QCOMPARE(unacknowledged, 0);
+    QTRY_COMPARE_WITH_TIMEOUT((server.run([&](TestServer &s) {
+                                   unacknowledged = s.relay().pendingFor(QStringLiteral("clear")).size();
+                               }),
+                               unacknowledged),
+                              0, scaledMsecs(10000));
 
     // Each message once, read from the file the receiver left.
     QStringList files;

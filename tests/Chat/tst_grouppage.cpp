@@ -31,6 +31,7 @@
 #include "messagerelay.h"
 #include "rawclient.h"
 #include "support/apptestmain.h"
+#include "support/besidepanel.h"
 #include "support/textrecorder.h"
 #include "support/conversationlogin.h"
 #include "support/menuentries.h"
@@ -46,6 +47,7 @@
 #include "support/whenmodal.h"
 #include "support/recenttab.h"
 #include "testserver.h"
+#include "Data/Store/messagestore.h"
 #include "Data/Store/userdatabase.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -114,6 +116,9 @@ private slots:
     void hostileGroupNames();
     void memberPanelOverlay();
     void discussionTipsStayBesideTheMemberPanel();
+    void everyBubbleStaysBesideTheMemberPanel_data();
+    void everyBubbleStaysBesideTheMemberPanel();
+    void clickThatClosesThePanelReachesTheInput();
     void inputHasTheChatFont();
     void recordComingLaterTailorsThePage();
     void memberColumnShowsOneSearchAndInvitation();
@@ -126,6 +131,8 @@ private slots:
     void keysLeaveTheInput();
     void pinAndMentionBarsDiffer();
     void chatLogsShareOneWindowInChinese();
+    void withdrawalLinesInTheLanguageInUse();
+    void screenshotOptionsFollowTheirButton();
 
 private:
     GroupChatDialog *page(const QString &groupId = QString());
@@ -898,6 +905,88 @@ void TestGroupPage::discussionTipsStayBesideTheMemberPanel()
     QVERIFY(talk->memberOverlay()->isHidden());
 }
 
+void TestGroupPage::everyBubbleStaysBesideTheMemberPanel_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+    QTest::newRow("800x600") << QSize(800, 600);
+}
+
+// With the member panel open, the user's own bubbles stand at the right of
+// what the panel leaves in sight, beside the others' and the dividers, as
+// the window and the view's scroll bar change its width; closed, the whole
+// view is theirs again.
+void TestGroupPage::everyBubbleStaysBesideTheMemberPanel()
+{
+    QFETCH(QSize, size);
+    MainDialog *main = app()->mainDialog();
+    main->resize(size.expandedTo(main->minimumSize()));
+    GroupChatDialog *group = page();
+    QTRY_VERIFY(group->isVisible());
+    const auto closePanel = qScopeGuard([group] { group->onViewHide(); });
+    InPutTextBrowser *input = group->composer()->input();
+    QTest::mouseClick(input->viewport(), Qt::LeftButton);
+    QTest::keyClicks(input, QStringLiteral("mine, at the right of what shows"));
+    QTest::mouseClick(group->sendButton(), Qt::LeftButton);
+    QVERIFY(!memberSends(m_anna, QStringLiteral("theirs")).isEmpty());
+    QTRY_COMPARE(group->messages().last().senderId, Anna);
+
+    QTest::mouseClick(group->membersButton(), Qt::LeftButton);
+    QVERIFY(group->memberOverlay()->isVisible());
+    QVERIFY2(framesOutOfSight(group).isEmpty(), qPrintable(framesOutOfSight(group).join('\n')));
+    // Enough lines for the scroll bar, which narrows the view under the panel.
+    for (int i = 0; i < 10; ++i) {
+        input->setPlainText(QStringLiteral("mine %1").arg(i));
+        QTest::mouseClick(group->sendButton(), Qt::LeftButton);
+        QVERIFY(!memberSends(m_anna, QStringLiteral("theirs %1").arg(i)).isEmpty());
+    }
+    QTRY_VERIFY(group->messages().last().body.contains(QStringLiteral("theirs 9")));
+    QTRY_VERIFY(group->view()->verticalScrollBar()->isVisible());
+    QVERIFY2(framesOutOfSight(group).isEmpty(), qPrintable(framesOutOfSight(group).join('\n')));
+    main->resize(main->minimumSize());
+    QVERIFY2(framesOutOfSight(group).isEmpty(), qPrintable(framesOutOfSight(group).join('\n')));
+    main->resize(size.expandedTo(main->minimumSize()));
+    QVERIFY2(framesOutOfSight(group).isEmpty(), qPrintable(framesOutOfSight(group).join('\n')));
+    settlePaints(main);
+    QVERIFY(main->grab().save(screenshotFolder()
+                              + QStringLiteral("/grouppanel-%1x%2.png").arg(size.width()).arg(size.height())));
+
+    QTest::mouseClick(group->membersButton(), Qt::LeftButton);
+    QVERIFY(group->memberOverlay()->isHidden());
+    QVERIFY2(framesOutOfSight(group).isEmpty(), qPrintable(framesOutOfSight(group).join('\n')));
+}
+
+// The click that closes the panel is the user's click all the same: into
+// the message box, it puts the keyboard there, and what is typed next is
+// in the box.
+void TestGroupPage::clickThatClosesThePanelReachesTheInput()
+{
+    MainDialog *main = app()->mainDialog();
+    GroupChatDialog *group = page();
+    QTRY_VERIFY(group->isVisible());
+    QApplication::setActiveWindow(main);
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    InPutTextBrowser *input = group->composer()->input();
+    input->clear();
+    group->membersButton()->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(group->membersButton(), Qt::LeftButton);
+    QWidget *panel = group->memberOverlay();
+    QVERIFY(panel->isVisible());
+    QVERIFY(!input->hasFocus());
+
+    // The box's left end lies under the panel, left of its member column.
+    const QPoint inBox = input->viewport()->mapTo(group, QPoint(20, input->viewport()->height() / 2));
+    QVERIFY(panel->geometry().contains(inBox));
+    QVERIFY(!group->memberColumn()->geometry().translated(panel->pos()).contains(inBox));
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, panel->mapFrom(group, inBox));
+    QVERIFY(panel->isHidden());
+    QVERIFY(input->hasFocus());
+    // Typed as a user types: to whatever has the keyboard.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("after the panel"));
+    QCOMPARE(input->toPlainText(), QStringLiteral("after the panel"));
+    input->clear();
+}
+
 // The user's chat font shows in a group page's input from the start.
 void TestGroupPage::inputHasTheChatFont()
 {
@@ -1125,6 +1214,55 @@ void TestGroupPage::pinAndMentionBarsDiffer()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(group->grab().save(folder + QStringLiteral("/grouppage-bars.png")));
     group->hide();
+}
+
+// Lines of withdrawn messages stored while the client spoke English show in
+// Chinese when a page opens with them after a start in Chinese.
+void TestGroupPage::withdrawalLinesInTheLanguageInUse()
+{
+    const QString groupId = localGroup(0, Me);
+    const QString own = VelApplication::createUuid();
+    const QString theirs = VelApplication::createUuid();
+    storeRow(own, QDateTime::currentDateTime().addSecs(-60), true, ChatManager::Read, 0, groupId);
+    storeRow(theirs, QDateTime::currentDateTime().addSecs(-30), false, ChatManager::Read, 0, groupId);
+    chat()->store().withdrawInGroup(groupId, own, QStringLiteral("You withdrew a message."));
+    chat()->store().withdrawInGroup(groupId, theirs, QStringLiteral("Anna Becker withdrew a message."));
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    auto uninstall = qScopeGuard([&chinese] { QCoreApplication::removeTranslator(&chinese); });
+    const QString shown = page(groupId)->view()->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("你撤回了一条消息。")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Anna Becker 撤回了一条消息。")), qPrintable(shown));
+    QVERIFY(!shown.contains(QStringLiteral("withdrew")));
+}
+
+// Tab goes from the screenshot button to its options, then on along the row.
+void TestGroupPage::screenshotOptionsFollowTheirButton()
+{
+    GroupChatDialog *group = page();
+    QTRY_VERIFY(group->isVisible());
+    for (BaseChatWidget *chatPage : {static_cast<BaseChatWidget *>(group),
+                                     static_cast<BaseChatWidget *>(recentTab()->getPersonDialog(Clear))}) {
+        if (!chatPage) {
+            recentTab()->CreateChat(BaseNode::Person, Clear);
+            chatPage = recentTab()->getPersonDialog(Clear);
+        }
+        QAbstractButton *grab = nullptr;
+        for (QAbstractButton *button : chatPage->findChildren<QAbstractButton *>()) {
+            if (button->toolTip() == QLatin1String("Grab screen"))
+                grab = button;
+        }
+        QVERIFY(grab);
+        // The keyboard's place in the window, active or not.
+        QWidget *window = chatPage->window();
+        grab->setFocus(Qt::TabFocusReason);
+        QCOMPARE(window->focusWidget(), grab);
+        QTest::keyClick(grab, Qt::Key_Tab);
+        QCOMPARE(window->focusWidget()->toolTip(), QStringLiteral("Screenshot options"));
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(window->focusWidget()->toolTip(), QStringLiteral("Voice Message"));
+    }
 }
 
 // In Chinese too the one-to-one and the group chat log open in one window.

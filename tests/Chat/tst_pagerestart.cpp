@@ -33,7 +33,10 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "testserver.h"
+#include "support/besidepanel.h"
 #include "support/childclient.h"
+#include "support/paintsettled.h"
+#include "support/screenshots.h"
 #include "support/testtime.h"
 #include "support/settledclient.h"
 #include "support/runningapp.h"
@@ -115,12 +118,16 @@ void dump()
         GroupManager *groups = app()->dataManager()->groupManager();
         GroupMemberPanel *panel = group->memberPanel();
         // The group list and the member list, in whatever order they come.
-        (void)QTest::qWaitFor([groups, panel, group] {
+        // The header buttons follow the user's role in the list, which may
+        // come after the list: until they show what the role allows.
+        const QString me = app()->loginValues().userId;
+        (void)QTest::qWaitFor([groups, panel, group, me] {
             const GroupData *record = groups->groupData(group->chatId());
-            return record && !record->ownerId().isEmpty() && panel->listProxy()->rowCount() > 1;
+            const int role = panel->roleOf(me);
+            return record && !record->ownerId().isEmpty() && panel->listProxy()->rowCount() > 1
+                && !group->addUsersButton()->isHidden() == (role > int(MemberRole::Member))
+                && !group->stickyButton()->isHidden() == (role == int(MemberRole::Owner));
         }, 10000);
-        // The header buttons follow the members' roles a moment later; nothing marks that.
-        QTest::qWait(200);
         say(QStringLiteral("addUsers %1").arg(int(!group->addUsersButton()->isHidden())));
         say(QStringLiteral("sticky %1").arg(int(!group->stickyButton()->isHidden())));
         const QModelIndex head = panel->listProxy()->index(0, 0);
@@ -129,6 +136,34 @@ void dump()
         say(QStringLiteral("addContact %1").arg(int(!person->addContactButton()->isHidden())));
     }
     say(QStringLiteral("end"));
+}
+
+// "panel <width> <height> <name>": the page on screen at that size with the
+// member panel opened by its button; "panel ok", or what lies out of sight.
+// Leaves a screenshot named after it and closes the panel again.
+void showPanel(const QStringList &words)
+{
+    // The page of the group written in last opens by itself at a start.
+    GroupChatDialog *group = nullptr;
+    (void)QTest::qWaitFor([&group] {
+        tabWidget_Recent *tab = recentTab();
+        const QStringList current = tab ? tab->getCurrentChatId().split(QLatin1Char('@')) : QStringList();
+        group = current.size() == 2 ? tab->getGroupDialog(current.at(1)) : nullptr;
+        return group != nullptr;
+    }, 10000);
+    if (!group || words.size() != 4)
+        return say(QStringLiteral("panel no group page"));
+    MainDialog *main = app()->mainDialog();
+    main->resize(QSize(words.at(1).toInt(), words.at(2).toInt()).expandedTo(main->minimumSize()));
+    // The history of the page, then the panel.
+    (void)QTest::qWaitFor([group] { return !group->messages().isEmpty() && group->isVisible(); }, 10000);
+    QTest::mouseClick(group->membersButton(), Qt::LeftButton);
+    const QStringList problems = group->memberOverlay()->isVisible() ? framesOutOfSight(group)
+                                                                     : QStringList{QStringLiteral("no panel")};
+    settlePaints(main);
+    main->grab().save(screenshotFolder() + QStringLiteral("/grouppanel-%1.png").arg(words.at(3)));
+    QTest::mouseClick(group->membersButton(), Qt::LeftButton);
+    say(QStringLiteral("panel ") + (problems.isEmpty() ? QStringLiteral("ok") : problems.join(QStringLiteral("; "))));
 }
 
 // "picture": the user takes one of the offered pictures in the profile
@@ -224,6 +259,8 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
             ownAvatar();
         else if (words.first() == QLatin1String("picture"))
             takePicture();
+        else if (words.first() == QLatin1String("panel"))
+            showPanel(words);
     });
 }
 
@@ -240,6 +277,7 @@ private slots:
     void cleanup();
     void pagesOpenedAtLoginKnowTheUsersRole();
     void ownBubblesShowThePictureAfterRestart();
+    void ownLinesBesideTheMemberPanelAfterRestart();
 
 private:
     bool start(const QString &home);
@@ -322,6 +360,29 @@ void TestPageRestart::ownBubblesShowThePictureAfterRestart()
     QVERIFY(m_client.ask(QStringLiteral("avatar"), QStringLiteral("avatar"), &reply));
     QCOMPARE(reply.last(), QStringLiteral("avatar picture picture"));
     QVERIFY(m_client.quit());
+}
+
+// The user's own lines stand beside the open member panel, in the page where
+// they were written and in the one that opens with them at the next start,
+// in a large window and a small one.
+void TestPageRestart::ownLinesBesideTheMemberPanelAfterRestart()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QStringList sizes{QStringLiteral("1600 1000"), QStringLiteral("800 600")};
+    QStringList reply;
+    for (const QString &lifetime : {QStringLiteral("before"), QStringLiteral("after")}) {
+        QVERIFY(start(home.path()));
+        if (lifetime == QLatin1String("before"))
+            QVERIFY(m_client.ask(QStringLiteral("group"), QStringLiteral("group "), &reply));
+        for (const QString &size : sizes) {
+            const QString name = QString(size).replace(QLatin1Char(' '), QLatin1Char('x')) + QLatin1Char('-') + lifetime;
+            reply.clear();
+            QVERIFY(m_client.ask(QStringLiteral("panel %1 %2").arg(size, name), QStringLiteral("panel"), &reply));
+            QCOMPARE(reply.last(), QStringLiteral("panel ok"));
+        }
+        QVERIFY(m_client.quit());
+    }
 }
 
 VEL_CHILD_CLIENT_MAIN(TestPageRestart)

@@ -70,11 +70,10 @@ void TestUnixSignalWatcher::clientQuitsCleanly()
     client.start(program, {QStringLiteral("1")});
     QVERIFY(client.waitForStarted(10000));
 
-    // The saved accounts' file is opened once the signals are watched.
+    // The saved accounts' file is opened once the signals are watched; from
+    // then on a stop is never lost, whether the main loop runs yet or not.
     const QString accounts = home.path() + QStringLiteral("/Documents/Sorkel/Data/data.db");
     QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(accounts); }, 30000));
-    // A quit read before the client's main loop runs is lost; nothing outside shows the loop.
-    QTest::qWait(200);
 
     QCOMPARE(::kill(pid_t(client.processId()), number), 0);
     QVERIFY(client.waitForFinished(30000));

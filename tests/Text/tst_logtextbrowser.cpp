@@ -277,9 +277,9 @@ private slots:
             << "[Received a video message, view it on your phone][x]";
         QTest::newRow("file without type")
             << "<Msg><File name=\"a.txt\" size=\"3\" fshost=\"FileServer_Default\">a.txt;f</File></Msg>"
-            << "{1:_Download_ _Download as_}";
+            << "{1:_Download_  _Download as_}";
         QTest::newRow("folder") << "<Msg><File name=\"d\" type=\"1\" fshost=\"h:1\">d;f</File></Msg>"
-                                << "{2:_Download_ _Download as_}";
+                                << "{2:_Download_  _Download as_}";
         QTest::newRow("unknown type") << "<Msg><File type=\"-1\" name=\"a\">a;f</File><Text>x</Text></Msg>"
                                       << "[x]";
         QTest::newRow("no xml") << "<Msg><Text>x</Msg>" << "";
@@ -580,7 +580,7 @@ private slots:
         const QString body = fileBody(name, id, 0);
         addFavourite(Fav, body);
         m_view->appendCollectionMessage(Fav, body);
-        QCOMPARE(describe(*m_view), QStringLiteral("{1:_Download_ _Download as_[after]}"));
+        QCOMPARE(describe(*m_view), QStringLiteral("{1:_Download_  _Download as_[after]}"));
         QSignalSpy received(&m_services->transfers, &ChatTransferKeeper::fileReceived);
 
         m_view->onOpenLink(QUrl(hrefOf(*m_view, QStringLiteral("Download"))));
@@ -678,9 +678,15 @@ private slots:
         QPointer<FileSocketForChat> transfer = m_view->findChild<FileSocketForChat *>();
         QVERIFY(transfer);
         m_view.reset();
-        QCOMPARE(m_services->transfers.adoptedCount(), 1);
+        // Nothing deleted it under its running thread: the keeper holds it
+        // until the thread is over, unless the thread already saw the cancel
+        // and ended (then it goes at the next turn). Both orders are right.
+        QVERIFY(transfer);
         QVERIFY(transfer->cancelRequested);
+        QVERIFY(transfer->parent() == &m_services->transfers || transfer->isFinished());
+        QVERIFY(m_services->transfers.adoptedCount() <= 1);
         QTRY_VERIFY_WITH_TIMEOUT(!transfer, scaledMsecs(20000));
+        QCOMPARE(m_services->transfers.adoptedCount(), 0);
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("big.bin"))));
     }
 
@@ -953,7 +959,7 @@ private slots:
                                              << day + "[Anna 12:00:00secret]";
         QTest::newRow("received file has no header")
             << "m1" << "<Msg><File name=\"a.txt\" fshost=\"h:1\">a.txt;f</File></Msg>" << false << 0
-            << "{1:_Download_ _Download as_}";
+            << "{1:_Download_  _Download as_}";
         QTest::newRow("received voice ends the walk")
             << "m1" << "<Msg><Text>a</Text><File name=\"v.wav\" type=\"3\">v.wav;f</File><Text>b</Text></Msg>"
             << false << 0 << day + "[Anna 12:00:00a][Anna 12:00:00Voice failed download v.wav]";
@@ -976,7 +982,7 @@ private slots:
         const QString offer = QStringLiteral("<File name=\"a.txt\" fshost=\"h:1\">a.txt;f</File>");
         QTest::newRow("twelve offers") << "m1"
                                        << "<Msg>" + offer.repeated(12) + "<Cut files=\"3\"/></Msg>" << false << 0
-                                       << QStringLiteral("{1:_Download_ _Download as_}").repeated(10) + day
+                                       << QStringLiteral("{1:_Download_  _Download as_}").repeated(10) + day
                                               + "[Anna 12:00:005 more files were offered]";
     }
 

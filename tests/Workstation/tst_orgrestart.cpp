@@ -17,6 +17,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "testserver.h"
 #include "support/childclient.h"
+#include "support/presencequeries.h"
 #include "support/runningapp.h"
 #include "velapplication.h"
 
@@ -69,16 +70,15 @@ void waitFor(const QStringList &wanted)
 int runClient(int argc, char **argv, quint16 port, const QString &account, const QString &password)
 {
     VelApplication application(argc, argv);
+    PresenceQueries queries(application.socket());
     ChildClient::logIn(application, argc, port, account, password);
     DataManager *data = app()->dataManager();
     const bool ready = QTest::qWaitFor([] { return app()->loginState() == VelApplication::LoggedIn; }, 10000)
         && QTest::qWaitFor([data] { return data->organizationManager()->root()->departmentCount() > 0; }, 10000)
         && QTest::qWaitFor([data] { return !data->contactsManager()->categoryMap().isEmpty(); }, 10000);
-    // Presence answers come one batch a second. The check starts as the lists
-    // are applied, and its last answer comes after it stops; nothing marks either.
-    QTest::qWait(300);
-    const bool settled = ready && QTest::qWaitFor([data] { return !data->isOnlineCheckRunning(); }, 30000);
-    QTest::qWait(300);
+    // Presence answers come one batch a second; a check may start again as
+    // more lists are applied, which the parent's comparisons wait out.
+    const bool settled = ready && queries.waitUntilSettled(data, 30000);
     say(settled ? QStringLiteral("ready") : QStringLiteral("failed"));
 
     return ChildClient::serve(application, [](const QStringList &words) {

@@ -16,6 +16,7 @@
 #include "Workstation/searchmanager.h"
 #include "Data/searchmodel.h"
 #include "Workstation/statusbutton.h"
+#include "support/presencequeries.h"
 #include "support/orgtree.h"
 #include "support/roundtrip.h"
 #include "support/runningapp.h"
@@ -141,13 +142,13 @@ private:
     }
     bool waitForSettled()
     {
-        // Presence answers for the queued members come one batch a second; the
-        // check starts as the lists are applied, and nothing marks that all are.
-        QTest::qWait(300);
-        return QTest::qWaitFor([] { return !app()->dataManager()->isOnlineCheckRunning(); }, 15000);
+        // Presence answers for the queued members come one batch a second.
+        return m_queries->waitUntilSettled(app()->dataManager(), 15000);
     }
 
     std::unique_ptr<TestServer> m_server;
+    // Made before the login, so it sees every presence query.
+    std::unique_ptr<PresenceQueries> m_queries;
     // The entry of a presence in the button's menu.
     QAction *entry(int state) const
     {
@@ -177,6 +178,7 @@ void TestOrgSession::initTestCase()
         m_menu = menu;
         return m_choice < 0 ? nullptr : entry(m_choice);
     });
+    m_queries = std::make_unique<PresenceQueries>(app()->socket());
     m_server = std::make_unique<TestServer>();
     QString error;
     QVERIFY2(m_server->start(&error), qPrintable(error));
@@ -231,9 +233,12 @@ void TestOrgSession::treeAfterLogin()
     };
     expand(QModelIndex());
     QVERIFY(waitForSettled());
+    // A check may start again as the last lists are applied: what holds once
+    // its answers are in.
     QString problem;
-    QVERIFY2(countersAgree(org()->root(), &problem), qPrintable(problem));
-    QVERIFY(org()->root()->onlineCount() > 0);
+    QTRY_VERIFY2(countersAgree(org()->root(), &problem), qPrintable(problem));
+    QTRY_VERIFY(org()->root()->onlineCount() > 0);
+    QVERIFY(waitForSettled());
     m_treeAfterLogin = orgTreeLines(org()->model());
 }
 

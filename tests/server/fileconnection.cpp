@@ -71,7 +71,7 @@ void FileConnection::onReadyRead()
 {
     if (m_server->knobs().silent) {
         qCDebug(lcTestServer) << "file #" << m_id << "stays silent, as the test asked";
-        m_socket->readAll();
+        m_server->countSilentBytes(m_socket->readAll().size());
         return;
     }
     // Read straight behind what is left, into room that is kept.

@@ -90,6 +90,9 @@ public:
     // Data blocks sent to downloads so far.
     int dataBlocksSent() const { return m_dataBlocks; }
     void countDataBlock() { ++m_dataBlocks; }
+    // Bytes a silent server read and left unanswered: a request is in.
+    qint64 silentBytesRead() const { return m_silentBytes; }
+    void countSilentBytes(qint64 bytes) { m_silentBytes += bytes; }
 
 signals:
     void uploaded(const QString &fileId);
@@ -105,6 +108,7 @@ private:
     Knobs m_knobs;
     int m_nextConnection = 1;
     int m_dataBlocks = 0;
+    qint64 m_silentBytes = 0;
 };
 
 #endif // FILESERVER_H

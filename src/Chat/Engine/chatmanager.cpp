@@ -33,6 +33,7 @@
 #include "Network/chattransferkeeper.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <QVariant>
 
@@ -592,11 +593,30 @@ void ChatManager::handleCollectMsgPacket(Packet *reply, Packet *request)
     const bool kept = reply->errorFlag() == 0 && !favouriteId.isEmpty();
     if (ForwardDialogs *pages = forwardDialogs())
         pages->collectResult(kept);
-    if (!kept || !request)
+    if (!request)
         return;
+    CollectedFile file;
+    if (!m_collectedFiles.isEmpty())
+        file = m_collectedFiles.take(QString::fromUtf8(Packet::untilNul(request->body())));
+    if (!kept)
+        return;
+    if (!file.path.isEmpty())
+        m_store->attachments().addFileLog(file.name, quint64(QFileInfo(file.path).size()), favouriteId, file.path,
+                                          true);
     // Kept as the bytes came: a body of megabytes is not converted on this thread twice.
     m_store->collection().addCollectedUtf8(favouriteId, request->parameterAt(0), request->parameterAt(1),
                                            request->parameterAt(2), now(), Packet::untilNul(request->body()));
+}
+
+void ChatManager::noteCollectedFile(const QString &msgId, const QString &body)
+{
+    QString path;
+    QString name;
+    if (!m_store->attachments().attachmentFile(msgId, &path, &name) || path.isEmpty())
+        return;
+    if (m_collectedFiles.size() >= MaxCollectedFiles)
+        m_collectedFiles.clear();
+    m_collectedFiles.insert(body, CollectedFile{name, path});
 }
 
 void ChatManager::handleGetCollectionMsgListPacket(Packet *reply)

@@ -154,6 +154,9 @@ public:
                     const QDateTime &addTime);
     void addMultiDeviceLog(QString msgId, int platform, const QDateTime &time, const QString &content,
                            const QString &dataPath, bool own, QString folderName);
+    // An own message with a file goes to the favourites (its body as sent):
+    // the favourite the server makes of it knows the file is on this disk.
+    void noteCollectedFile(const QString &msgId, const QString &body);
     // Keeps an existing favourite of that id (compared without case).
     void addCollectionMsgLog(QString msgId, QString senderId, QString senderName, QString source,
                              const QDateTime &createTime, int msgFlag, int msgType,
@@ -302,6 +305,16 @@ public:
     EmoticonMap m_emoticonMap;
 
 private:
+    // The own files on their way to the favourites, by body; a few unanswered
+    // adds at most.
+    struct CollectedFile
+    {
+        QString name;
+        QString path;
+    };
+    QHash<QString, CollectedFile> m_collectedFiles;
+    static constexpr int MaxCollectedFiles = 8;
+
     void buildEmoticonMap();
     void fillEmoticonNames();
     void groupCardChanged(Packet *reply);

@@ -13,6 +13,7 @@
 #include "Tool/toolhost.h"
 #include "Tool/toollog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDomDocument>
 #include <QFrame>
@@ -85,6 +86,12 @@ CollectionWidget::CollectionWidget(ToolHost &host, std::unique_ptr<FavouriteStor
     connect(m_store.get(), &FavouriteStore::listReplaced, this, &CollectionWidget::onGetListFinished);
     connect(m_store.get(), &FavouriteStore::removed, this, &CollectionWidget::onDeleteSucceed);
     connect(m_list, &QAbstractItemView::clicked, this, &CollectionWidget::onItemClicked);
+    // The keyboard chooses a favourite too; a press of the mouse leaves it
+    // to the click that follows.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (QApplication::mouseButtons() == Qt::NoButton)
+            onItemClicked(current);
+    });
 
     const MessageViewContext view = m_store->viewContext();
     m_emoticons = view.emoticons;

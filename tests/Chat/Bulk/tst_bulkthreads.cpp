@@ -452,9 +452,8 @@ private slots:
             down->download({attachment("ID-A", "a.txt", 100)}, folder());
             thread = down;
         }
-        // Until the request is out and the thread waits for the answer: a silent
-        // server shows nothing of what it read, and the thread tells no step.
-        QTest::qWait(200);
+        // Until the request is in: the thread then waits for the answer.
+        QTRY_VERIFY(m_files.server->silentBytesRead() > 0);
         QVERIFY(thread->isRunning());
         // Ended by the owner's end, not by its reply wait running out.
         const int expired = FileServerLink::expiredWaits();

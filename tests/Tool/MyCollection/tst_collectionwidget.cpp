@@ -15,6 +15,8 @@
 #include "Tool/MyCollection/collectionlistdelegate.h"
 #include "Tool/MyCollection/collectionwidget.h"
 #include "Text/logtextbrowser.h"
+#include "Text/messageframeproperty.h"
+#include "Data/Store/logentry.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/tabwidget_recent.h"
 #include "messagerelay.h"
@@ -47,7 +49,10 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QUuid>
 #include <QtTest>
@@ -233,6 +238,7 @@ private slots:
     void hostileFavouritesStayBounded_data();
     void hostileFavouritesStayBounded();
     void collectedFromAChatPage();
+    void ownSentFileIsTheUsersAndOnThisDisk();
     void rowsHoldWhatTheyDraw();
     void rowsReadWhatTheyHold();
     void screenshot();
@@ -750,6 +756,7 @@ void TestCollectionWidget::collectedFromAChatPage()
     const QString msgId = VelApplication::createUuid();
     chat()->addLog({Peer, msgId, QDateTime::currentDateTime(), text(QStringLiteral("worth keeping")), QString(), false,
                     ChatManager::Read, 0, QString(), QString(), 0, QString(), 0});
+    QTRY_VERIFY(app()->dataManager()->findPersonData(Peer));
     recentTab()->CreateChat(BaseNode::Person, Peer);
     PersonChatDialog *page = recentTab()->getPersonDialog(Peer);
     QVERIFY(page);
@@ -760,6 +767,114 @@ void TestCollectionWidget::collectedFromAChatPage()
     refresh();
     QCOMPARE(window->messageIds().size(), 1);
     QCOMPARE(window->record(window->messageIds().first()).summary, QStringLiteral("worth keeping"));
+}
+
+// A file the user sent to Anna, added from its own bubble, is the user's
+// favourite, collected from the chat with Anna, and lies on this disk: the
+// viewer offers to open it. Anna's file offers its download. Tab reaches
+// "More" and every link the viewer shows.
+void TestCollectionWidget::ownSentFileIsTheUsersAndOnThisDisk()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(1234, 'r')) == 1234);
+    file.close();
+    const QString msgId = VelApplication::createUuid();
+    LogEntry sent = LogEntry::outgoing(Peer, msgId, QDateTime::currentDateTime(),
+                                       vmf(fileElement(VmfBody::File, QStringLiteral("report.pdf"),
+                                                       QStringLiteral("F-OWN"), 1234)),
+                                       QStringLiteral("[File]"));
+    sent.state = ChatManager::Read;
+    chat()->addLog(sent);
+    chat()->addFileLog(QStringLiteral("report.pdf"), 1234, msgId, path, true);
+    QTRY_VERIFY(app()->dataManager()->findPersonData(Peer));
+    recentTab()->CreateChat(BaseNode::Person, Peer);
+    PersonChatDialog *page = recentTab()->getPersonDialog(Peer);
+    QVERIFY(page);
+    page->addCollectionMsg(msgId);
+    QTRY_COMPARE(m_server.relay().favourites(QStringLiteral("demo")).size(), 1);
+    const MessageRelay::Favourite kept = m_server.relay().favourites(QStringLiteral("demo")).first();
+    const QString me = app()->loginValues().userId;
+    const QString myName = app()->loginValues().displayName;
+    QCOMPARE(kept.senderId, me);
+    QCOMPARE(kept.senderName, myName);
+    QCOMPARE(kept.source, QStringLiteral("Anna Becker"));
+    QString stored;
+    QTRY_VERIFY(chat()->store().collection().collectionContent(kept.id, &stored));
+    const QString theirs = collect(Peer, vmf(fileElement(VmfBody::File, QStringLiteral("theirs.txt"),
+                                                         QStringLiteral("F-PEER"), 10)),
+                                   QStringLiteral("Anna Becker"), QStringLiteral("Anna Becker"));
+
+    CollectionWidget *window = openWindow();
+    refresh();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const int ownRow = rowsShown(window).indexOf(kept.id);
+    QVERIFY(ownRow >= 0);
+    QCOMPARE(window->listView()->model()->index(ownRow, 0).data().toString(), myName);
+
+    // Each favourite as it shows, and what Tab reaches from its row.
+    const auto linksShown = [window] {
+        QStringList links;
+        for (QTextBlock block = window->viewer()->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().isAnchor())
+                    links << it.fragment().text();
+            }
+        }
+        return links;
+    };
+    const auto tabbed = [window] {
+        QStringList reached;
+        for (int i = 0; i < 10; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            if (focus == window->menuButton())
+                reached << QStringLiteral("More");
+            else if (focus == window->viewer() && window->viewer()->textCursor().hasSelection())
+                reached << window->viewer()->textCursor().selectedText();
+        }
+        return reached;
+    };
+    struct Case
+    {
+        QString id;
+        QStringList links;
+    };
+    // The own one with the mouse, Anna's, newer and above it, with the keyboard.
+    for (const Case &shown : {Case{kept.id, {QStringLiteral("Open"), QStringLiteral("Open directory")}},
+                              Case{theirs, {QStringLiteral("Download"), QStringLiteral("Download as")}}}) {
+        clickRow(window, ownRow);
+        if (shown.id == theirs) {
+            QVERIFY(window->listView()->hasFocus());
+            QTest::keyClick(window->listView(), Qt::Key_Up);
+            QCOMPARE(window->listView()->currentIndex().data(CollectionIdRole).toString(), theirs);
+        }
+        QCOMPARE(window->sourceLabel()->text(), QStringLiteral("Source:Anna Becker "));
+        QCOMPARE(linksShown(), shown.links);
+        QVERIFY(!window->viewer()->toPlainText().contains(QStringLiteral("Did not download the file")));
+        const QStringList reached = tabbed();
+        QVERIFY2(reached.contains(QStringLiteral("More")), qPrintable(reached.join(',')));
+        for (const QString &link : shown.links)
+            QVERIFY2(reached.contains(link), qPrintable(reached.join(',')));
+    }
+    // Its card carries the mark of a file at hand, not the cross.
+    clickRow(window, ownRow);
+    QList<QTextFrame *> frames{window->viewer()->document()->rootFrame()};
+    QTextFrame *card = nullptr;
+    while (!frames.isEmpty() && !card) {
+        QTextFrame *frame = frames.takeFirst();
+        if (frame->frameFormat().hasProperty(MsgDone))
+            card = frame;
+        frames += frame->childFrames();
+    }
+    QVERIFY(card);
+    QVERIFY(card->frameFormat().property(MsgDone).toBool());
+    settlePaints(window);
+    QVERIFY(window->grab().save(QCoreApplication::applicationDirPath()
+                                + QStringLiteral("/../screenshots/collectionwidget-own-file.png")));
 }
 
 void TestCollectionWidget::rowsHoldWhatTheyDraw()

@@ -4,6 +4,7 @@
 #include "Data/Store/datalog.h"
 #include "datamanager.h"
 #include "picturedecoder.h"
+#include "Network/boundedreply.h"
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
 #include "Network/fieldbounds.h"
@@ -136,7 +137,8 @@ QNetworkReply *WebApplicationService::postForm(const QString &path)
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    return track(m_network.post(request, body));
+    // Every answer of the API is small; one that is not stops while it comes.
+    return track(BoundedReply::cap(m_network.post(request, body), FieldBounds::WebAnswerBytes));
 }
 
 // --- web token and notice counts -----------------------------------------

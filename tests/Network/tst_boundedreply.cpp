@@ -1,0 +1,127 @@
+// Web replies capped while they arrive, against a web server that answers
+// without end (chunked, no length), with a length of 10 GiB, or slowly and
+// without end, and one that answers plainly at or past the bound. What the
+// client holds or takes is counted, read when the reply finishes and read as
+// it comes.
+#include "Network/boundedreply.h"
+#include "testserver.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtTest>
+
+#include <memory>
+
+class TestBoundedReply : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void capped_data();
+    void capped();
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    QNetworkAccessManager m_network;
+};
+
+void TestBoundedReply::initTestCase()
+{
+    m_server = std::make_unique<TestServer>(TestServer::Options{QString(), 20});
+    QString error;
+    QVERIFY2(m_server->start(&error), qPrintable(error));
+}
+
+void TestBoundedReply::init()
+{
+    m_server->web().clearHostile();
+}
+
+void TestBoundedReply::capped_data()
+{
+    QTest::addColumn<int>("how"); // a WebServer::Hostile, or -1: a plain answer of size bytes
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("asItComes");
+    QTest::addColumn<bool>("tooLarge");
+    constexpr int Bound = 300 * 1024; // more than one piece taken as it comes
+    const struct
+    {
+        const char *name;
+        int how;
+        int size;
+        bool tooLarge;
+    } answers[] = {
+        {"endless", int(WebServer::Hostile::Endless), 0, true},
+        {"10 GiB announced", int(WebServer::Hostile::HugeLength), 0, true},
+        {"slow and endless", int(WebServer::Hostile::Slow), 0, true},
+        {"plain, at the bound", -1, Bound, false},
+        {"plain, a byte past it", -1, Bound + 1, true},
+    };
+    for (const auto &answer : answers) {
+        for (const bool asItComes : {false, true}) {
+            QTest::newRow(qPrintable(QString::fromLatin1(answer.name) + (asItComes ? ", as it comes" : ", at the end")))
+                << answer.how << answer.size << asItComes << answer.tooLarge;
+        }
+    }
+}
+
+void TestBoundedReply::capped()
+{
+    QFETCH(int, how);
+    QFETCH(int, size);
+    QFETCH(bool, asItComes);
+    QFETCH(bool, tooLarge);
+    constexpr qint64 Bound = 300 * 1024;
+    WebServer &web = m_server->web();
+    const QString path = QStringLiteral("/bounded/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    if (how < 0)
+        web.setFile(path, QByteArray(size, 'b'));
+    else
+        web.setHostile(path, WebServer::Hostile(how));
+
+    QNetworkReply *reply = BoundedReply::cap(m_network.get(QNetworkRequest(QUrl(web.baseUrl() + path))), Bound,
+                                             asItComes ? BoundedReply::PieceBytes : 0);
+    QByteArray taken;
+    qint64 mostHeld = 0;
+    connect(reply, &QIODevice::readyRead, this, [&] {
+        mostHeld = qMax(mostHeld, reply->bytesAvailable());
+        if (asItComes) {
+            for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
+                taken += piece;
+        }
+    });
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(30000) || reply->isFinished());
+
+    QCOMPARE(BoundedReply::isTooLarge(reply), tooLarge);
+    // Never more held, or taken, than the bound and a piece.
+    QVERIFY2(mostHeld <= Bound + BoundedReply::PieceBytes, qPrintable(QString::number(mostHeld)));
+    QVERIFY2(taken.size() <= Bound, qPrintable(QString::number(taken.size())));
+    if (tooLarge) {
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QVERIFY(BoundedReply::take(reply).isEmpty());
+    } else {
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        if (asItComes) {
+            for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
+                taken += piece;
+        } else {
+            taken = reply->readAll();
+        }
+        QCOMPARE(taken, QByteArray(size, 'b'));
+    }
+    if (how >= 0) {
+        // The client hung up; the server had sent no more than the sockets
+        // between them hold.
+        QTRY_COMPARE(web.hostileClosed(), 1);
+        constexpr qint64 SocketBuffers = 16 << 20;
+        QVERIFY2(web.hostileBytesSent() <= Bound + SocketBuffers, qPrintable(QString::number(web.hostileBytesSent())));
+    }
+    delete reply;
+}
+
+QTEST_MAIN(TestBoundedReply)
+#include "tst_boundedreply.moc"

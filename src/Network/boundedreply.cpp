@@ -83,7 +83,7 @@ QNetworkReply *cap(QNetworkReply *reply, qint64 most, qint64 buffer)
 {
     if (!reply || boundOf(reply))
         return reply;
-    reply->setReadBufferSize(buffer > 0 ? buffer : most + 1);
+    reply->setReadBufferSize(buffer > 0 ? buffer : most + 1 + ReadRoom);
     auto *bound = new Bound(reply, most);
     reply->setProperty(BoundProperty, QVariant::fromValue<QObject *>(bound));
     // A reply that failed at once has already said all it will.

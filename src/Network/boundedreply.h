@@ -15,10 +15,17 @@ namespace BoundedReply {
 // buffers: the rest waits in the socket.
 constexpr qint64 PieceBytes = 256 * 1024;
 
+// Room a reply read when it finishes has past its bound. Qt stops filling a
+// reply's buffer up to one read of the socket (128 KiB) short of its size and
+// then waits for a reader: without the room a reply past its bound would sit
+// at it for ever instead of showing that it is past it.
+constexpr qint64 ReadRoom = 256 * 1024;
+
 // Caps reply at most bytes of body: an announced length past it, or more
 // received, aborts the reply (finished with OperationCanceledError) and marks
-// it too large. The reply buffers at most buffer bytes (most + 1 when 0), so
-// one that is read only when it finishes holds no more than its bound.
+// it too large. The reply buffers at most buffer bytes (most + 1 + ReadRoom
+// when 0), so one that is read only when it finishes holds little more than
+// its bound.
 // Returns reply, which may be null.
 QNetworkReply *cap(QNetworkReply *reply, qint64 most, qint64 buffer = 0);
 

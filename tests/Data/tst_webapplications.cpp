@@ -4,6 +4,7 @@
 // applications may open.
 #include "support/networksettled.h"
 #include "support/serversession.h"
+#include "support/socketbuffers.h"
 
 #include "Data/webapplicationservice.h"
 #include "Network/cdataencrypt.h"
@@ -395,7 +396,7 @@ void TestWebApplications::hostileAnswersStopWhileTheyCome()
     // sent no more than the bound and what the sockets between hold.
     QTRY_COMPARE_WITH_TIMEOUT(web.hostileClosed(), 1, 20000);
     QVERIFY(networkSettled(&f.service, 10000));
-    constexpr qint64 SocketBuffers = 16 << 20;
+    const qint64 SocketBuffers = loopbackBufferBytes();
     QVERIFY2(web.hostileBytesSent() <= bound + SocketBuffers, qPrintable(QString::number(web.hostileBytesSent())));
 
     if (what == QLatin1String("token")) {

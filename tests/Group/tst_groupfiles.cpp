@@ -6,6 +6,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/screenshots.h"
+#include "support/socketbuffers.h"
 #include "support/testfiles.h"
 #include "support/testtime.h"
 #include "support/usermodes.h"
@@ -649,7 +650,7 @@ void TestGroupFiles::hostileDownloadStopsAtItsListedSize()
     QVERIFY(row->actionButton()->isVisibleTo(row));
     if (how >= 0) {
         QTRY_COMPARE(web().hostileClosed(), 1);
-        constexpr qint64 SocketBuffers = 16 << 20;
+        const qint64 SocketBuffers = loopbackBufferBytes();
         QVERIFY2(web().hostileBytesSent() <= SocketBuffers, qPrintable(QString::number(web().hostileBytesSent())));
     }
     QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM vel_GroupShare"), UserDatabase::connection());
@@ -675,7 +676,7 @@ void TestGroupFiles::hostileListIsRefused()
     QCOMPARE(view->listError(), QStringLiteral("The file list could not be loaded"));
     QVERIFY(view->boxes().isEmpty());
     QTRY_COMPARE(web().hostileClosed(), 1);
-    constexpr qint64 SocketBuffers = 16 << 20;
+    const qint64 SocketBuffers = loopbackBufferBytes();
     QVERIFY2(web().hostileBytesSent() <= FieldBounds::SharedFilesReplyBytes + SocketBuffers,
              qPrintable(QString::number(web().hostileBytesSent())));
 }

@@ -4,6 +4,7 @@
 // client holds or takes is counted, read when the reply finishes and read as
 // it comes.
 #include "Network/boundedreply.h"
+#include "support/socketbuffers.h"
 #include "testserver.h"
 
 #include <QNetworkAccessManager>
@@ -46,6 +47,7 @@ void TestBoundedReply::capped_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("asItComes");
     QTest::addColumn<bool>("tooLarge");
+    QTest::addColumn<qint64>("bound");
     constexpr int Bound = 300 * 1024; // more than one piece taken as it comes
     const struct
     {
@@ -63,9 +65,13 @@ void TestBoundedReply::capped_data()
     for (const auto &answer : answers) {
         for (const bool asItComes : {false, true}) {
             QTest::newRow(qPrintable(QString::fromLatin1(answer.name) + (asItComes ? ", as it comes" : ", at the end")))
-                << answer.how << answer.size << asItComes << answer.tooLarge;
+                << answer.how << answer.size << asItComes << answer.tooLarge << qint64(Bound);
         }
     }
+    // As large as a picture's: Qt's buffer stops short of its size.
+    for (const qint64 bound : {qint64(1) << 20, qint64(10) << 20})
+        QTest::newRow(qPrintable(QStringLiteral("endless, at the end, bound %1").arg(bound)))
+            << int(WebServer::Hostile::Endless) << 0 << false << true << bound;
 }
 
 void TestBoundedReply::capped()
@@ -74,7 +80,8 @@ void TestBoundedReply::capped()
     QFETCH(int, size);
     QFETCH(bool, asItComes);
     QFETCH(bool, tooLarge);
-    constexpr qint64 Bound = 300 * 1024;
+    QFETCH(qint64, bound);
+    const qint64 Bound = bound;
     WebServer &web = m_server->web();
     const QString path = QStringLiteral("/bounded/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
     if (how < 0)
@@ -97,8 +104,8 @@ void TestBoundedReply::capped()
     QVERIFY(finished.wait(30000) || reply->isFinished());
 
     QCOMPARE(BoundedReply::isTooLarge(reply), tooLarge);
-    // Never more held, or taken, than the bound and a piece.
-    QVERIFY2(mostHeld <= Bound + BoundedReply::PieceBytes, qPrintable(QString::number(mostHeld)));
+    // Never more held, or taken, than the bound and the room past it.
+    QVERIFY2(mostHeld <= Bound + 1 + BoundedReply::ReadRoom, qPrintable(QString::number(mostHeld)));
     QVERIFY2(taken.size() <= Bound, qPrintable(QString::number(taken.size())));
     if (tooLarge) {
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
@@ -117,7 +124,7 @@ void TestBoundedReply::capped()
         // The client hung up; the server had sent no more than the sockets
         // between them hold.
         QTRY_COMPARE(web.hostileClosed(), 1);
-        constexpr qint64 SocketBuffers = 16 << 20;
+        const qint64 SocketBuffers = loopbackBufferBytes();
         QVERIFY2(web.hostileBytesSent() <= Bound + SocketBuffers, qPrintable(QString::number(web.hostileBytesSent())));
     }
     delete reply;

@@ -1083,6 +1083,7 @@ void HostileBench::webReplies()
                         && web->hostileClosed() == web->hostileStarted();
                 });
         report(login.first + QStringLiteral("_sent"), web->hostileBytesSent() / 1048576.0, "MiB");
+        report(login.first + QStringLiteral("_answers"), web->hostileStarted(), "answers");
         m_server.run([&](TestServer &) { web->clearHostile(); });
         m_server.run([&](TestServer &s) { m_demoConnection = s.connectionOf(QStringLiteral("demo")); });
         waitQuietly(3000);

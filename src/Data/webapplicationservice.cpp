@@ -154,10 +154,10 @@ void WebApplicationService::onReplyFinished()
     QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
-    const QJsonObject data = QJsonDocument::fromJson(FieldBounds::readReply(reply, FieldBounds::WebAnswerBytes))
-                                 .object()
-                                 .value(QStringLiteral("data"))
-                                 .toObject();
+    // A reply stopped while it came is closed: it has nothing to read.
+    const QByteArray answer =
+        reply->isOpen() ? FieldBounds::readReply(reply, FieldBounds::WebAnswerBytes) : QByteArray();
+    const QJsonObject data = QJsonDocument::fromJson(answer).object().value(QStringLiteral("data")).toObject();
     const QString token = data.value(QStringLiteral("token_id")).toString();
     m_login.webToken = token;
     emit getTokenFinished();

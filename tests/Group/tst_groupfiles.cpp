@@ -648,6 +648,8 @@ void TestGroupFiles::hostileDownloadStopsAtItsListedSize()
     QVERIFY(row->localPath().isEmpty());
     QCOMPARE(row->actionButton()->text(), QStringLiteral("Download"));
     QVERIFY(row->actionButton()->isVisibleTo(row));
+    if (how == int(WebServer::Hostile::Endless))
+        view->grab().save(screenshotFolder() + QStringLiteral("/groupfiles_download_refused.png"));
     if (how >= 0) {
         QTRY_COMPARE(web().hostileClosed(), 1);
         const qint64 SocketBuffers = loopbackBufferBytes();

@@ -5,7 +5,7 @@
 // it comes.
 #include "Network/boundedreply.h"
 #include "support/socketbuffers.h"
-#include "testserver.h"
+#include "support/serverthread.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -25,20 +25,21 @@ private slots:
     void capped();
 
 private:
-    std::unique_ptr<TestServer> m_server;
+    // Apart from the client, as a real server is: it writes as fast as the
+    // socket takes it, whatever the client's thread is doing.
+    ServerThread m_server{20};
     QNetworkAccessManager m_network;
 };
 
 void TestBoundedReply::initTestCase()
 {
-    m_server = std::make_unique<TestServer>(TestServer::Options{QString(), 20});
     QString error;
-    QVERIFY2(m_server->start(&error), qPrintable(error));
+    QVERIFY2(m_server.start(&error), qPrintable(error));
 }
 
 void TestBoundedReply::init()
 {
-    m_server->web().clearHostile();
+    m_server.run([](TestServer &s) { s.web().clearHostile(); });
 }
 
 void TestBoundedReply::capped_data()
@@ -82,12 +83,14 @@ void TestBoundedReply::capped()
     QFETCH(bool, tooLarge);
     QFETCH(qint64, bound);
     const qint64 Bound = bound;
-    WebServer &web = m_server->web();
+    WebServer &web = m_server.get().web();
     const QString path = QStringLiteral("/bounded/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
-    if (how < 0)
-        web.setFile(path, QByteArray(size, 'b'));
-    else
-        web.setHostile(path, WebServer::Hostile(how));
+    m_server.run([&](TestServer &) {
+        if (how < 0)
+            web.setFile(path, QByteArray(size, 'b'));
+        else
+            web.setHostile(path, WebServer::Hostile(how));
+    });
 
     QNetworkReply *reply = BoundedReply::cap(m_network.get(QNetworkRequest(QUrl(web.baseUrl() + path))), Bound,
                                              asItComes ? BoundedReply::PieceBytes : 0);

@@ -30,6 +30,11 @@
 //                                an older version kept whole, and painted
 //   receipt_subject_1mb          a read receipt of an own message with a 1 MB subject
 //   receipts_burst               5,000 read receipts of own messages at once
+//   web_icon_endless             a relogin whose application-icon answer never ends
+//   web_count_endless            (chunked, no length) or whose notice-count answer never ends
+//   group_file_download_endless  a shared file listed as 1,000 bytes whose download never
+//                                ends, from the click until the row has failed
+//   group_file_list_endless      a group's shared-files window whose list never ends
 //   shared_files_2000            a group's shared-files window opened on 2,000 files and
 //   shared_files_100000          on 100,000, until every row it keeps is made
 //   bulk_100000_attachments      a bulk message naming 100,000 files, taken and stored,
@@ -103,6 +108,7 @@
 #include "Group/Engine/groupmanager.h"
 #include "Group/groupsettingwidget.h"
 #include "Group/groupfileservices.h"
+#include "Group/groupfilebox.h"
 #include "Group/groupfilerequests.h"
 #include "Group/groupfileview.h"
 #include "Network/commonsocket.h"
@@ -129,7 +135,10 @@
 #include "messageserver.h"
 #include "testserver.h"
 
+#include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -394,6 +403,8 @@ private:
     void namesAndLoad();
     void subjectsAndReceipts();
     void sharedFilesAndBulk();
+    // Web answers that never end, at a login and in the shared-files window.
+    void webReplies();
     void openedMessages();
     void sendersAndLogin();
     // A relogin measured from its request until it is settled: logged in
@@ -1040,6 +1051,97 @@ void HostileBench::sharedFilesAndBulk()
             });
 }
 
+void HostileBench::webReplies()
+{
+    WebServer *web = nullptr;
+    m_server.run([&](TestServer &s) { web = &s.web(); });
+    const auto endless = [&](const QString &path) {
+        m_server.run([&](TestServer &) {
+            web->clearHostile();
+            web->setHostile(path, WebServer::Hostile::Endless);
+        });
+    };
+    // At a login, without a click: the icons not yet cached, and the count.
+    QString iconPath;
+    for (const PluginInfo &info : m_app.webApplications()->plugins())
+        iconPath = info.iconPath.isEmpty() ? iconPath : info.iconPath;
+    const QList<QPair<QString, QString>> logins{{QStringLiteral("web_icon_endless"), iconPath},
+                                               {QStringLiteral("web_count_endless"),
+                                                QStringLiteral("/api/board/get_unread_count.html")}};
+    for (const auto &login : logins) {
+        endless(login.second);
+        const QDir icons(m_app.dataManager()->appImagePath());
+        for (const QString &file : icons.entryList(QDir::Files))
+            QFile::remove(icons.filePath(file));
+        m_app.socket()->abort();
+        waitUntil([&] { return m_app.userState() != VelApplication::StateOnline; }, 10000);
+        m_app.session()->stopTryRelogin();
+        waitQuietly(SettleMsecs);
+        measure(login.first, [&] { m_app.reLogin(VelApplication::StateOnline); },
+                [&] {
+                    return m_app.loginState() == VelApplication::LoggedIn && web->hostileStarted() > 0
+                        && web->hostileClosed() == web->hostileStarted();
+                });
+        report(login.first + QStringLiteral("_sent"), web->hostileBytesSent() / 1048576.0, "MiB");
+        report(login.first + QStringLiteral("_answers"), web->hostileStarted(), "answers");
+        m_server.run([&](TestServer &) { web->clearHostile(); });
+        m_server.run([&](TestServer &s) { m_demoConnection = s.connectionOf(QStringLiteral("demo")); });
+        waitQuietly(3000);
+    }
+
+    // A file listed as 1,000 bytes whose answer never ends.
+    const QJsonObject file{{QStringLiteral("file_name"), QStringLiteral("endless.bin")},
+                           {QStringLiteral("file_size"), 1000},
+                           {QStringLiteral("file_id"), QStringLiteral("ENDLESS")},
+                           {QStringLiteral("create_user_id"), QStringLiteral("U00002")},
+                           {QStringLiteral("url_address"), QStringLiteral("/files/endless.bin")},
+                           {QStringLiteral("create_time"), QDateTime::currentMSecsSinceEpoch() * 1000}};
+    const QJsonObject listing{{QStringLiteral("err_code"), 0},
+                              {QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), QJsonArray{file}}}}};
+    endless(QStringLiteral("/files/endless.bin"));
+    m_server.run([&](TestServer &) {
+        web->setRawAnswer(QString::fromLatin1(GroupFileRequests::ListPath), 200,
+                          QJsonDocument(listing).toJson(QJsonDocument::Compact));
+    });
+    QPointer<GroupFileView> view = GroupFileView::openGroupShare(GroupFileServices::of(*m_app.dataManager()), true,
+                                                                 m_groupId, QStringLiteral("Everyone"));
+    view->resize(400, 600);
+    waitUntil([&] { return view && !view->isLoading() && view->pendingRows() == 0; }, 30000);
+    if (view && !view->boxes().isEmpty()) {
+        QPointer<GroupFileBox> row = view->boxes().first();
+        const QString folder = m_app.settings()->downloadPath();
+        measure(QStringLiteral("group_file_download_endless"),
+                [&] {
+                    QTest::mouseClick(row->actionButton(), Qt::LeftButton, {},
+                                      QPoint(4, row->actionButton()->height() / 2));
+                },
+                [&] { return row && !row->isTransferring(); });
+        report(QStringLiteral("group_file_download_endless_sent"), web->hostileBytesSent() / 1048576.0, "MiB");
+        if (!QDir(folder).entryList({QStringLiteral("endless.bin*")}, QDir::Files).isEmpty())
+            fail(QStringLiteral("group_file_download_endless: a file was left in the download folder"));
+    } else {
+        fail(QStringLiteral("group_file_download_endless: the file was not listed"));
+    }
+    delete view;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_server.run([&](TestServer &) { web->clearRawAnswers(); });
+
+    endless(QString::fromLatin1(GroupFileRequests::ListPath));
+    waitQuietly(SettleMsecs);
+    measure(QStringLiteral("group_file_list_endless"),
+            [&] {
+                view = GroupFileView::openGroupShare(GroupFileServices::of(*m_app.dataManager()), true, m_groupId,
+                                                     QStringLiteral("Everyone"));
+                view->resize(400, 600);
+            },
+            [&] { return view && !view->isLoading() && !view->listError().isEmpty(); });
+    report(QStringLiteral("group_file_list_endless_sent"), web->hostileBytesSent() / 1048576.0, "MiB");
+    delete view;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_server.run([&](TestServer &) { web->clearHostile(); });
+    waitQuietly(SettleMsecs);
+}
+
 void HostileBench::openedMessages()
 {
     const QString anna = QStringLiteral("U00002");
@@ -1603,6 +1705,8 @@ int HostileBench::run()
         subjectsAndReceipts();
     if (runs({"shared_files", "bulk_"}))
         sharedFilesAndBulk();
+    if (runs({"web_", "group_file_"}))
+        webReplies();
     // Each of its cases runs by its own name.
     openedMessages();
     if (runs({"messages_", "role_", "web_address"}))

@@ -65,6 +65,11 @@
         <translation>下载失败(%1)</translation>
     </message>
     <message>
+        <location filename="../src/Group/groupfilebox.cpp" line="436"/>
+        <source>Download failed: the server sent more than the file&apos;s listed size (%1)</source>
+        <translation>下载失败：服务器发送的数据超出了文件标明的大小（%1）</translation>
+    </message>
+    <message>
         <location filename="../src/Group/groupfilebox.cpp" line="428"/>
         <source>Are you sure you want to cancel?</source>
         <translation>确定要取消吗？</translation>

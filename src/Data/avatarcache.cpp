@@ -1,5 +1,6 @@
 #include "avatarcache.h"
 
+#include "Network/boundedreply.h"
 #include "Network/cdataencrypt.h"
 #include "Network/webpath.h"
 
@@ -10,12 +11,6 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QUrl>
-
-namespace {
-
-const char *const TooLargeProperty = "velTooLarge";
-
-} // namespace
 
 AvatarCache::AvatarCache(QNetworkAccessManager &network, QObject *parent)
     : QObject(parent)
@@ -121,17 +116,12 @@ QUrl AvatarCache::pictureUrl(const QString &webServer, const QString &path)
 
 void AvatarCache::capDownload(QNetworkReply *reply)
 {
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > MaxDownloadBytes || total > MaxDownloadBytes) {
-            reply->setProperty(TooLargeProperty, true);
-            reply->abort();
-        }
-    });
+    BoundedReply::cap(reply, MaxDownloadBytes);
 }
 
 QByteArray AvatarCache::downloadedBytes(QNetworkReply *reply)
 {
-    if (reply->property(TooLargeProperty).toBool())
+    if (BoundedReply::isTooLarge(reply))
         return QByteArray();
     return FieldBounds::readReply(reply, MaxDownloadBytes);
 }

@@ -46,7 +46,8 @@ public:
     static QUrl pictureUrl(const QString &webServer, const QString &path);
     // Larger downloads are dropped.
     static constexpr qint64 MaxDownloadBytes = FieldBounds::PictureBytes;
-    // Aborts the reply once it grows past MaxDownloadBytes.
+    // Aborts the reply once it grows, or says it will grow, past
+    // MaxDownloadBytes, with or without a length.
     static void capDownload(QNetworkReply *reply);
     // The reply's bytes; empty when it was cut off for its size.
     static QByteArray downloadedBytes(QNetworkReply *reply);

@@ -4,6 +4,7 @@
 #include "Data/Store/datalog.h"
 #include "datamanager.h"
 #include "picturedecoder.h"
+#include "Network/boundedreply.h"
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
 #include "Network/fieldbounds.h"
@@ -136,7 +137,8 @@ QNetworkReply *WebApplicationService::postForm(const QString &path)
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    return track(m_network.post(request, body));
+    // Every answer of the API is small; one that is not stops while it comes.
+    return track(BoundedReply::cap(m_network.post(request, body), FieldBounds::WebAnswerBytes));
 }
 
 // --- web token and notice counts -----------------------------------------
@@ -152,10 +154,10 @@ void WebApplicationService::onReplyFinished()
     QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
-    const QJsonObject data = QJsonDocument::fromJson(FieldBounds::readReply(reply, FieldBounds::WebAnswerBytes))
-                                 .object()
-                                 .value(QStringLiteral("data"))
-                                 .toObject();
+    // A reply stopped while it came is closed: it has nothing to read.
+    const QByteArray answer =
+        reply->isOpen() ? FieldBounds::readReply(reply, FieldBounds::WebAnswerBytes) : QByteArray();
+    const QJsonObject data = QJsonDocument::fromJson(answer).object().value(QStringLiteral("data")).toObject();
     const QString token = data.value(QStringLiteral("token_id")).toString();
     m_login.webToken = token;
     emit getTokenFinished();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -24,6 +25,8 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
+
+#include <limits>
 
 namespace {
 
@@ -151,12 +154,16 @@ GroupFileBox::GroupFileBox(const GroupFileServices &services, const cloudFileInf
 
 GroupFileBox::~GroupFileBox()
 {
+    // A download stops, removes its temporary file and takes its reply along.
+    if (m_download) {
+        m_reply = nullptr;
+        m_download.reset();
+    }
     if (m_reply) {
         disconnect(m_reply, nullptr, this, nullptr);
         m_reply->abort();
         m_reply->deleteLater();
     }
-    dropTempFile();
 }
 
 void GroupFileBox::build()
@@ -283,7 +290,7 @@ void GroupFileBox::onDownload()
         open(m_localPath);
         return;
     }
-    if (m_info.url.isEmpty() || m_tempFile)
+    if (m_info.url.isEmpty() || m_download)
         return;
     QString name = TransferPaths::safeFileName(m_info.fileName);
     if (name.isEmpty())
@@ -311,7 +318,7 @@ void GroupFileBox::onOpenFolder()
 
 void GroupFileBox::onSaveAs()
 {
-    if (m_info.url.isEmpty() || m_tempFile)
+    if (m_info.url.isEmpty() || m_download)
         return;
     const QString caption = tr("Save File");
     const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/')
@@ -326,7 +333,7 @@ void GroupFileBox::onSaveAs()
 
 void GroupFileBox::onReDown()
 {
-    if (m_info.url.isEmpty() || m_tempFile)
+    if (m_info.url.isEmpty() || m_download)
         return;
     QString target = m_localPath;
     if (target.isEmpty()) {
@@ -358,54 +365,53 @@ void GroupFileBox::startDownload(const QString &target, bool warnOnFailure)
             warn(tr("Failed to save the file"));
         return;
     }
-    QNetworkReply *reply = GroupFileRequests::of(m_services).download(m_info.url);
+    QNetworkReply *reply = GroupFileRequests::of(m_services).download(m_info.url, m_info.fileSize);
     if (!reply) {
         file->remove();
         warn(tr("Download failed(%1)").arg(int(QNetworkReply::ProtocolInvalidOperationError)));
         return;
     }
-    m_tempFile = std::move(file);
     m_previousLocalPath = m_recorded ? m_localPath : QString();
     m_localPath = target;
     if (m_reply)
         m_reply->deleteLater();
     m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, &GroupFileBox::onDownloadFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, &GroupFileBox::onError);
-    connect(reply, &QNetworkReply::downloadProgress, this, &GroupFileBox::onFileProgress);
+    const qint64 listed = qint64(qMin<quint64>(m_info.fileSize, std::numeric_limits<qint64>::max()));
+    m_download = std::make_unique<GroupFileDownload>(reply, std::move(file), listed, this);
+    connect(m_download.get(), &GroupFileDownload::progress, this, &GroupFileBox::onFileProgress);
+    connect(m_download.get(), &GroupFileDownload::finished, this, &GroupFileBox::onDownloadFinished);
+    connect(m_download.get(), &GroupFileDownload::failed, this, &GroupFileBox::onDownloadFailed);
     m_progressBar->setValue(0);
     showTransfer();
 }
 
 void GroupFileBox::onFileProgress(qlonglong done, qlonglong total)
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (m_tempFile && reply && reply == m_reply)
-        m_tempFile->write(reply->readAll());
+    // The download's bytes are written by the download itself, off this thread.
     if (total > 0)
         m_progressBar->setValue(int(qMin<qint64>(1000, done * 1000 / total)));
 }
 
+void GroupFileBox::endDownload()
+{
+    m_reply = nullptr;
+    // Called from the download's own signal: it goes once that returns.
+    m_download.release()->deleteLater();
+}
+
 void GroupFileBox::onDownloadFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply || reply != m_reply || !m_tempFile)
+    if (!m_download || sender() != m_download.get())
         return;
-    if (reply->error() != QNetworkReply::NoError)
-        return; // onError has dealt with it
-    m_tempFile->write(reply->readAll());
-    const bool written = m_tempFile->flush() && m_tempFile->error() == QFile::NoError;
-    m_tempFile->close();
-    m_reply = nullptr;
-    reply->deleteLater();
-    if (!written || !TransferPaths::replaceFile(m_tempFile->fileName(), m_localPath)) {
-        dropTempFile();
+    const QString temporary = m_download->temporaryPath();
+    endDownload();
+    if (!TransferPaths::replaceFile(temporary, m_localPath)) {
+        QFile::remove(temporary);
         m_localPath = m_previousLocalPath;
         showIdle();
         warn(tr("The original file can not be overwritten"));
         return;
     }
-    m_tempFile.reset();
     // Saved for the user: his own umask, not the program's owner-only one.
     PrivateFiles::giveToUser(m_localPath);
     recordLocalPath();
@@ -416,19 +422,33 @@ void GroupFileBox::onDownloadFinished()
     showIdle();
 }
 
+void GroupFileBox::onDownloadFailed(GroupFileDownload::Failure failure, int networkError)
+{
+    if (!m_download || sender() != m_download.get())
+        return;
+    // The download has removed its temporary file; an earlier copy stays.
+    endDownload();
+    m_localPath = m_previousLocalPath;
+    showIdle();
+    switch (failure) {
+    case GroupFileDownload::Failure::Cancelled:
+        break;
+    case GroupFileDownload::Failure::TooLarge:
+        warn(tr("Download failed: the server sent more than the file's listed size (%1)").arg(m_sizeText));
+        break;
+    case GroupFileDownload::Failure::Disk:
+        warn(tr("Failed to save the file"));
+        break;
+    case GroupFileDownload::Failure::Network:
+        warn(tr("Download failed(%1)").arg(networkError));
+        break;
+    }
+}
+
 void GroupFileBox::recordLocalPath()
 {
     GroupShareStore(m_services.database).setLocalPath(m_info.fileId, m_groupId, m_localPath, m_recorded);
     m_recorded = true;
-}
-
-void GroupFileBox::dropTempFile()
-{
-    if (!m_tempFile)
-        return;
-    m_tempFile->close();
-    m_tempFile->remove();
-    m_tempFile.reset();
 }
 
 void GroupFileBox::onDownloadCancel()
@@ -444,23 +464,17 @@ void GroupFileBox::onDownloadCancel()
 void GroupFileBox::onError(QNetworkReply::NetworkError code)
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply || reply != m_reply)
+    // A download reports through its own failure.
+    if (!reply || reply != m_reply || m_download)
         return;
-    const bool download = bool(m_tempFile);
     disconnect(reply, nullptr, this, nullptr);
     m_reply = nullptr;
     reply->deleteLater();
-    if (download) {
-        dropTempFile();
-        m_localPath = m_previousLocalPath;
-    } else {
-        m_localPath.clear();
-    }
+    m_localPath.clear();
     showIdle();
     if (code != QNetworkReply::OperationCanceledError)
-        warn((download ? tr("Download failed(%1)") : tr("Upload failed(%1)")).arg(int(code)));
-    if (!download)
-        emit sgnUploadFailed(QString());
+        warn(tr("Upload failed(%1)").arg(int(code)));
+    emit sgnUploadFailed(QString());
 }
 
 // --- upload reply --------------------------------------------------------------

@@ -2,6 +2,7 @@
 #define GROUPFILEBOX_H
 
 #include "Data/cloudfileinfo.h"
+#include "groupfiledownload.h"
 #include "groupfileservices.h"
 
 #include <QNetworkReply>
@@ -13,7 +14,6 @@
 #include <memory>
 
 class QAction;
-class QFile;
 class QProgressBar;
 class QToolButton;
 
@@ -92,6 +92,7 @@ public slots:
     void onSaveAs();
     void onDownloadCancel();
     void onError(QNetworkReply::NetworkError code);
+    void onDownloadFailed(GroupFileDownload::Failure failure, int networkError);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -107,7 +108,8 @@ private:
     void showIdle();
     void showTransfer();
     void recordLocalPath();
-    void dropTempFile();
+    // Lets the download go; the reply goes with it.
+    void endDownload();
     void warn(const QString &text, const QString &title = QString());
     void open(const QString &path);
 
@@ -123,7 +125,7 @@ private:
     cloudFileInfo m_info;
     QToolButton *m_actionButton = nullptr;
     QToolButton *m_cancelButton = nullptr;
-    std::unique_ptr<QFile> m_tempFile;
+    std::unique_ptr<GroupFileDownload> m_download;
     QPointer<QNetworkReply> m_reply;
     QAction *m_removeAction = nullptr;
     QAction *m_saveAsAction = nullptr;

@@ -1,5 +1,7 @@
 #include "groupfilerequests.h"
 
+#include "Network/boundedreply.h"
+#include "Network/fieldbounds.h"
 #include "Network/httpuploadfile.h"
 #include "groupfileservices.h"
 #include "Network/loginvalues.h"
@@ -11,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -81,7 +84,8 @@ QUrl GroupFileRequests::downloadUrl(const QString &webServer, const QString &url
     return WebPath::resolve(webServer, url);
 }
 
-QNetworkReply *GroupFileRequests::post(const char *path, const QByteArray &boundary, const QByteArray &body) const
+QNetworkReply *GroupFileRequests::post(const char *path, const QByteArray &boundary, const QByteArray &body,
+                                       qint64 most, qint64 buffer) const
 {
     const QUrl url(m_webServer + QLatin1String(path));
     if (!WebApplicationService::isWebUrl(url))
@@ -89,19 +93,22 @@ QNetworkReply *GroupFileRequests::post(const char *path, const QByteArray &bound
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    return m_service.networkAccessManager()->post(request, body);
+    return BoundedReply::cap(m_service.networkAccessManager()->post(request, body), most, buffer);
 }
 
 QNetworkReply *GroupFileRequests::list(const QString &groupId) const
 {
     const QByteArray boundary = newBoundary();
-    return post(ListPath, boundary, listBody(boundary, m_service.formFields(), groupId));
+    // Read as it comes, a piece at a time.
+    return post(ListPath, boundary, listBody(boundary, m_service.formFields(), groupId),
+                FieldBounds::SharedFilesReplyBytes, BoundedReply::PieceBytes);
 }
 
 QNetworkReply *GroupFileRequests::remove(const QString &fileId) const
 {
     const QByteArray boundary = newBoundary();
-    return post(RemovePath, boundary, removeBody(boundary, m_service.formFields(), fileId));
+    return post(RemovePath, boundary, removeBody(boundary, m_service.formFields(), fileId),
+                FieldBounds::WebAnswerBytes);
 }
 
 QNetworkReply *GroupFileRequests::upload(const QString &groupId, const QString &path) const
@@ -119,16 +126,22 @@ QNetworkReply *GroupFileRequests::upload(const QString &groupId, const QString &
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
-    QNetworkReply *reply = m_service.networkAccessManager()->post(request, body.get());
+    QNetworkReply *reply =
+        BoundedReply::cap(m_service.networkAccessManager()->post(request, body.get()), FieldBounds::WebAnswerBytes);
     // The reply reads the body as long as it lives.
     body.release()->setParent(reply);
     return reply;
 }
 
-QNetworkReply *GroupFileRequests::download(const QString &url) const
+QNetworkReply *GroupFileRequests::download(const QString &url, quint64 listedSize) const
 {
     const QUrl address = downloadUrl(m_webServer, url);
     if (!address.isValid())
         return nullptr;
-    return m_service.networkAccessManager()->get(QNetworkRequest(address));
+    // A listing's size is what the user agreed to fetch; a server that
+    // sends on past it is stopped, whatever it announces.
+    const quint64 most = qMin<quint64>(listedSize, quint64(std::numeric_limits<qint64>::max()) / 2)
+        + FieldBounds::SharedFileSlack;
+    return BoundedReply::cap(m_service.networkAccessManager()->get(QNetworkRequest(address)), qint64(most),
+                             BoundedReply::PieceBytes);
 }

@@ -12,8 +12,9 @@ class QNetworkReply;
 
 // The web requests of a group's shared files: list, upload, remove as
 // multipart POSTs made of the common form fields, and the plain download.
-// Every request returns its running reply, or none when it cannot be made
-// (no web server, or a file to upload that cannot be opened).
+// Every request returns its running reply, capped while it arrives, or none
+// when it cannot be made (no web server, or a file to upload that cannot be
+// opened).
 class GroupFileRequests
 {
 public:
@@ -28,7 +29,9 @@ public:
     QNetworkReply *list(const QString &groupId) const;
     QNetworkReply *upload(const QString &groupId, const QString &path) const;
     QNetworkReply *remove(const QString &fileId) const;
-    QNetworkReply *download(const QString &url) const;
+    // Capped at the listed size and FieldBounds::SharedFileSlack more, read
+    // as it comes.
+    QNetworkReply *download(const QString &url, quint64 listedSize) const;
 
     // The bodies, for a boundary and the common fields.
     static QByteArray listBody(const QByteArray &boundary, const WebApplicationService::FormFields &common,
@@ -45,7 +48,8 @@ public:
     static QByteArray newBoundary();
 
 private:
-    QNetworkReply *post(const char *path, const QByteArray &boundary, const QByteArray &body) const;
+    QNetworkReply *post(const char *path, const QByteArray &boundary, const QByteArray &body, qint64 most,
+                        qint64 buffer = 0) const;
 
     WebApplicationService &m_service;
     QString m_webServer;

@@ -3,6 +3,7 @@
 #include "groupfilebox.h"
 #include "groupfilerequests.h"
 #include "Group/Engine/groupfilelistingjob.h"
+#include "Network/boundedreply.h"
 #include "Network/loginvalues.h"
 #include "Tool/qbasemessagebox.h"
 
@@ -33,9 +34,6 @@ GroupFileView::FileChooser &fileChooser()
     static GroupFileView::FileChooser chooser;
     return chooser;
 }
-
-// What the list reply may hand over in one turn.
-constexpr qint64 ListPieceBytes = 256 * 1024;
 
 bool compareTime(const cloudFileInfo &a, const cloudFileInfo &b)
 {
@@ -164,10 +162,9 @@ void GroupFileView::getFileList()
     m_loading = true;
     m_listError.clear();
     connect(reply, &QNetworkReply::finished, this, &GroupFileView::postFinished, Qt::QueuedConnection);
-    // Taken as it comes, a piece a turn; a reply larger than any listing we
-    // keep is not read to its end.
+    // Taken as it comes, within the reply's bound (GroupFileRequests::list):
+    // a reply larger than any listing we keep is stopped, announced or not.
     m_listBytes.clear();
-    reply->setReadBufferSize(ListPieceBytes);
     connect(reply, &QIODevice::readyRead, this, [this, reply] {
         // One buffer of the announced size: growing a large one piece by
         // piece moves it again and again.
@@ -175,11 +172,11 @@ void GroupFileView::getFileList()
             const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             m_listBytes.reserve(int(qBound<qint64>(0, announced, FieldBounds::SharedFilesReplyBytes)));
         }
-        m_listBytes += reply->read(reply->bytesAvailable());
-        if (m_listBytes.size() > FieldBounds::SharedFilesReplyBytes) {
-            m_listBytes.clear();
-            reply->abort();
-        }
+        // What the reply buffers is bounded, so is this turn's work.
+        for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
+            m_listBytes += piece;
+        if (BoundedReply::isTooLarge(reply))
+            m_listBytes = QByteArray();
     });
     m_loadingLabel->show();
     m_loadingMovie->start();
@@ -192,8 +189,12 @@ void GroupFileView::postFinished()
         return;
     reply->deleteLater();
     const bool failed = reply->error() != QNetworkReply::NoError;
-    m_listBytes += reply->read(reply->bytesAvailable());
+    for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
+        m_listBytes += piece;
+    // A reply stopped for its size says nothing.
     QByteArray bytes = std::exchange(m_listBytes, QByteArray());
+    if (BoundedReply::isTooLarge(reply))
+        bytes = QByteArray();
     GroupFileListingJob::start(std::move(bytes), this, [this, failed](const GroupFileListing &read) {
         m_loading = false;
         m_loadingMovie->stop();

@@ -78,6 +78,7 @@ constexpr int SharedFiles = 5000; // files one listing of a group's share keeps,
 constexpr int SharedFilesReplyBytes = 32 << 20; // a listing's reply, read whole before it is cut
 constexpr int SharedFileId = 128; // a file's or an uploader's id
 constexpr int SharedFileUrl = 2048; // a file's path below the web server
+constexpr qint64 SharedFileSlack = 64 * 1024; // bytes a download may bring past its listed size
 constexpr int BulkAttachments = 1000; // files one bulk message lists
 constexpr int BulkReceivers = 20000; // receivers one bulk message names
 constexpr int BulkEntry = 4 * FileName; // one attachment's or receiver's entry, its parts encoded

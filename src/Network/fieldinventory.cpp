@@ -275,7 +275,7 @@ constexpr Field Rows[] = {
     {REPLY("shared file upload answer"), "file address", K::Key, B::SharedFileUrl, "FieldBounds::SharedFileUrl", "cloudFileInfo::fromJson"},
     {REPLY("shared file removal answer"), "reply bytes", K::Bytes, B::WebAnswerBytes, "FieldBounds::WebAnswerBytes", "GroupFileBox::onDeleteFinished"},
     {REPLY("shared file removal answer"), "error message", K::Line, B::Subject, "FieldBounds::Subject", "GroupFileBox::onDeleteFinished"},
-    {REPLY("shared file download"), "the file, written as it comes", K::None, 0, "", ""},
+    {REPLY("shared file download"), "the file, past its listed size", K::Bytes, B::SharedFileSlack, "FieldBounds::SharedFileSlack", "GroupFileRequests::download"},
 };
 
 constexpr WebReply Replies[] = {
@@ -297,8 +297,7 @@ constexpr WebReply Replies[] = {
     {"shared files listing", "GroupFileView::postFinished"},
     {"shared file upload answer", "GroupFileBox::onUpdateFinished"},
     {"shared file removal answer", "GroupFileBox::onDeleteFinished"},
-    {"shared file download", "GroupFileBox::onDownloadFinished"},
-    {"shared file download", "GroupFileBox::onFileProgress"},
+    {"shared file download", "GroupFileDownload::pump"},
 };
 // clang-format on
 

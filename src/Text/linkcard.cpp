@@ -1,5 +1,6 @@
 #include "linkcard.h"
 
+#include "Network/boundedreply.h"
 #include "Network/loginvalues.h"
 
 #include <QBuffer>
@@ -73,13 +74,7 @@ QNetworkReply *requestIcon(QNetworkAccessManager *network, const QUrl &url, qint
     // Nowhere but where it was asked: a company server's answer cannot send
     // the request on to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QNetworkReply *reply = network->get(request);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, maxBytes](qint64 received, qint64 total) {
-                         if (received > maxBytes || total > maxBytes)
-                             reply->abort();
-                     });
-    return reply;
+    return BoundedReply::cap(network->get(request), maxBytes);
 }
 
 QImage readIcon(QNetworkReply *reply, qint64 maxBytes)

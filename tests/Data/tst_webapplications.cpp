@@ -4,9 +4,11 @@
 // applications may open.
 #include "support/networksettled.h"
 #include "support/serversession.h"
+#include "support/socketbuffers.h"
 
 #include "Data/webapplicationservice.h"
 #include "Network/cdataencrypt.h"
+#include "Network/fieldbounds.h"
 #include "Network/packet.h"
 
 #include <QDir>
@@ -77,6 +79,8 @@ private slots:
     void countPush();
     void addresses_data();
     void addresses();
+    void hostileAnswersStopWhileTheyCome_data();
+    void hostileAnswersStopWhileTheyCome();
 };
 
 void TestWebApplications::formBody()
@@ -335,6 +339,77 @@ void TestWebApplications::addresses()
                                                         QStringLiteral("S 1"), QStringLiteral("U&1"),
                                                         QStringLiteral("林 A=B"), QStringLiteral("a+b/c"));
     QCOMPARE(url.toString(QUrl::FullyEncoded), address);
+}
+
+
+void TestWebApplications::hostileAnswersStopWhileTheyCome_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<qint64>("bound");
+    const struct
+    {
+        const char *name;
+        WebServer::Hostile how;
+    } ways[] = {{"endless", WebServer::Hostile::Endless},
+                {"10 GiB announced", WebServer::Hostile::HugeLength},
+                {"slow and endless", WebServer::Hostile::Slow}};
+    for (const auto &way : ways) {
+        QTest::newRow(qPrintable(QStringLiteral("notice count, ") + way.name))
+            << "count" << int(way.how) << qint64(FieldBounds::WebAnswerBytes);
+        QTest::newRow(qPrintable(QStringLiteral("token, ") + way.name))
+            << "token" << int(way.how) << qint64(FieldBounds::WebAnswerBytes);
+    }
+    // A slow icon would take its time to reach the bound and prove nothing more.
+    QTest::newRow("icon, endless") << "icon" << int(WebServer::Hostile::Endless) << qint64(FieldBounds::PictureBytes);
+    QTest::newRow("icon, 10 GiB announced")
+        << "icon" << int(WebServer::Hostile::HugeLength) << qint64(FieldBounds::PictureBytes);
+}
+
+void TestWebApplications::hostileAnswersStopWhileTheyCome()
+{
+    // What a login brings without a click: the notice count and the
+    // applications' icons, and the web token. A server that never stops
+    // answering is cut off at the reply's bound, however it answers.
+    QFETCH(QString, what);
+    QFETCH(int, how);
+    QFETCH(qint64, bound);
+    WebFixture f;
+    QVERIFY(f.session.login());
+    WebServer &web = f.session.server.web();
+    const LoginValues &login = f.session.fixture.login;
+    web.setNoticeCount(login.userId, 4);
+    const QString iconPath = QStringLiteral("/static/app/notice_b.png");
+    const QString path = what == QLatin1String("count") ? CountPath : what == QLatin1String("token") ? TokenPath : iconPath;
+    // An icon's bytes start as a picture's would.
+    web.setHostile(path, WebServer::Hostile(how), what == QLatin1String("icon") ? QByteArray("\x89PNG\r\n\x1a\n") : "7");
+
+    QSignalSpy counts(&f.service, &WebApplicationService::pluginNumChanged);
+    QSignalSpy images(&f.service, &WebApplicationService::pluginImageChanged);
+    QSignalSpy token(&f.service, &WebApplicationService::getTokenFinished);
+    if (what == QLatin1String("token"))
+        f.service.getToken();
+    else
+        f.session.socket.addGetPluginListPacket(login.siteId, login.userId, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(web.hostileStarted(), 1, 10000);
+    // The client hangs up: the server sees its connection closed, having
+    // sent no more than the bound and what the sockets between hold.
+    QTRY_COMPARE_WITH_TIMEOUT(web.hostileClosed(), 1, 20000);
+    QVERIFY(networkSettled(&f.service, 10000));
+    const qint64 SocketBuffers = loopbackBufferBytes();
+    QVERIFY2(web.hostileBytesSent() <= bound + SocketBuffers, qPrintable(QString::number(web.hostileBytesSent())));
+
+    if (what == QLatin1String("token")) {
+        QCOMPARE(token.count(), 1);
+        QCOMPARE(f.service.webToken(), QString());
+    } else if (what == QLatin1String("count")) {
+        QCOMPARE(counts.count(), 0);
+        QCOMPARE(f.service.plugins().value(QStringLiteral("公告")).count, 0);
+    } else {
+        QTRY_VERIFY(images.count() >= 1);
+        QVERIFY(f.service.plugins().value(QStringLiteral("公告")).icon.isNull());
+        QVERIFY(!QFileInfo::exists(DataManager::cacheFilePath(f.session.manager()->appImagePath(), iconPath)));
+    }
 }
 
 QTEST_MAIN(TestWebApplications)

@@ -6,6 +6,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/screenshots.h"
+#include "support/socketbuffers.h"
 #include "support/testfiles.h"
 #include "support/testtime.h"
 #include "support/usermodes.h"
@@ -15,11 +16,16 @@
 #include "Chat/groupchatdialog.h"
 #include "Data/groupdata.h"
 #include "Group/groupfilebox.h"
+#include "Group/groupfiledownload.h"
+#include "Group/groupfilerequests.h"
 #include "Group/groupfileview.h"
 #include "Network/cdataencrypt.h"
 #include "Network/fieldbounds.h"
 
 #include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -68,6 +74,10 @@ private slots:
     void downloadNames_data();
     void downloadNames();
     void saveAsKeepsTheOldFileUntilDone();
+    void hostileDownloadStopsAtItsListedSize_data();
+    void hostileDownloadStopsAtItsListedSize();
+    void hostileListIsRefused_data();
+    void hostileListIsRefused();
     void removal();
     void groupPageOpensOnePanel();
     void narrowPanelShowsTextsWhole();
@@ -119,6 +129,7 @@ void TestGroupFiles::init()
     store().setLimits(m_group, limits(100000, 20, 1));
     web().setApiFailure(0);
     web().clearRawAnswers();
+    web().clearHostile();
     web().clearRequests();
     m_session.boxes.clear();
     m_opened.clear();
@@ -581,6 +592,95 @@ void TestGroupFiles::saveAsKeepsTheOldFileUntilDone()
     QCOMPARE(readFile(target), QByteArray("new bytes"));
     QCOMPARE(row->localPath(), target);
     QCOMPARE(permissionsOf(target), mode_t(0644));
+}
+
+void TestGroupFiles::hostileDownloadStopsAtItsListedSize_data()
+{
+    QTest::addColumn<int>("how"); // a WebServer::Hostile, or -1: a plain answer of 1 MiB
+    QTest::newRow("endless") << int(WebServer::Hostile::Endless);
+    QTest::newRow("10 GiB announced") << int(WebServer::Hostile::HugeLength);
+    QTest::newRow("1 MiB, announced") << -1;
+}
+
+// A file listed as 1,000 bytes whose server sends on: the download stops a
+// little past the listed size, leaves nothing in the download folder and
+// tells the user why.
+void TestGroupFiles::hostileDownloadStopsAtItsListedSize()
+{
+    QFETCH(int, how);
+    constexpr quint64 Listed = 1000;
+    const QString folder = AppSession::app()->settings()->downloadPath();
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QJsonObject file{{QStringLiteral("file_name"), QStringLiteral("report.pdf")},
+                           {QStringLiteral("file_size"), qint64(Listed)},
+                           {QStringLiteral("file_id"), QStringLiteral("F1")},
+                           {QStringLiteral("create_user_id"), m_other},
+                           {QStringLiteral("create_user_name"), QStringLiteral("Anna")},
+                           {QStringLiteral("url_address"), QStringLiteral("/files/report.pdf")},
+                           {QStringLiteral("create_time"), 1500000000000000LL}};
+    const QJsonObject listing{{QStringLiteral("err_code"), 0},
+                              {QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), QJsonArray{file}}}}};
+    web().setRawAnswer(QString::fromLatin1(GroupFileRequests::ListPath), 200,
+                       QJsonDocument(listing).toJson(QJsonDocument::Compact));
+    if (how < 0)
+        web().setFile(QStringLiteral("/files/report.pdf"), QByteArray(1 << 20, 'p'));
+    else
+        web().setHostile(QStringLiteral("/files/report.pdf"), WebServer::Hostile(how));
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    GroupFileBox *row = view->boxes().first();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+
+    QTest::mouseClick(row->actionButton(), Qt::LeftButton, {}, QPoint(4, row->actionButton()->height() / 2));
+    QVERIFY(row->isTransferring());
+    auto *download = row->findChild<GroupFileDownload *>();
+    QVERIFY(download);
+    qint64 mostTaken = 0;
+    connect(download, &GroupFileDownload::progress, this, [&mostTaken](qint64 done) { mostTaken = qMax(mostTaken, done); });
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), scaledMsecs(20000));
+
+    QCOMPARE(m_session.boxes,
+             QStringList{QStringLiteral("Download failed: the server sent more than the file's listed size (1000B)")});
+    QVERIFY2(mostTaken <= qint64(Listed) + FieldBounds::SharedFileSlack, qPrintable(QString::number(mostTaken)));
+    // Neither the file nor its temporary copy.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(row->localPath().isEmpty());
+    QCOMPARE(row->actionButton()->text(), QStringLiteral("Download"));
+    QVERIFY(row->actionButton()->isVisibleTo(row));
+    if (how == int(WebServer::Hostile::Endless))
+        view->grab().save(screenshotFolder() + QStringLiteral("/groupfiles_download_refused.png"));
+    if (how >= 0) {
+        QTRY_COMPARE(web().hostileClosed(), 1);
+        const qint64 SocketBuffers = loopbackBufferBytes();
+        QVERIFY2(web().hostileBytesSent() <= SocketBuffers, qPrintable(QString::number(web().hostileBytesSent())));
+    }
+    QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM vel_GroupShare"), UserDatabase::connection());
+    QVERIFY(count.next());
+    QCOMPARE(count.value(0).toInt(), 0);
+}
+
+void TestGroupFiles::hostileListIsRefused_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("endless") << int(WebServer::Hostile::Endless);
+    QTest::newRow("10 GiB announced") << int(WebServer::Hostile::HugeLength);
+}
+
+// A list that never ends is refused once it passes what any listing keeps,
+// while it comes.
+void TestGroupFiles::hostileListIsRefused()
+{
+    QFETCH(int, how);
+    web().setHostile(QString::fromLatin1(GroupFileRequests::ListPath), WebServer::Hostile(how), "{\"list\":[");
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    QCOMPARE(view->listError(), QStringLiteral("The file list could not be loaded"));
+    QVERIFY(view->boxes().isEmpty());
+    QTRY_COMPARE(web().hostileClosed(), 1);
+    const qint64 SocketBuffers = loopbackBufferBytes();
+    QVERIFY2(web().hostileBytesSent() <= FieldBounds::SharedFilesReplyBytes + SocketBuffers,
+             qPrintable(QString::number(web().hostileBytesSent())));
 }
 
 void TestGroupFiles::removal()

@@ -4,7 +4,7 @@
 // bound it names, and a field kept as sent is one of the few known to be.
 // A command's handlers, and every function they hand its packet to, read
 // only parameters and properties its rows cover; a web reply is never read
-// whole.
+// whole, and every web request is capped while its reply arrives.
 #include "Network/commandroutes.h"
 #include "Network/fieldinventory.h"
 
@@ -78,13 +78,40 @@ QSet<QString> webReaders()
 {
     static const QRegularExpression reads(
         QStringLiteral("reply->readAll\\(\\)|reply->read\\(|downloadedBytes\\(reply|readIcon\\(reply|readReply\\(reply"
-                       "|m_link\\.read\\("));
+                       "|m_link\\.read\\(|BoundedReply::take\\("));
     QSet<QString> readers;
     for (auto it = definitions().cbegin(); it != definitions().cend(); ++it) {
         if (reads.match(it.value()).hasMatch())
             readers.insert(it.key());
     }
     return readers;
+}
+
+// The functions that make a web request without capping its reply while it
+// arrives (BoundedReply::cap, or capDownload, which is made of it): such a
+// reply buffers all a server sends.
+struct Requests
+{
+    QStringList made;
+    QStringList uncapped;
+};
+
+Requests webRequests(const QMultiHash<QString, QString> &bodies)
+{
+    static const QRegularExpression request(QStringLiteral(
+        "(?:->|\\.)(?:get|post|put|head|deleteResource|sendCustomRequest)\\((?:QNetworkRequest\\(|request\\b)"));
+    static const QRegularExpression capped(QStringLiteral("BoundedReply::cap\\(|capDownload\\("));
+    Requests found;
+    for (auto it = bodies.cbegin(); it != bodies.cend(); ++it) {
+        if (!request.match(it.value()).hasMatch())
+            continue;
+        found.made << it.key();
+        if (!capped.match(it.value()).hasMatch())
+            found.uncapped << it.key();
+    }
+    found.made.sort();
+    found.uncapped.sort();
+    return found;
 }
 
 // Where a signal the packet is emitted with goes: the slots the sources
@@ -291,6 +318,7 @@ private slots:
     void aFieldReadWithoutARowIsFound_data();
     void aFieldReadWithoutARowIsFound();
     void webRepliesAreReadWithABound();
+    void webRequestsAreCappedWhileTheyArrive();
 };
 
 void TestFieldInventory::everyRoutedCommandHasRows()
@@ -457,6 +485,27 @@ void TestFieldInventory::webRepliesAreReadWithABound()
             unbounded << QString::fromLatin1(reply.reader);
     }
     QVERIFY2(unbounded.isEmpty(), qPrintable(QStringLiteral("read whole: ") + unbounded.join(QLatin1String(", "))));
+}
+
+void TestFieldInventory::webRequestsAreCappedWhileTheyArrive()
+{
+    const Requests found = webRequests(definitions());
+    QVERIFY2(found.made.size() >= 8, qPrintable(found.made.join(QLatin1String(", "))));
+    QVERIFY2(found.uncapped.isEmpty(), qPrintable(QStringLiteral("a web request whose reply is not capped: ")
+                                                  + found.uncapped.join(QLatin1String(", "))));
+    QVERIFY(definitions().values(QStringLiteral("AvatarCache::capDownload")).join(QString()).contains(
+        QLatin1String("BoundedReply::cap(")));
+
+    // The check finds a request that skips the cap, and passes the same one capped.
+    QMultiHash<QString, QString> sources;
+    sources.insert(QStringLiteral("Icons::fetch"), QStringLiteral("void Icons::fetch(const QUrl &url)\n{\n"
+                                                                  "    QNetworkReply *reply = m_network->get(QNetworkRequest(url));\n"
+                                                                  "    connect(reply, &QNetworkReply::finished, this, &Icons::done);\n"));
+    sources.insert(QStringLiteral("Form::send"), QStringLiteral("void Form::send()\n{\n"
+                                                                "    m_reply = BoundedReply::cap(m_network.post(request, body), 1024);\n"));
+    const Requests synthetic = webRequests(sources);
+    QCOMPARE(synthetic.made, (QStringList{QStringLiteral("Form::send"), QStringLiteral("Icons::fetch")}));
+    QCOMPARE(synthetic.uncapped, QStringList{QStringLiteral("Icons::fetch")});
 }
 
 QTEST_GUILESS_MAIN(TestFieldInventory)

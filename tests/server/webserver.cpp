@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -171,6 +172,15 @@ void WebServer::onReadyRead(QTcpSocket *socket)
             return;
         const QByteArray body = buffer.mid(headEnd + 4, length);
         buffer.remove(0, headEnd + 4 + length);
+        const QByteArray target = requestLine.at(1);
+        const QString path = QString::fromUtf8(
+            QByteArray::fromPercentEncoding(target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'))));
+        if (m_hostile.contains(path)) {
+            qCDebug(lcTestServer).noquote() << "web: hostile answer to" << path;
+            buffer.clear();
+            answerHostile(socket, m_hostile.value(path));
+            return;
+        }
 
         Request log;
         const Reply reply = handle(requestLine.at(0), requestLine.at(1), headers, body, &log);
@@ -364,6 +374,41 @@ WebServer::Reply WebServer::handleGet(const QString &path)
         }
     }
     return Reply{404, "text/plain", "not found\n"};
+}
+
+void WebServer::answerHostile(QTcpSocket *socket, const HostileAnswer &answer)
+{
+    ++m_hostileStarted;
+    const bool chunked = answer.how != Hostile::HugeLength;
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+    head += chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                    : "Content-Length: " + QByteArray::number(10LL << 30) + "\r\n";
+    socket->write(head + "\r\n");
+    // Fast answers keep the socket's queue short and refill it as it drains;
+    // the slow one writes a small piece each millisecond.
+    const int pieceSize = answer.how == Hostile::Slow ? 4096 : 64 * 1024;
+    QByteArray data;
+    while (data.size() < pieceSize)
+        data += answer.pattern;
+    data.truncate(pieceSize);
+    const QByteArray piece = chunked ? QByteArray::number(pieceSize, 16) + "\r\n" + data + "\r\n" : data;
+    const auto feed = [this, socket, piece, pieceSize](int most) {
+        for (int i = 0; i < most && socket->state() == QAbstractSocket::ConnectedState
+             && socket->bytesToWrite() < 256 * 1024;
+             ++i) {
+            socket->write(piece);
+            m_hostileSent += pieceSize;
+        }
+    };
+    connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_hostileClosed; });
+    if (answer.how == Hostile::Slow) {
+        auto *timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [feed] { feed(1); });
+        timer->start(1);
+    } else {
+        connect(socket, &QTcpSocket::bytesWritten, socket, [feed] { feed(8); });
+        feed(8);
+    }
 }
 
 WebServer::Reply WebServer::json(int status, const QJsonObject &object)

@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QObject>
 
+#include <atomic>
+
 class MultipartForm;
 class QJsonObject;
 class QTcpServer;
@@ -59,6 +61,29 @@ public:
 
     GroupFileStore &groupFiles() { return m_groupFiles; }
 
+    // A hostile web server's answers to a path, GET or POST, ahead of
+    // everything else: chunked and never ending, with a length of 10 GiB and
+    // never ending, or chunked and never ending in pieces a millisecond
+    // apart. The body is the pattern the bytes repeat ("x" when empty).
+    enum class Hostile { Endless, HugeLength, Slow };
+    void setHostile(const QString &path, Hostile how, const QByteArray &pattern = QByteArray())
+    {
+        m_hostile.insert(path, HostileAnswer{how, pattern.isEmpty() ? QByteArray("x") : pattern});
+    }
+    // Forgets them, and their counts below.
+    void clearHostile()
+    {
+        m_hostile.clear();
+        m_hostileSent = 0;
+        m_hostileClosed = 0;
+        m_hostileStarted = 0;
+    }
+    // Body bytes written to hostile answers so far (from any thread), and
+    // their connections the client has closed.
+    qint64 hostileBytesSent() const { return m_hostileSent; }
+    int hostileClosed() const { return m_hostileClosed; }
+    int hostileStarted() const { return m_hostileStarted; }
+
     QList<Request> requests() const { return m_requests; }
     QStringList issuedTokens() const { return m_tokens; }
     // A picture uploaded under a reference the upload answered with.
@@ -85,6 +110,12 @@ private:
     // Checks the five form fields, the request's own after them and the
     // digest; an error reply otherwise.
     bool checkForm(const MultipartForm &form, const QStringList &own, Reply *refusal) const;
+    struct HostileAnswer
+    {
+        Hostile how;
+        QByteArray pattern;
+    };
+    void answerHostile(QTcpSocket *socket, const HostileAnswer &answer);
     static Reply json(int status, const QJsonObject &object);
     static void write(QTcpSocket *socket, const Reply &reply, bool keepAlive);
 
@@ -105,6 +136,10 @@ private:
     QStringList m_tokens;
     QList<Request> m_requests;
     int m_apiFailure = 0;
+    QHash<QString, HostileAnswer> m_hostile;
+    std::atomic<qint64> m_hostileSent{0};
+    std::atomic<int> m_hostileClosed{0};
+    std::atomic<int> m_hostileStarted{0};
 };
 
 #endif // WEBSERVER_H

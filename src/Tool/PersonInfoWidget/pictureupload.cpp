@@ -1,6 +1,7 @@
 #include "pictureupload.h"
 
 #include "Data/webapplicationservice.h"
+#include "Network/boundedreply.h"
 #include "Network/httpuploadfile.h"
 #include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
@@ -98,7 +99,7 @@ bool PictureUpload::start(const QImage &picture)
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
-    m_reply = web->networkAccessManager()->post(request, body.get());
+    m_reply = BoundedReply::cap(web->networkAccessManager()->post(request, body.get()), FieldBounds::WebAnswerBytes);
     // Both go with the reply that reads them.
     body.release()->setParent(m_reply);
     file.release()->setParent(m_reply);

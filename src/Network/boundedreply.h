@@ -1,0 +1,44 @@
+#ifndef BOUNDEDREPLY_H
+#define BOUNDEDREPLY_H
+
+#include <QByteArray>
+#include <QtGlobal>
+
+class QNetworkReply;
+
+// Every web reply the client asks for goes through here before anything
+// else touches it: it never holds or counts more than its bound while it
+// arrives, whether the answer announces a length, a false one or none.
+namespace BoundedReply {
+
+// What one turn takes of a reply read as it comes, and what such a reply
+// buffers: the rest waits in the socket.
+constexpr qint64 PieceBytes = 256 * 1024;
+
+// Room a reply read when it finishes has past its bound. Qt stops filling a
+// reply's buffer up to one read of the socket (128 KiB) short of its size and
+// then waits for a reader: without the room a reply past its bound would sit
+// at it for ever instead of showing that it is past it.
+constexpr qint64 ReadRoom = 256 * 1024;
+
+// Caps reply at most bytes of body: an announced length past it, or more
+// received, aborts the reply (finished with OperationCanceledError) and marks
+// it too large. The reply buffers at most buffer bytes (most + 1 + ReadRoom
+// when 0), so one that is read only when it finishes holds little more than
+// its bound.
+// Returns reply, which may be null.
+QNetworkReply *cap(QNetworkReply *reply, qint64 most, qint64 buffer = 0);
+
+// Whether the reply was stopped for its size.
+bool isTooLarge(const QNetworkReply *reply);
+
+// For a reply read as it comes: at most PieceBytes of what has arrived,
+// counted against the cap; empty once it is past it (the reply is aborted).
+QByteArray take(QNetworkReply *reply);
+
+// The bytes taken so far and those waiting, as counted against the cap.
+qint64 received(const QNetworkReply *reply);
+
+} // namespace BoundedReply
+
+#endif // BOUNDEDREPLY_H

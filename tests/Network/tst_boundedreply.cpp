@@ -1,0 +1,137 @@
+// Web replies capped while they arrive, against a web server that answers
+// without end (chunked, no length), with a length of 10 GiB, or slowly and
+// without end, and one that answers plainly at or past the bound. What the
+// client holds or takes is counted, read when the reply finishes and read as
+// it comes.
+#include "Network/boundedreply.h"
+#include "support/socketbuffers.h"
+#include "support/serverthread.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtTest>
+
+#include <memory>
+
+class TestBoundedReply : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void capped_data();
+    void capped();
+
+private:
+    // Apart from the client, as a real server is: it writes as fast as the
+    // socket takes it, whatever the client's thread is doing.
+    ServerThread m_server{20};
+    QNetworkAccessManager m_network;
+};
+
+void TestBoundedReply::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+}
+
+void TestBoundedReply::init()
+{
+    m_server.run([](TestServer &s) { s.web().clearHostile(); });
+}
+
+void TestBoundedReply::capped_data()
+{
+    QTest::addColumn<int>("how"); // a WebServer::Hostile, or -1: a plain answer of size bytes
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("asItComes");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::addColumn<qint64>("bound");
+    constexpr int Bound = 300 * 1024; // more than one piece taken as it comes
+    const struct
+    {
+        const char *name;
+        int how;
+        int size;
+        bool tooLarge;
+    } answers[] = {
+        {"endless", int(WebServer::Hostile::Endless), 0, true},
+        {"10 GiB announced", int(WebServer::Hostile::HugeLength), 0, true},
+        {"slow and endless", int(WebServer::Hostile::Slow), 0, true},
+        {"plain, at the bound", -1, Bound, false},
+        {"plain, a byte past it", -1, Bound + 1, true},
+    };
+    for (const auto &answer : answers) {
+        for (const bool asItComes : {false, true}) {
+            QTest::newRow(qPrintable(QString::fromLatin1(answer.name) + (asItComes ? ", as it comes" : ", at the end")))
+                << answer.how << answer.size << asItComes << answer.tooLarge << qint64(Bound);
+        }
+    }
+    // As large as a picture's: Qt's buffer stops short of its size.
+    for (const qint64 bound : {qint64(1) << 20, qint64(10) << 20})
+        QTest::newRow(qPrintable(QStringLiteral("endless, at the end, bound %1").arg(bound)))
+            << int(WebServer::Hostile::Endless) << 0 << false << true << bound;
+}
+
+void TestBoundedReply::capped()
+{
+    QFETCH(int, how);
+    QFETCH(int, size);
+    QFETCH(bool, asItComes);
+    QFETCH(bool, tooLarge);
+    QFETCH(qint64, bound);
+    const qint64 Bound = bound;
+    WebServer &web = m_server.get().web();
+    const QString path = QStringLiteral("/bounded/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    m_server.run([&](TestServer &) {
+        if (how < 0)
+            web.setFile(path, QByteArray(size, 'b'));
+        else
+            web.setHostile(path, WebServer::Hostile(how));
+    });
+
+    QNetworkReply *reply = BoundedReply::cap(m_network.get(QNetworkRequest(QUrl(web.baseUrl() + path))), Bound,
+                                             asItComes ? BoundedReply::PieceBytes : 0);
+    QByteArray taken;
+    qint64 mostHeld = 0;
+    connect(reply, &QIODevice::readyRead, this, [&] {
+        mostHeld = qMax(mostHeld, reply->bytesAvailable());
+        if (asItComes) {
+            for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
+                taken += piece;
+        }
+    });
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(30000) || reply->isFinished());
+
+    QCOMPARE(BoundedReply::isTooLarge(reply), tooLarge);
+    // Never more held, or taken, than the bound and the room past it.
+    QVERIFY2(mostHeld <= Bound + 1 + BoundedReply::ReadRoom, qPrintable(QString::number(mostHeld)));
+    QVERIFY2(taken.size() <= Bound, qPrintable(QString::number(taken.size())));
+    if (tooLarge) {
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QVERIFY(BoundedReply::take(reply).isEmpty());
+    } else {
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        if (asItComes) {
+            for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
+                taken += piece;
+        } else {
+            taken = reply->readAll();
+        }
+        QCOMPARE(taken, QByteArray(size, 'b'));
+    }
+    if (how >= 0) {
+        // The client hung up; the server had sent no more than the sockets
+        // between them hold.
+        QTRY_COMPARE(web.hostileClosed(), 1);
+        const qint64 SocketBuffers = loopbackBufferBytes();
+        QVERIFY2(web.hostileBytesSent() <= Bound + SocketBuffers, qPrintable(QString::number(web.hostileBytesSent())));
+    }
+    delete reply;
+}
+
+QTEST_MAIN(TestBoundedReply)
+#include "tst_boundedreply.moc"

@@ -1327,6 +1327,11 @@ void HostileBench::presenceAndStall()
         raw.readUntil(Command::MessageSend, &ack, 20000);
     });
     const int stalled = m_demoConnection;
+    // Asked of the database only once logged in again: the check runs every
+    // millisecond through the stall.
+    bool dropped = false;
+    const QMetaObject::Connection drops =
+        QObject::connect(socket, &QAbstractSocket::disconnected, [&dropped] { dropped = true; });
     measure(QStringLiteral("relogin_after_stall"),
             [&] {
                 m_server.run([&](TestServer &s) {
@@ -1334,12 +1339,13 @@ void HostileBench::presenceAndStall()
                 });
             },
             [&] {
-                return m_app.loginState() == VelApplication::LoggedIn
+                return dropped && m_app.loginState() == VelApplication::LoggedIn
                     && m_app.userState() == VelApplication::StateOnline
                     && queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?"), {msgId}).toInt()
                     == 1;
             },
             &colleague);
+    QObject::disconnect(drops);
     if (speed > 1) {
         socket->setClock({});
         socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs);

@@ -3,10 +3,10 @@
 
 #include <QMap>
 #include <QObject>
+#include <QQueue>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QQueue>
 #include <QTimer>
 
 #include <functional>

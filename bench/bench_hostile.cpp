@@ -49,6 +49,13 @@
 //                                20 more (with their processor time per message)
 //   messages_10000_senders       10,000 messages, each from a sender the directory does
 //                                not know, until all are stored and acknowledged
+//   presence_100000              100,000 presence notices for the company's people, coming and going
+//   presence_100000_reminders    the same with online reminders on for a list of 8,000 colleagues
+//   relogin_after_stall          the server stops writing with the connection open while a
+//                                colleague sends a message: until the line is given up, the
+//                                client logged in again and the message stored (its _taken is
+//                                the time to relogin; with --small the client's clocks run 10
+//                                times fast)
 //   role_document_31mb           a relogin whose reply carries a 31 MB role document
 //   web_address_1mb              a relogin whose reply names a 1 MB web-server address
 //   org_document_1mb_names       the organisation with departments named 1 MB long, with a
@@ -132,6 +139,7 @@
 #include "support/serverthread.h"
 #include "support/recenttab.h"
 #include "companydocuments.h"
+#include "messageconnection.h"
 #include "messageserver.h"
 #include "testserver.h"
 
@@ -192,6 +200,9 @@ struct Sizes
     int contacts = 200000;
     int members = 1000000;
     int groups = 100000;
+    int presenceNotices = 100000;
+    int reminded = 8000;
+    int clockSpeed = 1;
     // Empty for every case, else a word of the names of those run.
     QString only;
 };
@@ -407,6 +418,7 @@ private:
     void webReplies();
     void openedMessages();
     void sendersAndLogin();
+    void presenceAndStall();
     // A relogin measured from its request until it is settled: logged in
     // and the list of web applications answered.
     void measureRelogin(const QString &name);
@@ -1346,6 +1358,110 @@ void HostileBench::sendersAndLogin()
     waitQuietly(3000);
 }
 
+void HostileBench::presenceAndStall()
+{
+    // Colleagues come online, turn busy and go offline again, over and over;
+    // the last notice makes the first of them not to be disturbed.
+    QStringList people;
+    m_server.run([&](TestServer &s) { people = s.company().personIds(); });
+    people.removeAll(Demo);
+    const QString last = people.first();
+    QList<Packet> notices;
+    for (int i = 0; i < m_sizes.presenceNotices; ++i) {
+        Packet notice(Command::PresenceChanged);
+        const bool final = i == m_sizes.presenceNotices - 1;
+        const int state = final ? 5 : (i / people.size()) % 2 == 0 ? 1 : 0;
+        notice.setParameters({QString::number(state), final ? last : people.at(i % people.size()),
+                              QStringLiteral("S10001"), QStringLiteral("Name"), QStringLiteral("1")});
+        notices << notice;
+    }
+    DataManager *data = m_app.dataManager();
+    const auto flood = [&](const QString &name) {
+        measure(name,
+                [&] {
+                    m_server.run([&](TestServer &s) {
+                        for (const Packet &notice : qAsConst(notices))
+                            s.push(m_demoConnection, notice);
+                    });
+                },
+                [&] {
+                    PersonData *record = data->findPersonData(last);
+                    return record && record->state() == PersonData::DoNotDisturb;
+                });
+        m_server.run([&](TestServer &s) {
+            Packet back(Command::PresenceChanged);
+            back.setParameters({QStringLiteral("0"), last, QStringLiteral("S10001"), QStringLiteral("Name"),
+                                QStringLiteral("1")});
+            s.push(m_demoConnection, back);
+        });
+        waitUntil([&] { return data->findPersonData(last)->state() == PersonData::Offline; }, 10000);
+    };
+    flood(QStringLiteral("presence_%1").arg(m_sizes.presenceNotices));
+
+    const QStringList reminderList = m_app.onlineReminderList();
+    QStringList reminded;
+    for (int i = 0; i < m_sizes.reminded; ++i)
+        reminded << (i < people.size() ? people.at(people.size() - 1 - i) : QStringLiteral("R%1").arg(i));
+    m_app.noteOnlineReminderList(reminded);
+    flood(QStringLiteral("presence_%1_reminders").arg(m_sizes.presenceNotices));
+    m_app.noteOnlineReminderList(reminderList);
+    notices.clear();
+    waitQuietly(SettleMsecs);
+
+    // The line goes quiet with the session open; a colleague's message is
+    // sent meanwhile. The client's clocks may run fast so a small run is quick.
+    CommonSocket *socket = m_app.socket();
+    QElapsedTimer fast;
+    fast.start();
+    const int speed = m_sizes.clockSpeed;
+    if (speed > 1) {
+        socket->setClock([&fast, speed] { return fast.elapsed() * speed; });
+        socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs / speed);
+        VelApplication::Timing timing = m_app.timing();
+        timing.reloginTickMsecs /= speed;
+        m_app.setTiming(timing);
+    }
+    socket->startSclTimer();
+    const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    Peer colleague(m_server.port(), QStringLiteral("demo2"), [msgId](RawClient &raw) {
+        raw.send(burstMessage(Demo, msgId, 1));
+        Packet ack;
+        raw.readUntil(Command::MessageSend, &ack, 20000);
+    });
+    const int stalled = m_demoConnection;
+    // Asked of the database only once logged in again: the check runs every
+    // millisecond through the stall.
+    bool dropped = false;
+    const QMetaObject::Connection drops =
+        QObject::connect(socket, &QAbstractSocket::disconnected, [&dropped] { dropped = true; });
+    measure(QStringLiteral("relogin_after_stall"),
+            [&] {
+                m_server.run([&](TestServer &s) {
+                    s.messaging().connection(stalled)->setStall(MessageConnection::Stall::Silent);
+                });
+            },
+            [&] {
+                return dropped && m_app.loginState() == VelApplication::LoggedIn
+                    && m_app.userState() == VelApplication::StateOnline
+                    && queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?"), {msgId}).toInt()
+                    == 1;
+            },
+            &colleague);
+    QObject::disconnect(drops);
+    if (speed > 1) {
+        socket->setClock({});
+        socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs);
+        socket->startSclTimer();
+        VelApplication::Timing timing = m_app.timing();
+        timing.reloginTickMsecs *= speed;
+        m_app.setTiming(timing);
+    }
+    m_server.run([&](TestServer &s) { m_demoConnection = s.connectionOf(QStringLiteral("demo")); });
+    if (m_demoConnection == stalled)
+        fail(QStringLiteral("relogin_after_stall: no new connection"));
+    waitQuietly(3000);
+}
+
 void HostileBench::measureRelogin(const QString &name)
 {
     // The drop is not what is measured.
@@ -1711,6 +1827,8 @@ int HostileBench::run()
     openedMessages();
     if (runs({"messages_", "role_", "web_address"}))
         sendersAndLogin();
+    if (runs({"presence_", "relogin_after"}))
+        presenceAndStall();
     if (runs({"org_document", "departments_", "people_"}))
         organisationAndPeople();
     if (runs({"message_30mb"}))
@@ -1756,6 +1874,9 @@ int main(int argc, char *argv[])
             sizes.contacts = 4000;
             sizes.members = 20000;
             sizes.groups = 3000;
+            sizes.presenceNotices = 5000;
+            sizes.reminded = 1000;
+            sizes.clockSpeed = 10;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             sizes.only = QString::fromLocal8Bit(argv[++i]);
         }

@@ -157,12 +157,18 @@ void PacketDispatcher::handleGetUserConfigPacket(Packet *packet)
         FieldBounds::cut(QString::fromLocal8Bit(Packet::untilNul(packet->body())), FieldBounds::UserConfig).simplified();
     const int last = text.lastIndexOf(QLatin1Char(';'));
     if (last < 0) {
-        m_onlineReminderList = QStringList{text};
+        setOnlineReminderList(QStringList{text});
         m_onlineReminderFlag = text.trimmed().toInt();
         return;
     }
-    m_onlineReminderList = text.left(last).split(QLatin1Char(';'));
+    setOnlineReminderList(text.left(last).split(QLatin1Char(';')));
     m_onlineReminderFlag = text.mid(last + 1).trimmed().toInt();
+}
+
+void PacketDispatcher::setOnlineReminderList(const QStringList &list)
+{
+    m_onlineReminderList = list;
+    m_onlineReminders = QSet<QString>(list.cbegin(), list.cend());
 }
 
 void PacketDispatcher::handleSetUserConfigPacket(Packet *packet)

@@ -2,6 +2,7 @@
 #define PACKETDISPATCHER_H
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -45,7 +46,13 @@ public:
     // The colleagues whose logins are told, and the flag that goes with them.
     QStringList onlineReminderList() const { return m_onlineReminderList; }
     int onlineReminderFlag() const { return m_onlineReminderFlag; }
-    void setOnlineReminderList(const QStringList &list) { m_onlineReminderList = list; }
+    void setOnlineReminderList(const QStringList &list);
+    // Whether the user's coming online is told: looked up for every
+    // colleague who comes online, so in a set, not the list.
+    bool remindsOf(const QString &userId) const
+    {
+        return m_onlineReminderFlag == 0 && m_onlineReminders.contains(userId);
+    }
 
     void handleSyncStatePacket(Packet *packet);
     void handleUserListPacket(Packet *packet);
@@ -67,6 +74,7 @@ private:
 
     Parts m_parts;
     QStringList m_onlineReminderList;
+    QSet<QString> m_onlineReminders;
     int m_onlineReminderFlag = 0;
 };
 

@@ -80,10 +80,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     m_webApplications = std::make_unique<WebApplicationService>(
         m_login, *m_networkAccessManager, [this] { return m_dataManager->appImagePath(); });
     // The reminder list and its switch come with the user's configuration.
-    auto onlineReminder = [this](const QString &userId) {
-        return m_dispatcher && m_dispatcher->onlineReminderFlag() == 0
-            && m_dispatcher->onlineReminderList().contains(userId);
-    };
+    auto onlineReminder = [this](const QString &userId) { return m_dispatcher && m_dispatcher->remindsOf(userId); };
     m_dataManager = std::make_unique<DataManager>(*m_icons, *m_settings, m_login, *m_socket, *m_networkAccessManager,
                                                   *m_webApplications, onlineReminder, makeGroupSide);
     m_chatManager = std::make_unique<ChatManager>(m_login, m_socket.get(), *m_dataManager);

@@ -426,6 +426,8 @@ void TestVelApplication::userConfig_data()
 
     QTest::newRow("two users") << "contact" << true << QByteArray("u1;u2;\r\n1")
                                << QStringList{"u1", "u2"} << 1;
+    QTest::newRow("reminders on") << "contact" << true << QByteArray("u3;u4;\r\n0")
+                                  << QStringList{"u3", "u4"} << 0;
     QTest::newRow("empty") << "contact" << true << QByteArray() << QStringList{""} << 0;
     QTest::newRow("no separator") << "contact" << true << QByteArray("7") << QStringList{"7"} << 7;
     QTest::newRow("empty entry kept") << "contact" << true << QByteArray("a;;b;\n 2")
@@ -454,6 +456,21 @@ void TestVelApplication::userConfig()
     app()->onGetPacket(&reply, nullptr);
     QCOMPARE(app()->onlineReminderList(), list.isEmpty() ? storedList : list);
     QCOMPARE(app()->onlineReminderFlag(), list.isEmpty() ? storedFlag : flag);
+    // The last one the list names is reminded of coming online while the
+    // flag is 0; nobody else is.
+    const QString watched = app()->onlineReminderList().constLast();
+    QSignalSpy reminded(app()->dataManager(), &DataManager::onlineReminder);
+    for (const QString &id : {watched, QStringLiteral("U00003")}) {
+        if (id.isEmpty())
+            continue;
+        for (const char *state : {"1", "0"}) {
+            Packet presence(Command::PresenceChanged);
+            presence.setParameters({QString::fromLatin1(state), id, QStringLiteral("S10001"), id, QStringLiteral("1")});
+            app()->onGetPacket(&presence, nullptr);
+        }
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(reminded.count(), app()->onlineReminderFlag() == 0 && !watched.isEmpty() ? 1 : 0);
 
     // A stored configuration is read back.
     const int asked = sent(Command::GetUserConfig).size();

@@ -41,6 +41,10 @@ PresenceTracker::PresenceTracker(DataManager *manager)
     m_memberSliceTimer.setSingleShot(true);
     m_memberSliceTimer.setInterval(1);
     connect(&m_memberSliceTimer, &QTimer::timeout, this, &PresenceTracker::askMemberSlice);
+    // A timer as well: a flood of notices leaves room for input each turn.
+    m_noticeTurn.setSingleShot(true);
+    m_noticeTurn.setInterval(0);
+    connect(&m_noticeTurn, &QTimer::timeout, this, &PresenceTracker::nextNoticeTurn);
 }
 
 PresenceTracker::~PresenceTracker() = default;
@@ -165,6 +169,9 @@ void PresenceTracker::offLineAllPerson()
     m_membersToAsk.clear();
     m_membersDone = 0;
     m_poller->clearMembers();
+    // Notices of the session that ended no longer hold.
+    m_notices.clear();
+    m_heldReminder.clear();
     if (m_manager->organizationManager())
         m_manager->organizationManager()->offlineAllPersons();
 }
@@ -241,18 +248,60 @@ void PresenceTracker::handleNotice(Packet *packet)
 {
     if (packet->parameterCount(QLatin1Char(' ')) + 1 < 5)
         return;
-    const QString id = packet->parameterAt(1);
-    const int terminal = packet->parameterAt(4).toInt();
-    const PersonData::PersonState state = PersonData::stateOfWire(packet->parameterAt(0).toInt());
+    const Notice notice{packet->parameterAt(1), packet->parameterAt(0).toInt(), packet->parameterAt(4).toInt()};
+    if (!m_noticeTurn.isActive())
+        m_noticeTurn.start();
+    // In their order: once some wait, the next waits behind them.
+    if (!m_notices.isEmpty() || m_appliedThisTurn >= NoticesPerTurn) {
+        m_notices.enqueue(notice);
+        return;
+    }
+    ++m_appliedThisTurn;
+    applyNotice(notice);
+}
 
+void PresenceTracker::nextNoticeTurn()
+{
+    m_appliedThisTurn = 0;
+    m_remindedThisTurn = 0;
+    // Told only while still true.
+    const QString held = std::exchange(m_heldReminder, QString());
+    const PersonData *record = held.isEmpty() ? nullptr : m_manager->findPersonData(held);
+    if (record && record->state() != PersonData::Offline)
+        remind(held);
+    while (!m_notices.isEmpty() && m_appliedThisTurn < NoticesPerTurn) {
+        ++m_appliedThisTurn;
+        applyNotice(m_notices.dequeue());
+    }
+    // A turn that did work has its share counted until the next one; the
+    // timer stops once a turn finds nothing to do.
+    if (m_appliedThisTurn > 0 || m_remindedThisTurn > 0)
+        m_noticeTurn.start();
+}
+
+void PresenceTracker::applyNotice(const Notice &notice)
+{
+    const QString &id = notice.id;
+    const PersonData::PersonState state = PersonData::stateOfWire(notice.wireState);
     PersonData *record = m_manager->bareRecord(id);
     const PersonData::PersonState before = record->state();
-    if (!m_manager->isOwnUser(id) && state != PersonData::Offline && before == PersonData::Offline) {
-        if (m_reminderCheck && m_reminderCheck(id))
-            emit onlineReminder(id);
-    }
-    record->updateState(state, terminal);
+    const bool cameOnline = state != PersonData::Offline && before == PersonData::Offline;
+    record->updateState(state, notice.terminal);
     const PersonData::PersonState after = record->state();
     if ((before == PersonData::Offline) != (after == PersonData::Offline))
         countOnline(id, after == PersonData::Offline ? -1 : 1);
+    if (cameOnline && !m_manager->isOwnUser(id) && m_reminderCheck && m_reminderCheck(id))
+        remind(id);
+}
+
+void PresenceTracker::remind(const QString &userId)
+{
+    if (m_remindedThisTurn < RemindersPerTurn) {
+        ++m_remindedThisTurn;
+        emit onlineReminder(userId);
+        return;
+    }
+    m_heldReminder = userId;
+    if (!m_noticeTurn.isActive())
+        m_noticeTurn.start();
 }

@@ -3,6 +3,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QQueue>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -46,12 +47,31 @@ public:
     bool hasReminderCheck() const { return bool(m_reminderCheck); }
 
     void handleDocument(Packet *packet);
+    // Applies the notice now, or after those waiting when this turn has
+    // applied its share already.
     void handleNotice(Packet *packet);
+    int waitingNotices() const { return m_notices.size(); }
+    // Notices applied in one turn of the event loop; the rest follow, in
+    // order, in the next. Each may repaint rows and count departments.
+    static constexpr int NoticesPerTurn = 500;
+    // Colleagues coming online told in one turn: each replaces the last on
+    // screen. Of those beyond, the newest is told in the next turn.
+    static constexpr int RemindersPerTurn = 1;
 
 signals:
     void onlineReminder(const QString &userId);
 
 private:
+    struct Notice
+    {
+        QString id;
+        int wireState;
+        int terminal;
+    };
+    void applyNotice(const Notice &notice);
+    void nextNoticeTurn();
+    void remind(const QString &userId);
+
     // Raises or lowers the online counters of the user's departments.
     void countOnline(const QString &userId, int delta);
     void send(const QStringList &ids);
@@ -66,6 +86,12 @@ private:
     int m_membersDone = 0;
     QTimer m_memberSliceTimer;
     std::function<bool(const QString &)> m_reminderCheck;
+    // Notices waiting for a later turn.
+    QQueue<Notice> m_notices;
+    int m_appliedThisTurn = 0;
+    int m_remindedThisTurn = 0;
+    QString m_heldReminder;
+    QTimer m_noticeTurn;
 };
 
 #endif // PRESENCETRACKER_H

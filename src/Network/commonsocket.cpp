@@ -21,7 +21,6 @@ const int waitForConnectedMsecs = 4000;
 
 namespace {
 
-constexpr int KeepAliveMsecs = 20000;
 // The server answers "220" while it cannot take a message yet; after this
 // many resends the message counts as failed instead of looping forever.
 constexpr int MaxResends = 5;
@@ -63,8 +62,12 @@ CommonSocket::CommonSocket()
     : QTcpSocket(nullptr)
     , m_connectTimeout(waitForConnectedMsecs)
 {
-    m_keepAlive.setInterval(KeepAliveMsecs);
+    m_keepAlive.setInterval(keepAliveMsecs);
     connect(&m_keepAlive, &QTimer::timeout, this, &CommonSocket::addServeCheckLivePacket);
+    m_monotonic.start();
+    setClock({});
+    m_liveness.setInterval(livenessCheckMsecs);
+    connect(&m_liveness, &QTimer::timeout, this, &CommonSocket::checkLiveness);
     connect(this, &QIODevice::readyRead, this, [this] {
         // A burst cut short resumes on its timer: reading here as well would
         // hand on two slices of the burst in one turn of the event loop.
@@ -80,6 +83,7 @@ CommonSocket::CommonSocket()
 CommonSocket::~CommonSocket()
 {
     m_keepAlive.stop();
+    m_liveness.stop();
     // The base class aborts the socket after this part is gone; none of our
     // slots may run then.
     disconnect(this, nullptr, this, nullptr);
@@ -108,14 +112,75 @@ void CommonSocket::setConnectTimeout(int msecs)
     m_connectTimeout = msecs;
 }
 
+void CommonSocket::setClock(std::function<qint64()> msecs)
+{
+    m_clock = msecs ? std::move(msecs) : [this] { return m_monotonic.elapsed(); };
+}
+
+void CommonSocket::setLivenessCheckInterval(int msecs)
+{
+    m_liveness.setInterval(msecs);
+}
+
 void CommonSocket::startSclTimer()
 {
     m_keepAlive.start();
+    markLive(m_clock());
+    m_liveness.start();
 }
 
 void CommonSocket::stopSclTimer()
 {
     m_keepAlive.stop();
+    m_liveness.stop();
+}
+
+void CommonSocket::markLive(qint64 now)
+{
+    m_windowStart = now;
+    m_lastCheck = now;
+    m_packetsAtWindow = m_packetsTaken;
+    m_bytesAtWindow = m_bytesTaken;
+}
+
+void CommonSocket::checkLiveness()
+{
+    if (state() != QAbstractSocket::ConnectedState)
+        return;
+    const qint64 now = m_clock();
+    // Checks this far apart mean this program (or the machine) was held up,
+    // not the line: what arrived meanwhile is not read yet. The window
+    // starts again.
+    const bool heldUp = now - m_lastCheck > silenceLimitMsecs / 3;
+    m_lastCheck = now;
+    // Bytes left in the socket while a burst or a large frame is taken
+    // wait on this side, not on the server.
+    const bool behind = m_decoder || m_resumeReading.isActive() || bytesAvailable() > 0;
+    const bool delivered = m_packetsTaken != m_packetsAtWindow
+        || m_bytesTaken - m_bytesAtWindow >= quint64(livenessBytes);
+    if (heldUp || behind || delivered) {
+        markLive(now);
+        return;
+    }
+    if (now - m_windowStart < silenceLimitMsecs)
+        return;
+    quint32 length = 0;
+    PacketFraming::peek(m_buffer, &length, nullptr);
+    const QString reason = m_buffer.isEmpty()
+        ? QStringLiteral("nothing received for %1 s").arg((now - m_windowStart) / 1000)
+        : QStringLiteral("a packet stalled for %1 s with %2 of its %3 bytes")
+              .arg((now - m_windowStart) / 1000)
+              .arg(m_buffer.size())
+              .arg(length ? QString::number(length) : QStringLiteral("?"));
+    m_liveness.stop();
+    dropConnection(reason);
+}
+
+QByteArray CommonSocket::take(qint64 bytes)
+{
+    const QByteArray data = read(bytes);
+    m_bytesTaken += quint64(data.size());
+    return data;
 }
 
 QIODevice *CommonSocket::writeDevice()
@@ -296,12 +361,13 @@ void CommonSocket::readPacket()
         // off the front of everything received would move the rest every
         // time, which grows with the square of a burst.
         if (m_buffer.size() < Packet::HeaderSize)
-            m_buffer += read(Packet::HeaderSize - m_buffer.size());
+            m_buffer += take(Packet::HeaderSize - m_buffer.size());
         quint32 length = 0;
         if (PacketFraming::peek(m_buffer, &length, nullptr) == PacketFraming::Frame::NeedMore && length > 0)
-            m_buffer += read(qint64(length) - m_buffer.size());
+            m_buffer += take(qint64(length) - m_buffer.size());
         if (length >= quint32(Packet::HeaderSize) && m_buffer.size() == int(length)
             && length >= quint32(decodeApartBytes)) {
+            ++m_packetsTaken;
             decodeApart(std::exchange(m_buffer, QByteArray()));
             break;
         }
@@ -314,6 +380,7 @@ void CommonSocket::readPacket()
             dropConnection(error);
             break;
         }
+        ++m_packetsTaken;
         routePacket(packet.get());
     }
 }

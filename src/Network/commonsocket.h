@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -44,8 +46,26 @@ public:
     // Whether the last login's connect gave up at that time limit, for tests.
     bool connectTimedOut() const { return m_connectTimedOut; }
 
+    // The keep-alive, and with it the watch on the line's liveness.
     void startSclTimer();
     void stopSclTimer();
+
+    // A stalled peer stays "connected" for ever, so the line counts as alive
+    // only while it delivers: within this long it completes a packet or
+    // brings livenessBytes more of one. The server answers every keep-alive,
+    // so a quiet line completes one at least every 20 s; the limit lets two
+    // answers go missing and the second be late by 5 s. A slow line taking a
+    // large packet keeps itself alive with each kilobyte.
+    static constexpr int keepAliveMsecs = 20000;
+    static constexpr int silenceLimitMsecs = 2 * keepAliveMsecs + 5000;
+    static constexpr int livenessBytes = 1024;
+    static constexpr int livenessCheckMsecs = 5000;
+    // Milliseconds of a monotonic clock, read by the liveness check; tests
+    // step it and call checkLiveness themselves.
+    void setClock(std::function<qint64()> msecs);
+    void setLivenessCheckInterval(int msecs);
+    // Bytes read off the connections so far, for tests.
+    quint64 bytesReceived() const { return m_bytesTaken; }
 
     // The caller owns the packet until it hands it to sendPacket.
     Packet *newPacket(ushort command, const QString &parameter);
@@ -185,6 +205,8 @@ public slots:
                         bool relogin = false);
     void addServeCheckLivePacket();
     void readPacket();
+    // Drops the connection when it has delivered nothing for the limit.
+    void checkLiveness();
 
 signals:
     void getPacket(Packet *packet, Packet *spacket = nullptr);
@@ -211,6 +233,10 @@ private:
     // Throws away what was received of the connection so far.
     void discardReceived();
     void handleMessageReply(Packet *packet);
+    // Starts a new window of the liveness watch now.
+    void markLive(qint64 now);
+    // Reads from the socket, counting what arrived for the liveness watch.
+    QByteArray take(qint64 bytes);
 
     // Helpers of the builders
     Packet *makePacket(Command command, const QStringList &parameters);
@@ -237,6 +263,18 @@ private:
     // decoded meanwhile is dropped.
     int m_connection = 0;
     int m_loginErrorCode = 0;
+
+    // The liveness watch: what the line had delivered when the current
+    // window began, and what it has now.
+    QTimer m_liveness;
+    QElapsedTimer m_monotonic;
+    std::function<qint64()> m_clock;
+    qint64 m_windowStart = 0;
+    qint64 m_lastCheck = 0;
+    quint64 m_packetsTaken = 0;
+    quint64 m_bytesTaken = 0;
+    quint64 m_packetsAtWindow = 0;
+    quint64 m_bytesAtWindow = 0;
 };
 
 #endif // COMMONSOCKET_H

@@ -75,6 +75,8 @@ private slots:
     void reloadQueuesEveryRecord();
     void membersAskedInSlices();
     void noticeAndReminder();
+    void noticeFloodAppliedAShareATurn();
+    void remindersOnePerTurn();
 };
 
 void TestPresence::queryBatches_data()
@@ -427,7 +429,8 @@ void TestPresence::noticeAndReminder()
     deliver(manager, notice(1, QStringLiteral("6"), 1));
     QVERIFY(!onlineReminderDialog::m_dialog);
 
-    // Offline and back: reminded again.
+    // Offline and back, in a later turn: reminded again.
+    QCoreApplication::processEvents();
     deliver(manager, notice(0, QStringLiteral("5"), 1));
     deliver(manager, notice(0, QStringLiteral("5"), 4));
     QCOMPARE(record->state(), PersonData::Offline);
@@ -435,6 +438,80 @@ void TestPresence::noticeAndReminder()
     QCOMPARE(record->state(), PersonData::OtherTerminalOnline);
     QVERIFY(onlineReminderDialog::m_dialog);
     onlineReminderDialog::destroyOnlineReminder();
+}
+
+// A flood of notices is applied a bounded share per turn of the event loop,
+// in the order sent, and a drop throws away what still waits.
+void TestPresence::noticeFloodAppliedAShareATurn()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    const int count = 2 * PresenceTracker::NoticesPerTurn + 7;
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids << QStringLiteral("u%1").arg(i);
+    OrgDepNode *dep = department(manager, ids);
+    auto *tracker = manager->findChild<PresenceTracker *>();
+    QVERIFY(tracker);
+
+    for (const QString &id : qAsConst(ids))
+        deliver(manager, notice(1, id, 1));
+    // The first comes online again and goes offline last.
+    deliver(manager, notice(0, ids.first(), 1));
+    QCOMPARE(dep->onlineCount(), PresenceTracker::NoticesPerTurn);
+    int turns = 0;
+    while (tracker->waitingNotices() > 0 && turns < 10) {
+        const int before = dep->onlineCount();
+        QCoreApplication::processEvents();
+        QVERIFY(dep->onlineCount() - before <= PresenceTracker::NoticesPerTurn);
+        ++turns;
+    }
+    QCOMPARE(turns, 2);
+    QCOMPARE(dep->onlineCount(), count - 1);
+    QCOMPARE(manager->findPersonData(ids.first())->state(), PersonData::Offline);
+
+    // Waiting notices belong to the session they came in.
+    for (const QString &id : qAsConst(ids))
+        deliver(manager, notice(3, id, 4));
+    QVERIFY(tracker->waitingNotices() > 0);
+    manager->offLineAllPerson();
+    QCOMPARE(tracker->waitingNotices(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(dep->onlineCount(), 0);
+}
+
+// Each reminder replaces the last on screen: a turn tells one, and of those
+// beyond it the newest in the next turn, if that colleague is still online.
+void TestPresence::remindersOnePerTurn()
+{
+    DirectoryFixture fixture;
+    fixture.reminderCheck = [](const QString &) { return true; };
+    fixture.restart();
+    DataManager *manager = fixture.manager.get();
+    QSignalSpy reminded(manager, &DataManager::onlineReminder);
+    const auto told = [&reminded] {
+        QStringList ids;
+        for (const QList<QVariant> &call : qAsConst(reminded))
+            ids << call.at(0).toString();
+        reminded.clear();
+        return ids;
+    };
+
+    for (const char *id : {"a", "b", "c"})
+        deliver(manager, notice(1, QString::fromLatin1(id), 1));
+    QCOMPARE(told(), QStringList{"a"});
+    QCoreApplication::processEvents();
+    QCOMPARE(told(), QStringList{"c"});
+    QCoreApplication::processEvents();
+    QCOMPARE(told(), QStringList());
+
+    // One gone again before its turn is not told.
+    for (const char *id : {"d", "e"})
+        deliver(manager, notice(1, QString::fromLatin1(id), 1));
+    deliver(manager, notice(0, QStringLiteral("e"), 1));
+    QCOMPARE(told(), QStringList{"d"});
+    QCoreApplication::processEvents();
+    QCOMPARE(told(), QStringList());
 }
 
 QTEST_MAIN(TestPresence)

@@ -117,6 +117,8 @@ private slots:
     void dropReleasesHeldRequests();
     void malformedHeaderDrops();
     void keepAlive();
+    void silentLineIsDropped_data();
+    void silentLineIsDropped();
     void errorStrings_data();
     void errorStrings();
     void errorStringTranslated();
@@ -683,6 +685,93 @@ void TestCommonSocket::keepAlive()
     m_server->peer->abort();
     QTRY_COMPARE(m_disconnects, 1);
     QVERIFY(m_failed.isEmpty());
+}
+
+// What the server writes in each step of 5 s: nothing, half a packet and then
+// nothing, a packet a byte at a time, a large packet at a slow but steady
+// rate, or only the answer to every fourth keep-alive.
+enum class Line { Silent, HalfPacket, Trickle, SlowLarge, KeepAliveAnswers };
+Q_DECLARE_METATYPE(Line)
+
+void TestCommonSocket::silentLineIsDropped_data()
+{
+    QTest::addColumn<Line>("line");
+    QTest::addColumn<int>("droppedAfterSecs"); // 0: never within two minutes
+    QTest::addColumn<QString>("logged");
+
+    const int limit = CommonSocket::silenceLimitMsecs / 1000;
+    QTest::newRow("nothing received") << Line::Silent << limit << "nothing received for";
+    QTest::newRow("a packet stalled midway") << Line::HalfPacket << limit << "a packet stalled for";
+    QTest::newRow("a byte now and then") << Line::Trickle << limit << "a packet stalled for";
+    QTest::newRow("slow but delivering") << Line::SlowLarge << 0 << "";
+    QTest::newRow("quiet, keep-alives answered") << Line::KeepAliveAnswers << 0 << "";
+}
+
+void TestCommonSocket::silentLineIsDropped()
+{
+    QFETCH(Line, line);
+    QFETCH(int, droppedAfterSecs);
+    QFETCH(QString, logged);
+
+    qint64 now = 1000000;
+    m_socket->setClock([&now] { return now; });
+    // Only the steps below check.
+    m_socket->setLivenessCheckInterval(3600 * 1000);
+    connectAndLogin();
+    m_socket->startSclTimer();
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropping the connection: " + logged));
+
+    // 40 KB at 2 KB a step: the line takes 100 s for one packet.
+    const QByteArray large = wire(Command::ServerNotice, UnknownId, {"large"}, QByteArray(40000, 'x'));
+    const QByteArray half = wire(Command::ServerNotice, UnknownId, {"half"}, QByteArray(200, 'x'));
+    int sent = 0;
+    const quint64 before = m_socket->bytesReceived();
+    int secs = 0;
+    for (int step = 1; step <= 24 && m_disconnects == 0; ++step) {
+        QByteArray bytes;
+        switch (line) {
+        case Line::Silent:
+            break;
+        case Line::HalfPacket:
+            if (step == 1)
+                bytes = half.left(half.size() / 2);
+            break;
+        case Line::Trickle:
+            bytes = large.mid(step - 1, 1);
+            break;
+        case Line::SlowLarge:
+            bytes = large.mid((step - 1) * 2048, 2048);
+            break;
+        case Line::KeepAliveAnswers:
+            if (step % 4 == 0)
+                bytes = wire(Command::KeepAlive, UnknownId, {});
+            break;
+        }
+        if (!bytes.isEmpty()) {
+            m_server->send(bytes);
+            sent += bytes.size();
+            QTRY_COMPARE(m_socket->bytesReceived() - before, quint64(sent));
+        }
+        now += 5000;
+        secs += 5;
+        m_socket->checkLiveness();
+    }
+    if (droppedAfterSecs == 0) {
+        QCOMPARE(m_disconnects, 0);
+        QCOMPARE(m_socket->state(), QAbstractSocket::ConnectedState);
+        if (line == Line::SlowLarge) {
+            // It arrived whole and was handed on.
+            settle();
+            QCOMPARE(m_seen.size(), 1);
+            QCOMPARE(m_seen[0].p0, QStringLiteral("large"));
+        }
+        return;
+    }
+    QCOMPARE(m_disconnects, 1);
+    QCOMPARE(secs, droppedAfterSecs);
+    QCOMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(m_seen.isEmpty());
 }
 
 void TestCommonSocket::errorStrings_data()

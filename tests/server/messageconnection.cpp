@@ -175,8 +175,15 @@ void MessageConnection::push(Packet packet)
     send(packet);
 }
 
-void MessageConnection::writeWire(const QByteArray &wire)
+void MessageConnection::writeWire(const QByteArray &whole)
 {
+    QByteArray wire = whole;
+    if (m_stall == Stall::Silent)
+        return;
+    if (m_stall == Stall::MidFrame && wire.size() > Packet::HeaderSize + 1) {
+        wire.truncate(qMax(Packet::HeaderSize + 1, wire.size() / 2));
+        m_stall = Stall::Silent;
+    }
     if (m_sendDelay <= 0) {
         if (m_socket)
             m_socket->write(wire);

@@ -57,6 +57,11 @@ public:
     void setSendDelay(int msecs) { m_sendDelay = msecs; }
     // While set, replies (not pushes) are dropped unwritten.
     void setSwallowReplies(bool on) { m_swallowReplies = on; }
+    // A server that stops with the connection open: Silent writes nothing
+    // more; MidFrame writes the head and about half of the next packet
+    // longer than a head, then nothing.
+    enum class Stall { None, Silent, MidFrame };
+    void setStall(Stall stall) { m_stall = stall; }
 
     void close();
 
@@ -83,6 +88,7 @@ private:
     int m_userState = 0;
     int m_sendDelay = 0;
     bool m_swallowReplies = false;
+    Stall m_stall = Stall::None;
     bool m_closing = false;
 };
 

@@ -1396,6 +1396,14 @@ void HostileBench::ownLists()
         body.clear();
         const int kept = qMin(count, FieldBounds::GroupMembers);
         GroupMemberPanel *panel = page->memberPanel();
+        // As the user meets it: the page on screen with its member list shown.
+        page->window()->show();
+        page->window()->raise();
+        if (!panel->isVisible())
+            QTest::mouseClick(page->membersButton(), Qt::LeftButton);
+        if (!panel->isVisible())
+            fail(QStringLiteral("group_members: the member panel is not shown"));
+        waitQuietly(SettleMsecs);
         measure(QStringLiteral("group_members_%1").arg(count),
                 [&] { m_app.socket()->addGroupListUserPacket(m_groupId); },
                 [&] { return panel->listModel()->rowCount() == kept && panel->containsPerson(Demo); });
@@ -1517,6 +1525,9 @@ void HostileBench::organisationAndPeople()
         document += "</ao></r>";
         const QString last = QStringLiteral("D%1").arg(m_sizes.departments - 1);
         const Packet packet = organisation(QStringLiteral("departments-1"), document);
+        // As the user meets it: the organisation tab open while it comes.
+        m_app.mainDialog()->setCurrentTab(MainDialog::OrgTab);
+        waitQuietly(SettleMsecs);
         measure(QStringLiteral("departments_%1").arg(m_sizes.departments), [&] { push(packet); },
                 [&] { return applied(QStringLiteral("departments-1")) && org->departmentNode(last); });
     }
@@ -1539,6 +1550,8 @@ void HostileBench::organisationAndPeople()
             directory, &DataManager::userListApplied, [&listed](const QString &, const QString &syncId) {
                 listed = listed || syncId == QLatin1String("people-1");
             });
+        m_app.mainDialog()->setCurrentTab(MainDialog::OrgTab);
+        waitQuietly(SettleMsecs);
         measure(QStringLiteral("people_%1").arg(m_sizes.people), [&] { push(packet); }, [&] { return listed; });
         QObject::disconnect(done);
     }
@@ -1547,6 +1560,7 @@ void HostileBench::organisationAndPeople()
     push(organisation(companySyncId, company));
     waitUntil([&] { return applied(companySyncId); }, CaseTimeoutMsecs);
     waitQuietly(SettleMsecs);
+    m_app.mainDialog()->setCurrentTab(MainDialog::RecentTab);
 }
 
 int HostileBench::run()

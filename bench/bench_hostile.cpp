@@ -49,16 +49,16 @@
 //   org_document_1mb_names       the organisation with departments named 1 MB long, with a
 //                                direction override, 5,000 combining marks and control
 //                                characters; then the organisation tab opened and a search typed
-//   departments_100000           an organisation of 100,000 departments
-//   people_200000                a user list of 200,000 people
+//   departments_100000           an organisation of 100,000 departments, the organisation tab open
+//   people_200000                a user list of 200,000 people, the organisation tab open
 //   message_30mb_text            a message of 30 MB of words, its conversation open
 //   message_30mb_word            a message of one unbroken 30 MB word, its conversation open
 //   message_30mb_restart         the conversation list and the newest conversation built
 //                                again from a row an older version kept whole, as at start
 //   contacts_200000              a contact list of 200,000 contacts, until the tab's model
 //                                holds every contact the client keeps
-//   group_members_1000000        a member list of 1,000,000 for the group whose page is
-//                                open, until its member panel lists every member kept
+//   group_members_1000000        a member list of 1,000,000 for the group whose page and
+//                                member panel are open, until the panel lists every member kept
 //   groups_100000                a group list of 100,000 groups, until every group kept is
 //                                listed and stored (with --small: 4,000 contacts,
 //                                20,000 members, 3,000 groups)

@@ -61,16 +61,16 @@
 //   org_document_1mb_names       the organisation with departments named 1 MB long, with a
 //                                direction override, 5,000 combining marks and control
 //                                characters; then the organisation tab opened and a search typed
-//   departments_100000           an organisation of 100,000 departments
-//   people_200000                a user list of 200,000 people
+//   departments_100000           an organisation of 100,000 departments, the organisation tab open
+//   people_200000                a user list of 200,000 people, the organisation tab open
 //   message_30mb_text            a message of 30 MB of words, its conversation open
 //   message_30mb_word            a message of one unbroken 30 MB word, its conversation open
 //   message_30mb_restart         the conversation list and the newest conversation built
 //                                again from a row an older version kept whole, as at start
 //   contacts_200000              a contact list of 200,000 contacts, until the tab's model
 //                                holds every contact the client keeps
-//   group_members_1000000        a member list of 1,000,000 for the group whose page is
-//                                open, until its member panel lists every member kept
+//   group_members_1000000        a member list of 1,000,000 for the group whose page and
+//                                member panel are open, until the panel lists every member kept
 //   groups_100000                a group list of 100,000 groups, until every group kept is
 //                                listed and stored (with --small: 4,000 contacts,
 //                                20,000 members, 3,000 groups)
@@ -1614,6 +1614,14 @@ void HostileBench::ownLists()
         body.clear();
         const int kept = qMin(count, FieldBounds::GroupMembers);
         GroupMemberPanel *panel = page->memberPanel();
+        // As the user meets it: the page on screen with its member list shown.
+        page->window()->show();
+        page->window()->raise();
+        if (!panel->isVisible())
+            QTest::mouseClick(page->membersButton(), Qt::LeftButton);
+        if (!panel->isVisible())
+            fail(QStringLiteral("group_members: the member panel is not shown"));
+        waitQuietly(SettleMsecs);
         measure(QStringLiteral("group_members_%1").arg(count),
                 [&] { m_app.socket()->addGroupListUserPacket(m_groupId); },
                 [&] { return panel->listModel()->rowCount() == kept && panel->containsPerson(Demo); });
@@ -1735,6 +1743,9 @@ void HostileBench::organisationAndPeople()
         document += "</ao></r>";
         const QString last = QStringLiteral("D%1").arg(m_sizes.departments - 1);
         const Packet packet = organisation(QStringLiteral("departments-1"), document);
+        // As the user meets it: the organisation tab open while it comes.
+        m_app.mainDialog()->setCurrentTab(MainDialog::OrgTab);
+        waitQuietly(SettleMsecs);
         measure(QStringLiteral("departments_%1").arg(m_sizes.departments), [&] { push(packet); },
                 [&] { return applied(QStringLiteral("departments-1")) && org->departmentNode(last); });
     }
@@ -1757,6 +1768,8 @@ void HostileBench::organisationAndPeople()
             directory, &DataManager::userListApplied, [&listed](const QString &, const QString &syncId) {
                 listed = listed || syncId == QLatin1String("people-1");
             });
+        m_app.mainDialog()->setCurrentTab(MainDialog::OrgTab);
+        waitQuietly(SettleMsecs);
         measure(QStringLiteral("people_%1").arg(m_sizes.people), [&] { push(packet); }, [&] { return listed; });
         QObject::disconnect(done);
     }
@@ -1765,6 +1778,7 @@ void HostileBench::organisationAndPeople()
     push(organisation(companySyncId, company));
     waitUntil([&] { return applied(companySyncId); }, CaseTimeoutMsecs);
     waitQuietly(SettleMsecs);
+    m_app.mainDialog()->setCurrentTab(MainDialog::RecentTab);
 }
 
 int HostileBench::run()

@@ -139,6 +139,9 @@ GroupMemberPanel::GroupMemberPanel(const QString &groupId, int groupKind, const 
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setStyleSheet(QStringLiteral("QListView{background:#fbfbfb;border-bottom-right-radius:3px}"));
     m_view->setItemDelegate(new GroupRoleDelegate(m_view));
+    // Every row answers the same size: without this each slice of a long
+    // list lays out every row again, asking each its size.
+    m_view->setUniformItemSizes(true);
     m_view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_view->setModel(m_listProxy);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);

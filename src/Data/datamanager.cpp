@@ -285,9 +285,9 @@ void DataManager::AddPersonData(const QString &id, PersonData *data)
     m_persons.insert(id, data);
     // A replaced record nothing shows goes now; nodes showing it keep it.
     if (data->weak_from_this().expired()) {
-        // Shown as the manager's until a node takes it; the manager frees it
-        // before its children go.
-        data->setParent(this);
+        // Kept here until a node takes it, and freed with the manager's
+        // members. Not a child of the manager: taking one of hundreds of
+        // thousands out of its children again costs a walk over all of them.
         m_unshown.insert(id, share(data));
     } else {
         m_unshown.remove(id);
@@ -299,7 +299,7 @@ std::shared_ptr<PersonData> DataManager::shareRecord(const QString &id, const st
     if (PersonData *registered = findPersonData(id)) {
         std::shared_ptr<PersonData> record = registered->shared_from_this();
         // From now on the nodes keep it, also past this manager.
-        if (m_unshown.remove(id))
+        if (m_unshown.remove(id) && record->parent() == this)
             record->setParent(nullptr);
         return record;
     }
@@ -317,7 +317,7 @@ PersonData *DataManager::bareRecord(const QString &id)
 {
     if (PersonData *record = findPersonData(id))
         return record;
-    auto *record = new PersonData(id, this);
+    auto *record = new PersonData(id, this, nullptr);
     AddPersonData(id, record);
     return record;
 }

@@ -12,6 +12,7 @@
 #include "View/groupproxymodel.h"
 #include "Chat/groupsearchmodel.h"
 #include "Data/basemodel.h"
+#include "Data/listedrows.h"
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
 #include "Data/persondata.h"
@@ -30,6 +31,9 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -46,6 +50,19 @@ QStringList column(const QAbstractItemModel *model, int role)
         values << model->index(row, 0).data(role).toString();
     return values;
 }
+
+// Counts the size questions a view's layout passes ask.
+class SizeCountingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++asked;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int asked = 0;
+};
 
 QString member(const QString &id, const QString &card, int n4 = 0)
 {
@@ -65,6 +82,7 @@ private slots:
     void memberList_data();
     void memberList();
     void presenceOrdersWithinRole();
+    void longListLaidOutWithoutAskingEveryRow();
     void changesAfterTheList();
     void invitationHasStateImages();
     void invitationPickerBlocksEverything();
@@ -200,6 +218,39 @@ void TestGroupMemberPanel::presenceOrdersWithinRole()
     m_fixture->manager->getPersonData("ZS")->updateState(PersonData::Busy, Desktop);
     QCOMPARE(column(shown, IdRole), (QStringList{"OWN", "A", "ME", "ZS", "B"}));
     QCOMPARE(shown->index(2, 0).data(StateRole).toInt(), int(PersonData::Online));
+}
+
+void TestGroupMemberPanel::longListLaidOutWithoutAskingEveryRow()
+{
+    // A list of thousands comes a slice a turn into the open panel; a layout
+    // that asks every row its size at each slice costs the whole list a turn.
+    const int count = 6 * ListedRows::PerTurn;
+    QString xml = "<l>" + member("OWN", "");
+    for (int i = 1; i < count; ++i)
+        xml += member(QStringLiteral("M%1").arg(i), QStringLiteral("Member %1").arg(i));
+    xml += "</l>";
+    auto page = std::make_unique<GroupChatDialog>(newGroup(0), *m_chat);
+    page->resize(700, 500);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QTest::mouseClick(page->membersButton(), Qt::LeftButton);
+    GroupMemberPanel *panel = page->memberPanel();
+    QTRY_VERIFY(panel->isVisible());
+    QListView *view = panel->view();
+    auto *counting = new SizeCountingDelegate(view);
+    view->setItemDelegate(counting);
+    // Laid out every turn, as a painted view is.
+    QTimer layoutEachTurn;
+    QObject::connect(&layoutEachTurn, &QTimer::timeout, view, [view] {
+        if (view->model()->rowCount() > 0)
+            view->visualRect(view->model()->index(view->model()->rowCount() - 1, 0));
+    });
+    layoutEachTurn.start(0);
+    page->populateModel(xml);
+    QTRY_COMPARE(panel->listModel()->rowCount(), count);
+    view->visualRect(view->model()->index(count - 1, 0));
+    QVERIFY(counting->asked > 0);
+    QVERIFY2(counting->asked < ListedRows::PerTurn, qPrintable(QString::number(counting->asked)));
 }
 
 void TestGroupMemberPanel::changesAfterTheList()

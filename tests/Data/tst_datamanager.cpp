@@ -93,6 +93,7 @@ private slots:
     void signPersonName();
     void ownNode();
     void destructionReleasesEverything();
+    void listedRecordsAreNoChildrenOfTheManager();
     void recordsOutliveOtherOwners_data();
     void recordsOutliveOtherOwners();
     void writeBatchesAndNesting();
@@ -400,6 +401,28 @@ void TestDataManager::destructionReleasesEverything()
     QVERIFY(!held);
     QVERIFY(!orphan);
     QVERIFY(!own);
+}
+
+// A list of hundreds of thousands makes a record each; a record a view later
+// takes must not be looked for among them all, nor freed that way.
+void TestDataManager::listedRecordsAreNoChildrenOfTheManager()
+{
+    auto fixture = std::make_unique<DirectoryFixture>();
+    DataManager *manager = fixture->manager.get();
+    const int children = manager->children().size();
+    for (int i = 0; i < 2000; ++i)
+        manager->bareRecord(QStringLiteral("L%1").arg(i));
+    QCOMPARE(manager->children().size(), children);
+    QPointer<PersonData> unshown(manager->findPersonData(QStringLiteral("L1")));
+    auto shown = std::make_unique<PersonNode>(QStringLiteral("L2"), nullptr, *manager);
+    QPointer<PersonData> taken(shown->personData());
+    QCOMPARE(taken.data(), manager->findPersonData(QStringLiteral("L2")));
+    QVERIFY(!taken->parent());
+    fixture->manager.reset();
+    QVERIFY(!unshown);
+    QVERIFY(taken);
+    shown.reset();
+    QVERIFY(!taken);
 }
 
 // A record lives as long as a node shows it, whichever manager is current,

@@ -146,7 +146,9 @@ void TestDirectoryPackets::documentsFromTheServer()
     PersonData *record = manager->findPersonData(other);
     QVERIFY(record);
     QCOMPARE(record->name(), person->name);
-    QCOMPARE(record->parent(), static_cast<QObject *>(manager));
+    // Kept by the manager's registry, not among its Qt children, which a
+    // list of hundreds of thousands would make slow to leave.
+    QVERIFY(!record->parent());
 
     // Profiles: the own one shows the new number, another user's stays hidden.
     company.person(own)->mobile = QStringLiteral("13900000001");
@@ -440,7 +442,7 @@ void TestDirectoryPackets::profileDocument()
     PersonData *zed = manager->findPersonData(QStringLiteral("20"));
     QVERIFY(zed);
     QCOMPARE(zed->name(), QStringLiteral("Zed"));
-    QCOMPARE(zed->parent(), static_cast<QObject *>(manager));
+    QVERIFY(!zed->parent());
     PersonNode shown(QStringLiteral("20"), nullptr, *manager);
     QCOMPARE(shown.personData(), zed);
 }

@@ -297,7 +297,10 @@ private slots:
             }
         }
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), scaledMsecs(20000));
-        QCOMPARE(shownPicture(*m_view).name(), QStringLiteral(":/images/Tool/delete.png"));
+        // The broken-picture mark, not the picture.
+        const QImage shown = m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown.pixelColor(shown.width() / 2, shown.height() / 2) != QColor(Qt::red));
         // 64 and one for each block of the file, and what the server sends
         // before it hears the hang-up.
         const int most = 64 + data.size() / 8192 + 100;

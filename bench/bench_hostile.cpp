@@ -74,6 +74,11 @@
 //   groups_100000                a group list of 100,000 groups, until every group kept is
 //                                listed and stored (with --small: 4,000 contacts,
 //                                20,000 members, 3,000 groups)
+//   picture_repeated_block       a colleague's picture arriving into the open conversation,
+//   picture_trickle              from a file server that sends its first block again and
+//                                again, or one new byte every 20 s (a clock of the transfers
+//                                the case steps), until the fetch has ended; with the
+//                                blocks the server sent (an 8 MB picture, 1 MB with --small)
 // The server shares the process, so the copies it makes of what it sends
 // count in the memory growth; what it was given before a case does not. A
 // case that holds the GUI thread in one turn for over two minutes ends the
@@ -121,6 +126,7 @@
 #include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
 #include "Network/messagestate.h"
+#include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
 #include "Platform/alertsound.h"
 #include "Platform/mediamodule.h"
@@ -137,9 +143,11 @@
 #include "support/nosoundoutput.h"
 #include "support/queryvalue.h"
 #include "support/serverthread.h"
+#include "support/steppedtransferclock.h"
 #include "support/recenttab.h"
 #include "companydocuments.h"
 #include "messageconnection.h"
+#include "fileserver.h"
 #include "messageserver.h"
 #include "testserver.h"
 
@@ -147,12 +155,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 #include <atomic>
@@ -203,6 +213,7 @@ struct Sizes
     int presenceNotices = 100000;
     int reminded = 8000;
     int clockSpeed = 1;
+    int hostilePictureBytes = 8 << 20;
     // Empty for every case, else a word of the names of those run.
     QString only;
 };
@@ -417,6 +428,7 @@ private:
     // Web answers that never end, at a login and in the shared-files window.
     void webReplies();
     void openedMessages();
+    void hostilePictureServer();
     void sendersAndLogin();
     void presenceAndStall();
     // A relogin measured from its request until it is settled: logged in
@@ -1222,6 +1234,71 @@ void HostileBench::openedMessages()
     }
 }
 
+void HostileBench::hostilePictureServer()
+{
+    const QString anna = QStringLiteral("U00002");
+    closeConversations();
+    tab()->CreateChat(BaseNode::Person, anna);
+    PersonChatDialog *page = tab()->getPersonDialog(anna);
+    if (!page || !page->view()) {
+        fail(QStringLiteral("picture_: the conversation did not open"));
+        return;
+    }
+    waitQuietly(SettleMsecs);
+    const QByteArray data(m_sizes.hostilePictureBytes, 'p');
+    const struct
+    {
+        const char *name;
+        FileServer::DataScript script;
+    } cases[] = {{"picture_repeated_block", FileServer::DataScript::RepeatedBlocks},
+                 {"picture_trickle", FileServer::DataScript::Trickle}};
+    for (const auto &c : cases) {
+        if (!m_sizes.only.isEmpty() && !QString::fromLatin1(c.name).contains(m_sizes.only))
+            continue;
+        // No wait of a transfer runs out unless the case steps the clock.
+        SteppedTransferClock clock;
+        QString fileId;
+        int blocksBefore = 0;
+        m_server.run([&](TestServer &s) {
+            fileId = s.files().addFile(QStringLiteral("hostile.png"), data);
+            FileServer::Knobs knobs;
+            knobs.dataScript = c.script;
+            s.files().setKnobs(knobs);
+            blocksBefore = s.files().dataBlocksSent();
+        });
+        const QString path = MessageFiles::cachePath(m_app.settings(), fileId, QStringLiteral("hostile.png"));
+        const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QByteArray body = QStringLiteral("<VMF><File name=\"hostile.png\" size=\"%1\" fshost=\"FileServer_Default\" "
+                                               "type=\"2\">hostile.png;%2</File></VMF>")
+                                    .arg(data.size())
+                                    .arg(fileId)
+                                    .toUtf8();
+        QTimer stepper;
+        if (c.script == FileServer::DataScript::Trickle) {
+            QObject::connect(&stepper, &QTimer::timeout, [this, &clock] {
+                clock.advance(20000);
+                m_server.run([](TestServer &s) { s.files().trickle(); });
+            });
+            stepper.start(50);
+        }
+        Peer peer(m_server.port(), QStringLiteral("demo2"),
+                  [&](RawClient &raw) { raw.send(rawMessage(Demo, msgId, QStringLiteral("[picture]"), body)); });
+        measure(QString::fromLatin1(c.name), [] {},
+                [&] { return page->view()->getPosByMsgid(msgId) >= 0 && !page->view()->getMovieByUrl(path); }, &peer);
+        stepper.stop();
+        int blocks = 0;
+        m_server.run([&](TestServer &s) {
+            blocks = s.files().dataBlocksSent() - blocksBefore;
+            s.files().setKnobs(FileServer::Knobs());
+        });
+        report(QString::fromLatin1(c.name) + QStringLiteral("_blocks"), blocks, "blocks");
+        if (QFileInfo::exists(path))
+            fail(QString::fromLatin1(c.name) + QStringLiteral(": the picture was kept"));
+    }
+    closeConversations();
+    waitQuietly(SettleMsecs);
+}
+
 void HostileBench::firstMessageSound()
 {
     m_app.settings()->setSoundMapData(QStringLiteral("NewMsg"), SoundFile::builtIn(QStringLiteral("NewMsg")), true);
@@ -1839,6 +1916,8 @@ int HostileBench::run()
         webReplies();
     // Each of its cases runs by its own name.
     openedMessages();
+    if (runs({"picture_"}))
+        hostilePictureServer();
     if (runs({"messages_", "role_", "web_address"}))
         sendersAndLogin();
     if (runs({"presence_", "relogin_after"}))
@@ -1891,6 +1970,7 @@ int main(int argc, char *argv[])
             sizes.presenceNotices = 5000;
             sizes.reminded = 1000;
             sizes.clockSpeed = 10;
+            sizes.hostilePictureBytes = 1 << 20;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             sizes.only = QString::fromLocal8Bit(argv[++i]);
         }

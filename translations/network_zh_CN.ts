@@ -260,9 +260,7 @@
 <context>
     <name>FileServerLink</name>
     <message>
-        <location filename="../src/Network/fileserverlink.cpp" line="83"/>
-        <location filename="../src/Network/fileserverlink.cpp" line="111"/>
-        <location filename="../src/Network/fileserverlink.cpp" line="187"/>
+        <location filename="../src/Network/fileserverlink.h" line="90"/>
         <source>The file server did not answer in time</source>
         <translation>文件服务器未在规定时间内响应</translation>
     </message>

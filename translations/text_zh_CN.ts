@@ -55,6 +55,11 @@
 <context>
     <name>StyleTextBrowser</name>
     <message>
+        <location filename="../src/Text/styletextbrowser_media.cpp" line="66"/>
+        <source>Voice message not downloaded: %1 is larger than a voice message can be</source>
+        <translation>未下载语音消息：%1 超出了语音消息的最大大小</translation>
+    </message>
+    <message>
         <location filename="../src/Text/styletextbrowser.cpp" line="205"/>
         <source>The above message was previously</source>
         <translation>以上是历史消息</translation>

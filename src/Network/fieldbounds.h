@@ -107,6 +107,12 @@ constexpr int NoticeRead = 256 * 1024;
 // The file server and the web server's small answers.
 constexpr int FileServerId = SharedFileId; // a file's id on the file server
 constexpr qint64 EmoticonBytes = PictureBytes; // a custom emoticon is a picture
+// A voice clip: the recorder stops at its 60th second and writes WAV, at
+// most 48 kHz, two channels of 16 bits, 192,000 bytes a second; one second
+// more for the stop and 64 KiB for the header. A larger clip is no recording
+// and is not fetched by itself.
+constexpr int VoiceClipSeconds = 60;
+constexpr qint64 VoiceClipBytes = (VoiceClipSeconds + 1) * 48000LL * 2 * 2 + 64 * 1024;
 constexpr qint64 WebAnswerBytes = 64 * 1024; // a token, a count, an upload's or removal's answer
 
 // Whether a picture path may be fetched and kept.

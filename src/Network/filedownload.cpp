@@ -9,8 +9,21 @@
 
 namespace {
 
-// Data requests in a row that bring no new byte before the download gives up.
-constexpr int MaxFruitlessRequests = 8;
+// Packets that bring no new byte of the file (an empty or repeated block,
+// anything else that has the data asked for again) a download takes: a few,
+// and one more for each block the file has at the protocol's chunk size,
+// so a server may send each block twice.
+constexpr int FruitlessFloor = 64;
+constexpr qint64 BlockBytes = 8192;
+// What the data of a download may cost in all, in bytes received, each
+// packet counted at a share for its handling besides its data: three times
+// the file in blocks of a few hundred bytes. A server that sends the file
+// a byte a packet, or overlapping blocks, spends it long before the file.
+constexpr qint64 PacketCost = 512;
+constexpr qint64 WorkSlack = 4 * 1024 * 1024;
+// The file must grow by this much (or to its end) within each stall wait:
+// one new byte now and then does not hold a download open.
+constexpr qint64 ProgressPerWindow = 64 * 1024;
 // Gathered block data written at once: one write per block costs more than
 // the transfer.
 constexpr int PendingBytes = 512 * 1024;
@@ -91,7 +104,7 @@ FileDownload::Outcome FileDownload::writeFailed()
     return TransferPaths::isOutOfSpace(m_temporary) ? NoSpace : BadData;
 }
 
-FileDownload::Outcome FileDownload::takeBlock(const FPacket &block)
+FileDownload::Outcome FileDownload::takeBlock(const FPacket &block, bool *gained)
 {
     qint64 offset = 0;
     const QByteArray data = block.body();
@@ -111,6 +124,7 @@ FileDownload::Outcome FileDownload::takeBlock(const FPacket &block)
     const qint64 before = m_contiguous;
     if (offset > m_contiguous) {
         qint64 &ahead = m_ahead[offset];
+        *gained = blockEnd > ahead;
         ahead = qMax(ahead, blockEnd);
     } else {
         m_contiguous = qMax(m_contiguous, blockEnd);
@@ -119,6 +133,8 @@ FileDownload::Outcome FileDownload::takeBlock(const FPacket &block)
         m_contiguous = qMax(m_contiguous, m_ahead.first());
         m_ahead.erase(m_ahead.begin());
     }
+    if (m_contiguous != before)
+        *gained = true;
     if (progress)
         *progress = quint64(m_contiguous);
     if (advanced && m_contiguous != before)
@@ -183,41 +199,48 @@ FileDownload::Outcome FileDownload::receiveBlocks()
         return fail(ServerCancelled);
     if (packet.command() != FileServerLink::DataCommand)
         return fail(NotData);
-    Outcome taken = takeBlock(packet);
-    if (taken != Done)
-        return fail(taken);
 
-    // Only new bytes of the file hold the stall off: empty or repeated
-    // blocks keep the connection busy but the download no further.
-    if (m_contiguous > 0)
-        m_link.startStallClock();
-    int fruitless = 0;
+    // Only enough new bytes of the file hold the stall off: empty, repeated
+    // or trickled blocks keep the connection busy but the download no
+    // further, and what they cost is counted against the file's size.
+    const qint64 fruitlessMost = FruitlessFloor + m_size / BlockBytes;
+    const qint64 workMost = 3 * m_size + WorkSlack;
+    qint64 fruitless = 0;
+    qint64 work = 0;
+    qint64 windowStart = 0;
+    bool first = true;
     while (true) {
-        if (m_link.cancelled())
-            return fail(Cancelled);
-        if (m_contiguous >= m_size)
-            break;
-        if (!m_link.waitForData() || !m_link.read(&packet))
-            return fail(m_link.cancelled() ? Cancelled : NoReply);
+        if (!first) {
+            if (m_link.cancelled())
+                return fail(Cancelled);
+            if (m_contiguous >= m_size)
+                break;
+            if (!m_link.waitForData() || !m_link.read(&packet))
+                return fail(m_link.cancelled() ? Cancelled : NoReply);
+        }
+        first = false;
+        work += PacketCost + packet.body().size();
+        bool gained = false;
         if (packet.command() == FileServerLink::DataCommand) {
-            const qint64 before = m_contiguous;
-            taken = takeBlock(packet);
+            const Outcome taken = takeBlock(packet, &gained);
             if (taken != Done)
                 return fail(taken);
-            if (m_contiguous > before) {
-                fruitless = 0;
-                m_link.startStallClock();
-            } else if (m_link.stalled()) {
-                return fail(NoReply);
-            }
-            continue;
-        }
-        if (packet.command() == FileServerLink::CancelCommand)
+        } else if (packet.command() == FileServerLink::CancelCommand) {
             return fail(ServerCancelled);
-        // The server is to send again from where the data is whole.
-        if (++fruitless > MaxFruitlessRequests)
-            return fail(NotData);
-        requestData(m_contiguous);
+        } else {
+            // The server is to send again from where the data is whole.
+            requestData(m_contiguous);
+        }
+        if (!gained && ++fruitless > fruitlessMost)
+            return fail(NoProgress);
+        if (work > workMost)
+            return fail(NoProgress);
+        if (m_contiguous >= qMin(m_size, windowStart + ProgressPerWindow)) {
+            windowStart = m_contiguous;
+            m_link.startStallClock();
+        } else if (m_link.stalled()) {
+            return fail(NoReply);
+        }
     }
     return Done;
 }
@@ -273,6 +296,8 @@ TransferEnding FileDownload::ending(Outcome outcome, const Texts &texts) const
     case NoReply:
     case TemporaryFailed:
         return {TransferEnding::Failed, m_error};
+    case NoProgress:
+        return {TransferEnding::Failed, FileServerLink::stallText()};
     case Refused:
         return {TransferEnding::Failed, texts.refused};
     case InfoFailed:

@@ -37,7 +37,8 @@ public:
         ReplaceFailed,   // the target cannot be replaced
         ExtractFailed,   // the folder's zip is damaged or unsafe
         TooLarge,        // the folder's zip unpacks to far more than its size
-        NoSpace          // the file or the unpacked folder does not fit on the disk
+        NoSpace,         // the file or the unpacked folder does not fit on the disk
+        NoProgress       // the data costs far more than the file without completing it
     };
 
     // The failures each thread words itself; the caller fills in the code.
@@ -88,7 +89,8 @@ private:
     Outcome prepareTemporary(const QString &target, const QString &temporarySuffix);
     Outcome receiveBlocks();
     Outcome place(const QString &target, bool folder);
-    Outcome takeBlock(const FPacket &block);
+    // gained: whether the block brought a byte that was not there.
+    Outcome takeBlock(const FPacket &block, bool *gained);
     bool writePending();
     void requestData(qint64 offset);
     Outcome fail(Outcome outcome);

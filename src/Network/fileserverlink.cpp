@@ -16,8 +16,33 @@ constexpr qint64 ReadQueueBytes = 256 * 1024;
 constexpr int CipherTypeByte = 13;
 
 std::atomic<int> expiredWaitCount{0};
+std::atomic<TransferClock> clockOverride{nullptr};
+
+constexpr qint64 Never = std::numeric_limits<qint64>::max();
+
+qint64 later(qint64 msecs)
+{
+    return FileServerLink::now() + msecs;
+}
+
+// The next blocking wait: a slice, never past the deadline.
+int sliceUntil(qint64 deadline)
+{
+    return int(qBound<qint64>(0, deadline - FileServerLink::now(), SliceMsecs));
+}
 
 } // namespace
+
+void FileServerLink::setClock(TransferClock now)
+{
+    clockOverride = now;
+}
+
+qint64 FileServerLink::now()
+{
+    const TransferClock clock = clockOverride.load();
+    return clock ? clock() : QDeadlineTimer::current().deadline();
+}
 
 FileServerLink::FileServerLink(const std::atomic<bool> *cancel, const FileTransferTimeouts &timeouts)
     : m_cancel(cancel)
@@ -70,27 +95,25 @@ bool FileServerLink::waitForData()
 
 void FileServerLink::startStallClock()
 {
-    m_stall.setRemainingTime(m_timeouts.stallMsecs);
+    m_stallAt = later(m_timeouts.stallMsecs);
 }
 
 void FileServerLink::stopStallClock()
 {
-    m_stall = QDeadlineTimer(QDeadlineTimer::Forever);
+    m_stallAt = Never;
 }
 
 bool FileServerLink::stalled()
 {
-    if (!m_stall.hasExpired())
+    if (now() < m_stallAt)
         return false;
-    m_error = tr("The file server did not answer in time");
+    m_error = stallText();
     return true;
 }
 
 bool FileServerLink::waitReadable(int msecs)
 {
-    QDeadlineTimer deadline(msecs);
-    if (m_stall < deadline)
-        deadline = m_stall;
+    const qint64 deadline = qMin(later(msecs), m_stallAt);
     while (true) {
         if (cancelled()) {
             m_error.clear();
@@ -100,8 +123,7 @@ bool FileServerLink::waitReadable(int msecs)
             m_error = m_socket.errorString();
             return false;
         }
-        const int slice = int(qMin<qint64>(SliceMsecs, qMax<qint64>(0, deadline.remainingTime())));
-        if (m_socket.waitForReadyRead(slice))
+        if (m_socket.waitForReadyRead(sliceUntil(deadline)))
             return true;
         // A wait that merely ran out leaves the socket's error as it was; the
         // state tells a closed connection from a slow one.
@@ -109,9 +131,9 @@ bool FileServerLink::waitReadable(int msecs)
             m_error = m_socket.errorString();
             return false;
         }
-        if (deadline.hasExpired()) {
+        if (now() >= deadline) {
             ++expiredWaitCount;
-            m_error = tr("The file server did not answer in time");
+            m_error = stallText();
             return false;
         }
     }
@@ -176,28 +198,47 @@ bool FileServerLink::read(FPacket *packet)
 
 bool FileServerLink::drain(qint64 limit)
 {
-    QDeadlineTimer deadline(m_timeouts.writeMsecs);
-    while (m_socket.bytesToWrite() > limit) {
+    return waitQueued(limit, false) == Drained::Done;
+}
+
+bool FileServerLink::answerWaiting()
+{
+    // A wait of no time takes in what has arrived.
+    return hasData() || m_socket.waitForReadyRead(0) || hasData();
+}
+
+FileServerLink::Drained FileServerLink::drainUnlessAnswered(qint64 limit)
+{
+    return waitQueued(limit, true);
+}
+
+FileServerLink::Drained FileServerLink::waitQueued(qint64 limit, bool watchAnswers)
+{
+    const qint64 deadline = later(m_timeouts.writeMsecs);
+    while (true) {
+        if (m_socket.bytesToWrite() <= limit)
+            return Drained::Done;
+        // Bytes of ours are still queued: the server cannot have them yet.
+        if (watchAnswers && answerWaiting())
+            return Drained::Answered;
         if (cancelled()) {
             m_error.clear();
-            return false;
+            return Drained::Failed;
         }
         if (m_socket.flush())
             continue;
-        const int slice = int(qMin<qint64>(SliceMsecs, qMax<qint64>(0, deadline.remainingTime())));
-        if (m_socket.waitForBytesWritten(slice))
+        if (m_socket.waitForBytesWritten(sliceUntil(deadline)))
             continue;
         if (m_socket.state() != QAbstractSocket::ConnectedState) {
             m_error = m_socket.errorString();
-            return false;
+            return Drained::Failed;
         }
-        if (deadline.hasExpired()) {
+        if (now() >= deadline) {
             ++expiredWaitCount;
-            m_error = tr("The file server did not answer in time");
-            return false;
+            m_error = stallText();
+            return Drained::Failed;
         }
     }
-    return true;
 }
 
 void FileServerLink::followOwner(QThread *thread, QObject *owner, std::atomic<bool> *cancel)

@@ -2,11 +2,11 @@
 #define FILESERVERLINK_H
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QString>
 #include <QTcpSocket>
 
 #include <atomic>
+#include <limits>
 
 class FPacket;
 class Packet;
@@ -19,9 +19,13 @@ struct FileTransferTimeouts
     int connectMsecs = 3000;
     int replyMsecs = 30000;
     int writeMsecs = 30000;
-    // A download that gets no new byte of its file for this long has stalled.
+    // A download whose file grows too little for this long has stalled.
     int stallMsecs = 30000;
 };
+
+// Milliseconds of a steady clock, by which every wait of a transfer is
+// measured.
+using TransferClock = qint64 (*)();
 
 // One transfer thread's connection to the file server: blocking waits in
 // short slices, so that a cancel request or a closed connection ends them at
@@ -60,6 +64,13 @@ public:
     bool read(FPacket *packet);
     // Waits while more than limit bytes are queued on the socket.
     bool drain(qint64 limit);
+    // Whether the server has begun a packet, looking at the socket without
+    // waiting.
+    bool answerWaiting();
+    // As drain(), but an answer that arrives while more than limit bytes are
+    // still queued ends the wait too.
+    enum class Drained { Done, Answered, Failed };
+    Drained drainUnlessAnswered(qint64 limit);
 
     // While the stall clock runs every wait also ends once the stall wait
     // has passed since it was last started: a server that trickles, or
@@ -72,6 +83,12 @@ public:
     bool cancelled() const { return m_cancel && m_cancel->load(); }
     // Waits of any link that ran out at their deadline so far, for tests.
     static int expiredWaits();
+    // The clock of every link from now on; null for the monotonic one. Tests
+    // step their own instead of waiting.
+    static void setClock(TransferClock now);
+    static qint64 now();
+    // What a transfer that stalled says.
+    static QString stallText() { return tr("The file server did not answer in time"); }
     // Why the last call failed: the socket's text, or ours for a broken packet.
     QString errorString() const { return m_error; }
 
@@ -81,6 +98,9 @@ public:
 
 private:
     bool waitReadable(int msecs);
+    // Waits while more than limit bytes are queued, until an answer arrives
+    // when watching for one.
+    Drained waitQueued(qint64 limit, bool watchAnswers);
     // Reads the next packet into m_frame, whose room is kept from packet to packet.
     bool readFrame();
     bool readExactly(char *out, int size);
@@ -90,7 +110,8 @@ private:
     FileTransferTimeouts m_timeouts;
     QString m_error;
     QByteArray m_frame;
-    QDeadlineTimer m_stall{QDeadlineTimer::Forever};
+    // When the stall wait runs out, on the transfer clock; never when none runs.
+    qint64 m_stallAt = std::numeric_limits<qint64>::max();
 };
 
 #endif // FILESERVERLINK_H

@@ -133,9 +133,18 @@ FileUpload::Outcome FileUpload::sendChunks(QIODevice *source, qint64 offset, qin
     while (offset < size) {
         if (m_link.cancelled())
             return Cancelled;
-        if (backPressure && !m_link.drain(QueuedLimit)) {
-            m_error = m_link.errorString();
-            return m_link.cancelled() ? Cancelled : NoReply;
+        // The server answers once it holds the whole file: an answer while
+        // chunks are still to go is no result, whatever it says.
+        if (m_link.answerWaiting())
+            return readEarlyAnswer();
+        if (backPressure) {
+            const FileServerLink::Drained drained = m_link.drainUnlessAnswered(QueuedLimit);
+            if (drained == FileServerLink::Drained::Answered)
+                return readEarlyAnswer();
+            if (drained == FileServerLink::Drained::Failed) {
+                m_error = m_link.errorString();
+                return m_link.cancelled() ? Cancelled : NoReply;
+            }
         }
         const int wanted = int(qMin<qint64>(chunkSize, size - offset));
         if (ahead.size() - aheadPos < wanted) {
@@ -167,7 +176,31 @@ FileUpload::Outcome FileUpload::sendChunks(QIODevice *source, qint64 offset, qin
         if (chunkSent)
             chunkSent(length);
     }
-    return readResult();
+    // Nor is one that comes while the last chunks still wait in the queue.
+    switch (m_link.drainUnlessAnswered(0)) {
+    case FileServerLink::Drained::Done:
+        return readResult();
+    case FileServerLink::Drained::Answered:
+        return readEarlyAnswer();
+    case FileServerLink::Drained::Failed:
+        break;
+    }
+    m_error = m_link.errorString();
+    return m_link.cancelled() ? Cancelled : NoReply;
+}
+
+FileUpload::Outcome FileUpload::readEarlyAnswer()
+{
+    Packet answer;
+    if (!m_link.read(&answer)) {
+        m_error = m_link.errorString();
+        return m_link.cancelled() ? Cancelled : NoReply;
+    }
+    m_unexpectedCommand = answer.command();
+    if (answer.command() == FileServerLink::CancelCommand)
+        return ServerCancelled;
+    qCWarning(lcTransfer) << "the file server answered" << answer.command() << "before it had the whole file";
+    return Unexpected;
 }
 
 FileUpload::Outcome FileUpload::readResult()

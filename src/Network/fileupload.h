@@ -25,7 +25,7 @@ public:
         NoReply,         // silence, a closed connection or a broken packet: link's text
         Refused,         // 624: the first parameter is the code
         ServerCancelled, // 629
-        Unexpected,      // any other answer, or a result that does not say stored
+        Unexpected,      // any other answer, a result before the last chunk left, or one that does not say stored
         ReadFailed       // the source cannot be read: its own text
     };
 
@@ -70,6 +70,8 @@ private:
                                  const QByteArray &md5, qint64 *offset);
     Outcome sendChunks(QIODevice *source, qint64 offset, qint64 size);
     Outcome readResult();
+    // An answer that came before the last chunk had left: a cancel, or no result.
+    Outcome readEarlyAnswer();
 
     FileServerLink &m_link;
     QString m_siteId;

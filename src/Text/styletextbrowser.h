@@ -246,7 +246,8 @@ private:
         int kind = 0;
     };
     void clipDownloaded(const ClipDownload &clip, const QString &localPath);
-    void clipDownloadFailed(const ClipDownload &clip, const QString &localPath);
+    // why: what the bubble says instead of the failed download's text.
+    void clipDownloadFailed(const ClipDownload &clip, const QString &localPath, const QString &why = QString());
 
     QTextFrame *frameOf(const QString &msgId) const;
     // Frame of a card: border, padding and the avatar margins.

@@ -8,6 +8,7 @@
 #include "Platform/mediamodule.h"
 #include "Platform/mediaplayer.h"
 #include "Network/chattransferkeeper.h"
+#include "Network/fieldbounds.h"
 #include "Text/durationprobequeue.h"
 #include "Text/messagefiles.h"
 #include "Text/bubblepalette.h"
@@ -58,9 +59,20 @@ void StyleTextBrowser::downloadVoice(const QString &host, quint16 port, const QS
                                      const QString &senderId, const QString &, const QString &msgId,
                                      const QString &fileName, qulonglong size, int type)
 {
-    FileSocketThreadForDownload *thread = createViewDownload(host, port, fileServerSite());
-    m_clipDownloads.insert(thread);
     const ClipDownload clip{msgId, senderId, fileName, size, type};
+    // What the message announces and what the file server then does: no
+    // clip larger than a recording is fetched without the user asking.
+    if (type == KindVoice && size > quint64(FieldBounds::VoiceClipBytes)) {
+        // Said once the message stands, like any other end of the download.
+        const QString why = tr("Voice message not downloaded: %1 is larger than a voice message can be").arg(fileName);
+        QMetaObject::invokeMethod(this, [this, clip, why] { clipDownloadFailed(clip, QString(), why); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    FileSocketThreadForDownload *thread = createViewDownload(host, port, fileServerSite());
+    if (type == KindVoice)
+        thread->maximumSize = FieldBounds::VoiceClipBytes;
+    m_clipDownloads.insert(thread);
     connect(thread, &FileSocketThreadForDownload::error, this, [this, thread, clip](const QString &localPath) {
         m_clipDownloads.remove(thread);
         clipDownloadFailed(clip, localPath);
@@ -114,7 +126,7 @@ void StyleTextBrowser::clipDownloaded(const ClipDownload &clip, const QString &l
                  MessageState::State(state));
 }
 
-void StyleTextBrowser::clipDownloadFailed(const ClipDownload &clip, const QString &localPath)
+void StyleTextBrowser::clipDownloadFailed(const ClipDownload &clip, const QString &localPath, const QString &why)
 {
     const QString &senderId = clip.senderId;
     const bool own = !senderId.isEmpty() && senderId == ownUserId();
@@ -126,6 +138,8 @@ void StyleTextBrowser::clipDownloadFailed(const ClipDownload &clip, const QStrin
         text = tr("Voice failed download %1").arg(QDir::toNativeSeparators(localPath));
     else if (type == KindVideo)
         text = tr("Video failed download %1").arg(QDir::toNativeSeparators(localPath));
+    if (!why.isEmpty())
+        text = why;
     const QDateTime now = QDateTime::currentDateTime();
     QTextFrame *placeholder = frameOf(msgId);
     if (placeholder && placeholder->frameFormat().property(MsgKind).toInt() == KindVoice

@@ -48,6 +48,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QStackedWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -141,6 +142,7 @@ private slots:
     void voiceDeviceIsOneForAllPages();
     void receivedVoiceShowsAsCard();
     void closingThePageDuringTransfersIsSafe();
+    void fileStoredBeforeItWasSentIsNotSent();
     void unknownPeerShowsWhoItIs_data();
     void unknownPeerShowsWhoItIs();
     void cancelledScreenshotChangesNothing_data();
@@ -649,6 +651,44 @@ void TestPersonPage::receivedVoiceShowsAsCard()
     QVERIFY(!msgId.isEmpty());
     QTRY_VERIFY(frameWithId(*person->view(), msgId));
     QCOMPARE(frameWithId(*person->view(), msgId)->frameFormat().property(MsgKind).toInt(), int(KindVoice));
+}
+
+// A file server that says "stored" after the first chunk and reads no more:
+// the file dropped on the input box fails on its card, and no message names
+// a file the server does not have.
+void TestPersonPage::fileStoredBeforeItWasSentIsNotSent()
+{
+    PersonChatDialog *person = page();
+    const int sent = sentMessages();
+    const QString file = m_files.path() + QStringLiteral("/told-stored.bin");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QVERIFY(out.write(QByteArray(16 << 20, 'e')) == 16 << 20);
+    out.close();
+    FileServer::Knobs early;
+    early.doneAfterFirstChunk = true;
+    m_server.files().setKnobs(early);
+    const auto honestAgain = qScopeGuard([this] { m_server.files().setKnobs(FileServer::Knobs()); });
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QWidget *input = person->composer()->input()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input, &drop);
+
+    const auto cardStatus = [person] {
+        for (QTextFrame *frame : person->view()->document()->rootFrame()->childFrames()) {
+            const QTextFrameFormat format = frame->frameFormat();
+            if (format.property(MsgKind).toInt() == KindFile
+                && format.property(MsgCardName).toString() == QLatin1String("told-stored.bin"))
+                return format.property(MsgStatusText).toString();
+        }
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(cardStatus(), QStringLiteral("Unknow error"), scaledMsecs(30000));
+    QCOMPARE(sentMessages(), sent);
 }
 
 void TestPersonPage::closingThePageDuringTransfersIsSafe()

@@ -1,12 +1,16 @@
 // Transfers against a file server that is out to harm: blocks that bring
-// nothing new, folders that unpack to far more than they weigh, files larger
-// than the disk; and what lands where the user saves keeps the user's modes.
+// nothing new or a byte at a time, an upload said to be stored before it was
+// sent, folders that unpack to far more than they weigh, files larger than
+// the disk; and what lands where the user saves keeps the user's modes.
 #include "Network/privatefiles.h"
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
+#include "Network/filesocketthreadforupload.h"
+#include "Network/imagesocketthreadforupload.h"
 #include "Network/transferpaths.h"
 #include "fileserver.h"
 #include "support/loopbackfileserver.h"
+#include "support/steppedtransferclock.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -129,6 +133,130 @@ private slots:
         QVERIFY2(m_files.server->dataBlocksSent() < FileServer::LoopBlocks,
                  qPrintable(QString::number(m_files.server->dataBlocksSent())));
         QCOMPARE(entries(QString()), QStringList());
+    }
+
+    void blocksThatBringNothingEndWithinTheirBudget_data() { blocksThatBringNothingStall_data(); }
+
+    // With no clock that moves, no wait can run out: what ends the download
+    // is the count of blocks that brought nothing, a few more than the file
+    // has blocks, however many the server would send.
+    void blocksThatBringNothingEndWithinTheirBudget()
+    {
+        QFETCH(int, script);
+        SteppedTransferClock clock;
+        const qint64 size = 1 << 20;
+        const QString id = m_files.server->addFile(QStringLiteral("f.bin"), QByteArray(int(size), 'f'));
+        FileServer::Knobs knobs;
+        knobs.dataScript = FileServer::DataScript(script);
+        // One block a turn, so the count is what the client took in, not what
+        // the server got ahead with.
+        knobs.blockDelayMsecs = 1;
+        m_files.server->setKnobs(knobs);
+        // 64 and one for each of the file's 128 blocks, the first block, and
+        // what the server sends before it hears the hang-up; it would send
+        // 5000.
+        const int most = 64 + 128 + 1 + 100;
+
+        FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
+        down.siteId = Site;
+        down.download(id, QStringLiteral("f.bin"), path("f.bin"), false, false);
+        QVERIFY(finishes(&down));
+        QCOMPARE(down.transferState, int(FileSocketForChat::Failed));
+        QCOMPARE(down.errorText, QStringLiteral("The file server did not answer in time"));
+        const int first = m_files.server->dataBlocksSent();
+        QVERIFY2(first <= most, qPrintable(QString::number(first)));
+
+        FileSocketThreadForDownload fetch(Host, m_files.server->port());
+        fetch.siteId = Site;
+        QSignalSpy failed(&fetch, &FileSocketThreadForDownload::error);
+        fetch.download(id, path("g.bin"));
+        QVERIFY(finishes(&fetch));
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(1).toString(), QStringLiteral("The file server did not answer in time"));
+        QVERIFY2(m_files.server->dataBlocksSent() - first <= most, qPrintable(QString::number(m_files.server->dataBlocksSent() - first)));
+        QCOMPARE(entries(QString()), QStringList());
+    }
+
+    // One new byte every 20 s restarted the 30 s wait for ever. The file
+    // must grow by a good deal within each wait, so two steps of 20 s end
+    // both kinds of download, in whatever order the byte and the step land.
+    void trickleCannotHoldADownloadOpen()
+    {
+        SteppedTransferClock clock;
+        const QString id = m_files.server->addFile(QStringLiteral("f.bin"), QByteArray(5 * 8192, 'f'));
+        FileServer::Knobs knobs;
+        knobs.dataScript = FileServer::DataScript::Trickle;
+        m_files.server->setKnobs(knobs);
+        const auto trickleTwice = [this, &clock](int before) {
+            // The first block has gone: the download waits for data.
+            QTRY_COMPARE(m_files.server->dataBlocksSent(), before + 1);
+            for (int step = 0; step < 2; ++step) {
+                clock.advance(20000);
+                m_files.server->trickle();
+            }
+        };
+
+        FileSocketForChat down(QStringLiteral("T"), Host, m_files.server->port());
+        down.siteId = Site;
+        down.download(id, QStringLiteral("f.bin"), path("f.bin"), false, false);
+        trickleTwice(0);
+        QVERIFY(finishes(&down));
+        QCOMPARE(down.transferState, int(FileSocketForChat::Failed));
+        QCOMPARE(down.errorText, QStringLiteral("The file server did not answer in time"));
+
+        FileSocketThreadForDownload fetch(Host, m_files.server->port());
+        fetch.siteId = Site;
+        QSignalSpy failed(&fetch, &FileSocketThreadForDownload::error);
+        const int sent = m_files.server->dataBlocksSent();
+        fetch.download(id, path("g.bin"));
+        trickleTwice(sent);
+        QVERIFY(finishes(&fetch));
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(1).toString(), QStringLiteral("The file server did not answer in time"));
+        QCOMPARE(entries(QString()), QStringList());
+    }
+
+    // "Stored" after the first chunk, while most of the file has not left:
+    // no upload thread takes that for the result. The server reads no more,
+    // so the file (larger than what the system queues) cannot all leave.
+    void storedBeforeTheLastChunkIsNoResult()
+    {
+        const QByteArray data(16 << 20, 'u');
+        QFile file(path("u.bin"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+        file.close();
+        FileServer::Knobs knobs;
+        knobs.doneAfterFirstChunk = true;
+        m_files.server->setKnobs(knobs);
+
+        FileSocketForChat chat(QStringLiteral("T"), Host, m_files.server->port());
+        chat.siteId = Site;
+        chat.upload(path("u.bin"), QStringLiteral("u.bin"), QStringLiteral("MINE"), false);
+        QVERIFY(finishes(&chat));
+        QCOMPARE(chat.transferState, int(FileSocketForChat::Failed));
+        QCOMPARE(chat.errorText, QStringLiteral("Unknow error"));
+        QVERIFY(chat.doneBytes < quint64(data.size()));
+
+        FileSocketThreadForUpLoad up(Host, m_files.server->port());
+        up.siteId = Site;
+        QSignalSpy failed(&up, &FileSocketThreadForUpLoad::error);
+        QSignalSpy stored(&up, &FileSocketThreadForUpLoad::down);
+        up.upload(path("u.bin"));
+        QVERIFY(finishes(&up));
+        QCOMPARE(up.state, int(FileSocketThreadForUpLoad::Failed));
+        QCOMPARE(stored.count(), 0);
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(1).toString(), QStringLiteral("Unknow error"));
+
+        ImageSocketThreadForUpLoad pictures(Host, m_files.server->port());
+        pictures.siteId = Site;
+        ImageInfo picture;
+        picture.fileName = QStringLiteral("p.png");
+        picture.fileId = QStringLiteral("P1");
+        picture.data = data;
+        pictures.upload({picture});
+        QVERIFY(finishes(&pictures));
+        QVERIFY(pictures.uploadedIndexes.isEmpty());
     }
 
     void zipBombFolders_data()

@@ -18,6 +18,7 @@
 #include "support/decodework.h"
 #include "support/hugepicture.h"
 #include "support/messageviewfixture.h"
+#include "support/steppedtransferclock.h"
 #include "support/testtime.h"
 #include "Data/Store/userdatabase.h"
 #include "testviewservices.h"
@@ -260,6 +261,51 @@ private slots:
                                            fileId)
                      .isEmpty(),
                  !kept);
+    }
+
+    void hostileServerEndsTheFetch_data()
+    {
+        QTest::addColumn<int>("script");
+        QTest::newRow("the first block again and again") << int(FileServer::DataScript::RepeatedBlocks);
+        QTest::newRow("empty blocks") << int(FileServer::DataScript::EmptyBlocks);
+        QTest::newRow("a new byte every 20 s") << int(FileServer::DataScript::Trickle);
+    }
+
+    // A picture that arrives in an open conversation is fetched by itself;
+    // a server that sends nothing new, or a byte now and then, ends the
+    // fetch with the broken-picture mark, counted in blocks (the clock moves
+    // only by the test's steps), and leaves nothing in the cache.
+    void hostileServerEndsTheFetch()
+    {
+        QFETCH(int, script);
+        SteppedTransferClock clock;
+        const QByteArray data = pngBytes(Qt::red, QSize(600, 600)) + QByteArray(1 << 20, 'p');
+        const QString fileId = m_server->addFile(QStringLiteral("p.png"), data);
+        const QString path = MessageFiles::cachePath(nullptr, fileId, QStringLiteral("p.png"));
+        FileServer::Knobs knobs;
+        knobs.dataScript = FileServer::DataScript(script);
+        knobs.blockDelayMsecs = 1;
+        m_server->setKnobs(knobs);
+        renderMessage(*m_view, QStringLiteral("P"), QStringLiteral("u2"), vmf(QStringLiteral("p.png"), data.size(), fileId),
+                      1, 0, Noon);
+        QVERIFY(m_view->getMovieByUrl(path));
+        if (FileServer::DataScript(script) == FileServer::DataScript::Trickle) {
+            QTRY_COMPARE(m_server->dataBlocksSent(), 1);
+            for (int step = 0; step < 2; ++step) {
+                clock.advance(20000);
+                m_server->trickle();
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), scaledMsecs(20000));
+        // The broken-picture mark, not the picture.
+        const QImage shown = m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown.pixelColor(shown.width() / 2, shown.height() / 2) != QColor(Qt::red));
+        // 64 and one for each block of the file, and what the server sends
+        // before it hears the hang-up.
+        const int most = 64 + data.size() / 8192 + 100;
+        QVERIFY2(m_server->dataBlocksSent() <= most, qPrintable(QString::number(m_server->dataBlocksSent())));
+        QCOMPARE(QDir(MessageFiles::cacheFolder(nullptr)).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void inputAndFacesDecodeAtDisplaySize_data()

@@ -420,6 +420,25 @@ private slots:
         QCOMPARE(uploaded.count(), 0);
     }
 
+    // A server that says "stored" after the first chunk and reads no more:
+    // the card fails instead of saying "File is uploaded", and no message
+    // goes out for a file the server does not have.
+    void uploadStoredBeforeItWasSent()
+    {
+        writeFile(m_dir->path() + QStringLiteral("/f.bin"), sample(16 << 20));
+        FileServer::Knobs knobs;
+        knobs.doneAfterFirstChunk = true;
+        m_server->setKnobs(knobs);
+        QSignalSpy uploaded(m_view.get(), &StyleTextBrowser::sgnFileUploaded);
+        QDateTime last = Noon;
+        QTextCursor cursor(m_view->document());
+        m_view->addBeginUpload(cursor, last, QStringLiteral("E"), QStringLiteral("me"), m_dir->path() + "/f.bin", Noon);
+        QTRY_COMPARE_WITH_TIMEOUT(prop(*m_view, "E", MsgStatusText).toString(), QStringLiteral("Unknow error"),
+                                  scaledMsecs(20000));
+        QCOMPARE(linkTexts(cardOf(*m_view, "E")), (QStringList{QStringLiteral("Resend"), QStringLiteral("Cancel")}));
+        QCOMPARE(uploaded.count(), 0);
+    }
+
     void downloadCard()
     {
         const QByteArray data = sample(600000);

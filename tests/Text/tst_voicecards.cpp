@@ -7,6 +7,7 @@
 #include "Platform/mediaplayer.h"
 #include "Platform/videoframeloader.h"
 #include "Network/chattransferkeeper.h"
+#include "Network/fieldbounds.h"
 #include "Text/durationprobequeue.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDataStream>
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -336,6 +338,47 @@ private slots:
         }
         QCOMPARE(m_view->document()->rootFrame()->childFrames().indexOf(cardOf(*m_view, "VOICE")), place);
         QVERIFY(cardOf(*m_view, "LATER"));
+    }
+
+    void clipLargerThanARecording_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<QString>("served");
+        QTest::addColumn<QString>("text");
+        const qint64 most = FieldBounds::VoiceClipBytes;
+        QTest::newRow("the message announces it")
+            << most + 1 << QString() << "Voice message not downloaded: big.wav is larger than a voice message can be";
+        QTest::newRow("200 MB") << qint64(200) * 1000 * 1000 << QString()
+                                << "Voice message not downloaded: big.wav is larger than a voice message can be";
+        QTest::newRow("the file server announces it")
+            << qint64(9) << QString::number(most + 1) << "Voice failed download";
+    }
+
+    // A clip that arrives in an open conversation is fetched by itself only
+    // as large as a recording can be; a larger one says so where its card
+    // stands, and nothing of it reaches the cache.
+    void clipLargerThanARecording()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(QString, served);
+        QFETCH(QString, text);
+        FileServer server(Site);
+        QString error;
+        QVERIFY2(server.listen(0, &error), qPrintable(error));
+        m_services.transfers.setEndpoint(QStringLiteral("127.0.0.1"), server.port(), Site);
+        const QString fileId = server.addFile(QStringLiteral("big.wav"), silence(200));
+        FileServer::Knobs knobs;
+        knobs.announcedSize = served;
+        server.setKnobs(knobs);
+        const QString body = QStringLiteral("<VMF><File name=\"big.wav\" size=\"%1\" fshost=\"FileServer_Default\" "
+                                            "type=\"3\">big.wav;%2</File></VMF>")
+                                 .arg(announced)
+                                 .arg(fileId);
+        m_view->appendMessage(QStringLiteral("VOICE"), QStringLiteral("u2"), Noon, QStringLiteral("Anna"), body,
+                              ChatManager::Unread, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->toPlainText().contains(text), scaledMsecs(20000));
+        QVERIFY(prop(*m_view, "VOICE", MsgKind).toInt() != int(KindVoice));
+        QCOMPARE(QDir(MessageFiles::cacheFolder(nullptr)).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // The real media module, where GStreamer plays files.

@@ -55,6 +55,7 @@ FileConnection::FileConnection(int id, QTcpSocket *socket, FileServer *server)
         if (m_source && !m_blockPending)
             sendNextBlock();
     });
+    connect(server, &FileServer::trickleStep, this, &FileConnection::sendTrickle);
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         m_closing = true;
         deleteLater();
@@ -69,6 +70,8 @@ FileConnection::~FileConnection()
 
 void FileConnection::onReadyRead()
 {
+    if (m_deaf)
+        return;
     if (m_server->knobs().silent) {
         qCDebug(lcTestServer) << "file #" << m_id << "stays silent, as the test asked";
         m_server->countSilentBytes(m_socket->readAll().size());
@@ -91,7 +94,7 @@ void FileConnection::onReadyRead()
         if (!writePending() && !m_closing)
             hangUp();
     });
-    while (!m_closing) {
+    while (!m_closing && !m_deaf) {
         const QByteArray rest =
             QByteArray::fromRawData(m_buffer.constData() + consumed, m_buffer.size() - consumed);
         quint32 length = 0;
@@ -317,6 +320,17 @@ void FileConnection::handleChunk(const FPacket &chunk, const QByteArray &wire)
     }
     if (!countBytes(data.size(), true))
         return;
+    if (m_server->knobs().doneAfterFirstChunk && !f->isComplete()) {
+        qCInfo(lcTestServer) << "file #" << m_id << "says stored after one chunk and reads no more, as the test asked";
+        Packet result(628);
+        result.addProperty(QStringLiteral("ferror"), QStringLiteral("0"));
+        result.addProperty(QStringLiteral("fguid"), f->id);
+        sendPacket(result);
+        // What the client still sends stays in the system's queues.
+        m_deaf = true;
+        m_socket->setReadBufferSize(1);
+        return;
+    }
     if (f->isComplete())
         finishUpload();
 }
@@ -509,7 +523,8 @@ void FileConnection::sendBlock()
             return;
         if (!m_plan.isEmpty() || m_strayPending || m_loopsLeft > 0) {
             sendNextBlock();
-        } else if (m_server->knobs().dataScript != FileServer::DataScript::WithGap) {
+        } else if (m_server->knobs().dataScript != FileServer::DataScript::WithGap
+                   && m_server->knobs().dataScript != FileServer::DataScript::Trickle) {
             endDownload();
         }
         return;
@@ -536,6 +551,19 @@ QByteArray FileConnection::sourceBytes(qint64 offset, qint64 length)
     return m_readAhead.mid(int(offset - m_readAheadAt), int(length));
 }
 
+void FileConnection::sendTrickle()
+{
+    const FileServer::StoredFile *f = m_server->storedFile(m_downloadId);
+    if (!m_source || m_closing || !f || m_trickleAt < 0 || m_trickleAt >= f->size)
+        return;
+    FPacket block(625);
+    block.addProperty(QStringLiteral("fpointer"), QString::number(m_trickleAt));
+    block.setData(sourceBytes(m_trickleAt, 1));
+    sendFPacket(block);
+    m_server->countDataBlock();
+    ++m_trickleAt;
+}
+
 void FileConnection::endDownload()
 {
     const QString id = m_downloadId;
@@ -545,6 +573,7 @@ void FileConnection::endDownload()
     m_planned = m_sequential = m_strayPending = false;
     m_plan.clear();
     m_loopsLeft = 0;
+    m_trickleAt = -1;
     if (m_server->storedFile(id))
         m_server->notifyDownloaded(id);
 }
@@ -581,6 +610,10 @@ void FileConnection::planBlocks(qint64 size)
         break;
     case FileServer::DataScript::PastEnd:
         m_plan.append(qMakePair(qMax<qint64>(0, size - 10), qint64(BlockSize)));
+        break;
+    case FileServer::DataScript::Trickle:
+        m_plan.append(blocks.value(0, qMakePair(qint64(0), qint64(0))));
+        m_trickleAt = m_plan.first().second;
         break;
     case FileServer::DataScript::EmptyBlocks:
     case FileServer::DataScript::RepeatedBlocks: {

@@ -40,6 +40,7 @@ private:
     void sendBlock();
     void planBlocks(qint64 size);
     void endDownload();
+    void sendTrickle();
     // Counts moved data bytes against the cancel and drop knobs; false when the transfer ends here.
     bool countBytes(qint64 bytes, bool uploading);
 
@@ -86,6 +87,8 @@ private:
     // length), and how many more times: a script that never ends stays bounded.
     QPair<qint64, qint64> m_loopBlock;
     int m_loopsLeft = 0;
+    qint64 m_trickleAt = -1; // the next byte the trickle script sends, -1 when none
+    bool m_deaf = false;     // the test asked for nothing more to be read
     qint64 m_moved = 0;   // data bytes of the current transfer
     quint32 m_nextId = 0; // request ids of what this side sends
 };

@@ -27,7 +27,8 @@ public:
         WithGap,        // the second block left out, then a stray file information
         PastEnd,        // one block that runs past the announced size
         EmptyBlocks,    // the first block, then empty blocks where it ended, without end
-        RepeatedBlocks  // the first block, then the same block again and again
+        RepeatedBlocks, // the first block, then the same block again and again
+        Trickle         // the first block, then one new byte at each trickle()
     };
 
     // Blocks an endless script sends at most, so that it ends even when no
@@ -48,6 +49,7 @@ public:
         QString announcedSize;        // file information announces this size (null: the real one)
         qint64 acceptOffset = -1;     // accept offers at this offset (-1: what is held)
         QString failedInformationId;  // this file's information carries "ferror" 513
+        bool doneAfterFirstChunk = false; // answer an upload's first chunk with "stored" and read no more
     };
 
     struct StoredFile
@@ -87,6 +89,8 @@ public:
     StoredFile *storedFile(const QString &id);
     void notifyUploaded(const QString &id) { emit uploaded(id); }
     void notifyDownloaded(const QString &id) { emit downloaded(id); }
+    // Every download of the trickle script sends its next byte.
+    void trickle() { emit trickleStep(); }
     // Data blocks sent to downloads so far.
     int dataBlocksSent() const { return m_dataBlocks; }
     void countDataBlock() { ++m_dataBlocks; }
@@ -97,6 +101,7 @@ public:
 signals:
     void uploaded(const QString &fileId);
     void downloaded(const QString &fileId);
+    void trickleStep();
 
 private:
     void onNewConnection();

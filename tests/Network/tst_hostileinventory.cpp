@@ -17,10 +17,13 @@
 #include "Data/recentmodel.h"
 #include "Data/webapplicationservice.h"
 #include "Group/Engine/groupmanager.h"
+#include "Group/groupsettingwidget.h"
+#include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
 #include "Network/fieldinventory.h"
 #include "Network/messagestate.h"
 #include "Tool/elidinglabel.h"
+#include "Tool/groupnoticeedit.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "company.h"
@@ -161,7 +164,16 @@ private:
     Seen groupMessageSubject(const QString &hostile);
     // A group message's notice that says it was read elsewhere, with the
     // field as its subject or the group's name: stored from the notice alone.
-    Seen readGroupNotice(bool subject, const QString &hostile);
+    enum class NoticeField { Subject, GroupName, SenderName };
+    Seen readGroupNotice(NoticeField field, const QString &hostile);
+    // The group's notice or description as the owner set it on the server,
+    // fetched as the group tab does on showing the group's settings pane.
+    Seen groupPaneText(bool notice, const QString &hostile);
+    GroupSettingWidget *groupPane(const QString &groupId);
+    // A group the user is added to, its description the field.
+    Seen addedGroupDescription(const QString &hostile);
+    // A member's group message, the server naming its sender by the field.
+    Seen groupMessageSender(const QString &hostile);
     // A friend request pushed with the field as the asker's name or the
     // reason, the inbox opened by a click in the list.
     Seen friendRequest(bool name, const QString &hostile);
@@ -207,9 +219,15 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::GroupEvent, "group name"), [](T &t, const QString &h) { return t.groupName(h); }},
         {rowKey(Command::GroupFetch, "subject"), [](T &t, const QString &h) { return t.groupMessageSubject(h); }},
         {rowKey(Command::GroupMessageNotice, "subject"),
-         [](T &t, const QString &h) { return t.readGroupNotice(true, h); }},
+         [](T &t, const QString &h) { return t.readGroupNotice(NoticeField::Subject, h); }},
         {rowKey(Command::GroupMessageNotice, "group name"),
-         [](T &t, const QString &h) { return t.readGroupNotice(false, h); }},
+         [](T &t, const QString &h) { return t.readGroupNotice(NoticeField::GroupName, h); }},
+        {rowKey(Command::GroupMessageNotice, "sender name"),
+         [](T &t, const QString &h) { return t.readGroupNotice(NoticeField::SenderName, h); }},
+        {rowKey(Command::GroupNotice, "notice"), [](T &t, const QString &h) { return t.groupPaneText(true, h); }},
+        {rowKey(Command::GroupInfo, "description"), [](T &t, const QString &h) { return t.groupPaneText(false, h); }},
+        {rowKey(Command::GroupEvent, "description"), [](T &t, const QString &h) { return t.addedGroupDescription(h); }},
+        {rowKey(Command::GroupFetch, "sender name"), [](T &t, const QString &h) { return t.groupMessageSender(h); }},
         {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
         {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
         {rowKey(Command::Verification, "reason"), [](T &t, const QString &h) { return t.friendRequest(false, h); }},
@@ -256,7 +274,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::MessageFetch, "body elements"),
         row(Command::MessageFetch, "body file names"),
         row(Command::MessageFetch, "body, stored"),
-        row(Command::GroupMessageNotice, "sender name"),
         row(Command::MessageFetch, "attachments"),
         row(Command::MessageFetch, "receivers, not of a bulk message"),
         row(Command::Login, "role document"),
@@ -283,17 +300,13 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GroupCreate, "description"),
         row(Command::GroupRename, "group name"),
         row(Command::GroupInfo, "picture path"),
-        row(Command::GroupInfo, "description"),
-        row(Command::GroupNotice, "notice"),
         row(Command::GroupMembers, "members"),
         row(Command::GroupMembers, "card names"),
         row(Command::GroupCard, "card name"),
-        row(Command::GroupEvent, "description"),
         row(Command::GroupEvent, "owner name"),
         row(Command::GroupEvent, "picture path"),
         row(Command::GroupEvent, "joiners and leavers"),
         row(Command::GroupEvent, "member's card name"),
-        row(Command::GroupFetch, "sender name"),
         row(Command::ContactList, "contacts and folders"),
         row(Command::ContactList, "folder names"),
         row(Command::CategoryCreate, "folder name"),
@@ -603,28 +616,122 @@ Seen TestHostileInventory::groupMessageSubject(const QString &hostile)
             index.data(NoteRole).toString()};
 }
 
-Seen TestHostileInventory::readGroupNotice(bool subject, const QString &hostile)
+Seen TestHostileInventory::readGroupNotice(NoticeField field, const QString &hostile)
 {
     if (!group())
         return {};
     const QString msgId = newId();
+    const auto either = [&](NoticeField which, const char *otherwise) {
+        return field == which ? hostile : QLatin1String(otherwise);
+    };
     Packet notice(Command::GroupMessageNotice);
-    notice.setParameters({m_groupId, subject ? QStringLiteral("Everyone") : hostile, msgId, Anna,
-                          QStringLiteral("S10001"), QStringLiteral("Anna"),
+    notice.setParameters({m_groupId, either(NoticeField::GroupName, "Everyone"), msgId, Anna, QStringLiteral("S10001"),
+                          either(NoticeField::SenderName, "Anna"),
                           QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
-    notice.addProperty(QStringLiteral("subject"), subject ? hostile : QStringLiteral("hello"));
+    notice.addProperty(QStringLiteral("subject"), either(NoticeField::Subject, "hello"));
     notice.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
     notice.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
     countFromHere();
     m_server.push(m_server.connectionOf(QStringLiteral("demo")), notice);
     // Stored as read and not listed: the list shows what is new.
+    const char *column = field == NoticeField::Subject     ? "Msg_Subject"
+                         : field == NoticeField::GroupName ? "Group_Name"
+                                                           : "Sender_Name";
     const auto stored = [&] {
-        return queryValue(subject ? "SELECT Msg_Subject FROM vel_Msg_Group WHERE Msg_ID = ?"
-                                  : "SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ?",
+        return queryValue(QStringLiteral("SELECT %1 FROM vel_Msg_Group WHERE Msg_ID = ?")
+                              .arg(QLatin1String(column)),
                           {msgId});
     };
     if (!QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000))) {
         QTest::qFail("the notice was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    return {stored().toString(), QString()};
+}
+
+GroupSettingWidget *TestHostileInventory::groupPane(const QString &groupId)
+{
+    GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget(*runningApp()->dataManager());
+    pane->initCurrentGroupSettingWidget(groupId);
+    pane->show();
+    return pane;
+}
+
+Seen TestHostileInventory::groupPaneText(bool notice, const QString &hostile)
+{
+    GroupData *group = this->group();
+    if (!group)
+        return {};
+    Company::Group *set = m_server.company().group(m_groupId);
+    (notice ? set->notice : set->description) = hostile;
+    GroupNoticeEdit *edit = groupPane(m_groupId)->findChild<GroupNoticeEdit *>(
+        notice ? QStringLiteral("textEdit_notice") : QStringLiteral("textEdit_describe"));
+    const auto stored = [&] { return notice ? group->notice() : group->description(); };
+    const QString before = stored();
+    const QString shownBefore = edit->toPlainText();
+    countFromHere();
+    CommonSocket *socket = runningApp()->dataManager()->socket();
+    if (notice)
+        socket->addGroupGetNoticePacket(m_groupId);
+    else
+        socket->addGroupGetInfoPacket(m_groupId);
+    // The pane's box holds less than the record: shown is where it starts.
+    const auto shown = [&] {
+        const QString text = edit->toPlainText();
+        return stored() != before && text != shownBefore && stored().startsWith(text);
+    };
+    if (!QTest::qWaitFor(shown, scaledMsecs(20000))) {
+        QTest::qFail(qPrintable(QStringLiteral("the pane does not show it: %1 stored, %2 shown")
+                                    .arg(stored().size())
+                                    .arg(edit->toPlainText().size())),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return {stored(), edit->toPlainText()};
+}
+
+Seen TestHostileInventory::addedGroupDescription(const QString &hostile)
+{
+    const QString id = QStringLiteral("G") + newId().left(8);
+    Packet added(Command::GroupEvent);
+    added.setParameters({QStringLiteral("EGC"), id, QStringLiteral("Added"),
+                         QString::number(QDateTime::currentMSecsSinceEpoch() * 1000), Anna, QStringLiteral("S10001"),
+                         QStringLiteral("Anna")});
+    added.addProperty(QStringLiteral("desc"), hostile);
+    added.addProperty(QStringLiteral("type"), QStringLiteral("0"));
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), added);
+    GroupData *record = nullptr;
+    if (!QTest::qWaitFor([&] { return (record = runningApp()->dataManager()->groupManager()->groupData(id)); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("the group was not added", __FILE__, __LINE__);
+        return {};
+    }
+    // Stored without it: the description on disk is the one a fetch brings.
+    const auto *edit = groupPane(id)->findChild<GroupNoticeEdit *>(QStringLiteral("textEdit_describe"));
+    if (!queryValue("SELECT Group_Desc FROM vel_Group WHERE Group_ID = ?", {id}).toString().isEmpty()) {
+        QTest::qFail("the description was stored as sent", __FILE__, __LINE__);
+        return {};
+    }
+    return {record->description(), edit->toPlainText()};
+}
+
+Seen TestHostileInventory::groupMessageSender(const QString &hostile)
+{
+    if (!group())
+        return {};
+    // The server names a group message's sender as its directory does.
+    Company::Person *anna = m_server.company().person(Anna);
+    const QString name = anna->name;
+    anna->name = hostile;
+    const QString msgId = newId();
+    countFromHere();
+    m_anna.send(groupMessage(m_groupId, msgId, QStringLiteral("hello"), "<VMF><Text>hello</Text></VMF>"));
+    const auto stored = [&] { return queryValue("SELECT Sender_Name FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}); };
+    const bool arrived = QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000));
+    anna->name = name;
+    if (!arrived) {
+        QTest::qFail("the message was not stored", __FILE__, __LINE__);
         return {};
     }
     return {stored().toString(), QString()};

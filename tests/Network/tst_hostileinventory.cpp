@@ -8,11 +8,14 @@
 // its list of gaps; a new row that is in neither fails.
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/boardchatwidget.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/groupmemberpanel.h"
 #include "Chat/verifychatdialog.h"
 #include "Data/basemodel.h"
 #include "Data/baserecentnode.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
+#include "Data/persondata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
 #include "Data/webapplicationservice.h"
@@ -172,6 +175,13 @@ private:
     GroupSettingWidget *groupPane(const QString &groupId);
     // A group the user is added to, its description the field.
     Seen addedGroupDescription(const QString &hostile);
+    // A colleague's name or signature as the server answers for the
+    // profile card, or as a push says the colleague changed it; the
+    // colleague's row listed.
+    enum class ProfileSource { Fetched, Pushed };
+    Seen colleagueProfile(ProfileSource source, bool name, const QString &hostile);
+    // A member's card name in the list of the group page's members.
+    Seen memberCardName(const QString &hostile);
     // A member's group message, the server naming its sender by the field.
     Seen groupMessageSender(const QString &hostile);
     // A friend request pushed with the field as the asker's name or the
@@ -227,6 +237,13 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::GroupNotice, "notice"), [](T &t, const QString &h) { return t.groupPaneText(true, h); }},
         {rowKey(Command::GroupInfo, "description"), [](T &t, const QString &h) { return t.groupPaneText(false, h); }},
         {rowKey(Command::GroupEvent, "description"), [](T &t, const QString &h) { return t.addedGroupDescription(h); }},
+        {rowKey(Command::GetUserInfo, "name"),
+         [](T &t, const QString &h) { return t.colleagueProfile(ProfileSource::Fetched, true, h); }},
+        {rowKey(Command::GetUserInfo, "details, signature and picture path"),
+         [](T &t, const QString &h) { return t.colleagueProfile(ProfileSource::Fetched, false, h); }},
+        {rowKey(Command::UserModified, "details and signature"),
+         [](T &t, const QString &h) { return t.colleagueProfile(ProfileSource::Pushed, false, h); }},
+        {rowKey(Command::GroupMembers, "card names"), [](T &t, const QString &h) { return t.memberCardName(h); }},
         {rowKey(Command::GroupFetch, "sender name"), [](T &t, const QString &h) { return t.groupMessageSender(h); }},
         {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
         {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
@@ -248,12 +265,9 @@ const QSet<QString> &TestHostileInventory::gaps()
     static const QSet<QString> known = {
         row(Command::Login, "display name"),
         row(Command::Login, "company name"),
-        row(Command::GetUserInfo, "name"),
-        row(Command::GetUserInfo, "details, signature and picture path"),
         row(Command::SetUserInfo, "details and signature"),
         row(Command::SetUserInfo, "picture path"),
         row(Command::UserModified, "name"),
-        row(Command::UserModified, "details and signature"),
         row(Command::UserModified, "picture path"),
         row(Command::GetUserConfig, "the user's settings"),
         row(Command::SyncState, "department names"),
@@ -301,7 +315,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GroupRename, "group name"),
         row(Command::GroupInfo, "picture path"),
         row(Command::GroupMembers, "members"),
-        row(Command::GroupMembers, "card names"),
         row(Command::GroupCard, "card name"),
         row(Command::GroupEvent, "owner name"),
         row(Command::GroupEvent, "picture path"),
@@ -714,6 +727,99 @@ Seen TestHostileInventory::addedGroupDescription(const QString &hostile)
         return {};
     }
     return {record->description(), edit->toPlainText()};
+}
+
+Seen TestHostileInventory::colleagueProfile(ProfileSource source, bool name, const QString &hostile)
+{
+    const auto listed = [this] { return recent()->getNode(RecentManager::Person, Anna); };
+    if (!listed()) {
+        m_anna.send(rawMessage(Me, newId(), QStringLiteral("hello"), "<VMF><Text>hello</Text></VMF>"));
+        if (!QTest::qWaitFor([&] { return listed() != nullptr; }, scaledMsecs(20000))) {
+            QTest::qFail("the colleague was not listed", __FILE__, __LINE__);
+            return {};
+        }
+    }
+    PersonData *record = runningApp()->dataManager()->findPersonData(Anna);
+    const auto stored = [&] { return name ? record->name() : record->note(); };
+    Company::Person *anna = m_server.company().person(Anna);
+    const Company::Person kept = *anna;
+    const auto send = [&](const QString &value) {
+        if (source == ProfileSource::Fetched) {
+            (name ? anna->name : anna->signature) = value;
+            runningApp()->dataManager()->socket()->addGetUserInfoPacket(Anna);
+            return;
+        }
+        QString document;
+        QXmlStreamWriter writer(&document);
+        writer.writeStartElement(QStringLiteral("u"));
+        writer.writeStartElement(QStringLiteral("i"));
+        writer.writeAttribute(QStringLiteral("s1"), QStringLiteral("NOTE"));
+        writer.writeCharacters(value);
+        writer.writeEndElement();
+        writer.writeEndElement();
+        Packet changed(Command::UserModified);
+        changed.setParameters({Anna});
+        changed.addProperty(QStringLiteral("content-length"), QString::number(document.toUtf8().size()));
+        changed.setBody(document.toUtf8());
+        m_server.push(m_server.connectionOf(QStringLiteral("demo")), changed);
+    };
+    // A plain value first, so the field's own arrival shows as a change.
+    send(QStringLiteral("plain"));
+    bool arrived = QTest::qWaitFor([&] { return stored() == QLatin1String("plain"); }, scaledMsecs(20000));
+    countFromHere();
+    send(hostile);
+    arrived = arrived && QTest::qWaitFor([&] { return stored().startsWith(QLatin1String("<b>")); }, scaledMsecs(20000));
+    *anna = kept;
+    if (!arrived) {
+        QTest::qFail("the profile did not change", __FILE__, __LINE__);
+        return {};
+    }
+    recentTab()->window()->repaint();
+    const QModelIndex row = recent()->model()->getIndexByNode(listed());
+    const QString shown = name ? row.data(Qt::DisplayRole).toString() : QString();
+    if (name && !shown.startsWith(QLatin1String("<b>"))) {
+        QTest::qFail("the colleague's row does not show the name", __FILE__, __LINE__);
+        return {};
+    }
+    return {stored(), shown};
+}
+
+Seen TestHostileInventory::memberCardName(const QString &hostile)
+{
+    if (!group())
+        return {};
+    Company::Group *set = m_server.company().group(m_groupId);
+    for (Company::GroupMember &member : set->members) {
+        if (member.userId == Anna)
+            member.card = hostile;
+    }
+    recentTab()->CreateChat(BaseNode::Group, m_groupId);
+    GroupChatDialog *page = recentTab()->getGroupDialog(m_groupId);
+    if (!page) {
+        QTest::qFail("no group page", __FILE__, __LINE__);
+        return {};
+    }
+    const QString before = page->memberPanel()->nameMap().value(Anna);
+    countFromHere();
+    // As the page asks on opening.
+    runningApp()->dataManager()->socket()->addGroupListUserPacket(m_groupId);
+    const auto stored = [&] { return page->memberPanel()->nameMap().value(Anna); };
+    if (!QTest::qWaitFor([&] { return stored() != before; }, scaledMsecs(20000))) {
+        QTest::qFail("the card was not listed", __FILE__, __LINE__);
+        return {};
+    }
+    QListView *view = page->memberPanel()->view();
+    QString shown;
+    for (int i = 0; i < view->model()->rowCount(); ++i) {
+        const QModelIndex index = view->model()->index(i, 0);
+        if (index.data(IdRole).toString() == Anna)
+            shown = index.data(Qt::DisplayRole).toString();
+    }
+    if (!shown.startsWith(QLatin1String("<b>"))) {
+        QTest::qFail("the member's row does not show the card", __FILE__, __LINE__);
+        return {};
+    }
+    return {stored(), shown};
 }
 
 Seen TestHostileInventory::groupMessageSender(const QString &hostile)

@@ -7,9 +7,11 @@
 // statements and layout passes. A row this test cannot send yet is named in
 // its list of gaps; a new row that is in neither fails.
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/basechatwidget.h"
 #include "Chat/boardchatwidget.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/groupmemberpanel.h"
+#include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
 #include "Data/basemodel.h"
 #include "Data/baserecentnode.h"
@@ -23,6 +25,7 @@
 #include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
+#include "Text/styletextbrowser.h"
 #include "Network/fieldinventory.h"
 #include "Network/messagestate.h"
 #include "Tool/elidinglabel.h"
@@ -180,6 +183,8 @@ private:
     // colleague's row listed.
     enum class ProfileSource { Fetched, Pushed };
     Seen colleagueProfile(ProfileSource source, bool name, const QString &hostile);
+    // A message's text, one-to-one or in the group, its conversation open.
+    Seen bodyText(bool inGroup, const QString &hostile);
     // A member's card name in the list of the group page's members.
     Seen memberCardName(const QString &hostile);
     // A member's group message, the server naming its sender by the field.
@@ -244,6 +249,12 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::UserModified, "details and signature"),
          [](T &t, const QString &h) { return t.colleagueProfile(ProfileSource::Pushed, false, h); }},
         {rowKey(Command::GroupMembers, "card names"), [](T &t, const QString &h) { return t.memberCardName(h); }},
+        {rowKey(Command::MessageFetch, "body text"), [](T &t, const QString &h) { return t.bodyText(false, h); }},
+        {rowKey(Command::MessageFetch, "body text, a large frame"),
+         [](T &t, const QString &h) { return t.bodyText(false, h); }},
+        {rowKey(Command::GroupFetch, "body text"), [](T &t, const QString &h) { return t.bodyText(true, h); }},
+        {rowKey(Command::GroupFetch, "body text, a large frame"),
+         [](T &t, const QString &h) { return t.bodyText(true, h); }},
         {rowKey(Command::GroupFetch, "sender name"), [](T &t, const QString &h) { return t.groupMessageSender(h); }},
         {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
         {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
@@ -272,16 +283,12 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GetUserConfig, "the user's settings"),
         row(Command::SyncState, "department names"),
         row(Command::SyncState, "departments"),
-        row(Command::GroupFetch, "body text"),
-        row(Command::GroupFetch, "body text, a large frame"),
         row(Command::GroupFetch, "body emoticon codes"),
         row(Command::GroupFetch, "body pictures"),
         row(Command::GroupFetch, "body file offers"),
         row(Command::GroupFetch, "body elements"),
         row(Command::GroupFetch, "body file names"),
         row(Command::GroupFetch, "body, stored"),
-        row(Command::MessageFetch, "body text"),
-        row(Command::MessageFetch, "body text, a large frame"),
         row(Command::MessageFetch, "body emoticon codes"),
         row(Command::MessageFetch, "body pictures"),
         row(Command::MessageFetch, "body file offers"),
@@ -782,6 +789,49 @@ Seen TestHostileInventory::colleagueProfile(ProfileSource source, bool name, con
         return {};
     }
     return {stored(), shown};
+}
+
+Seen TestHostileInventory::bodyText(bool inGroup, const QString &hostile)
+{
+    if (inGroup && !group())
+        return {};
+    const QString msgId = newId();
+    const QByteArray body = "<VMF><Text>" + hostile.toHtmlEscaped().toUtf8() + "</Text></VMF>";
+    recentTab()->CreateChat(inGroup ? BaseNode::Group : BaseNode::Person, inGroup ? m_groupId : Anna);
+    BaseChatWidget *page = inGroup ? static_cast<BaseChatWidget *>(recentTab()->getGroupDialog(m_groupId))
+                                   : recentTab()->getPersonDialog(Anna);
+    if (!page) {
+        QTest::qFail("no conversation page", __FILE__, __LINE__);
+        return {};
+    }
+    countFromHere();
+    m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("hello"), body)
+                        : rawMessage(Me, msgId, QStringLiteral("hello"), body));
+    const auto stored = [&] {
+        return queryValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
+                                  : "SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?",
+                          {msgId});
+    };
+    // The message as the page shows it: from its start to the end of its
+    // run of 'w' (the line telling of the cut is the client's own).
+    const auto shown = [&] {
+        const QString text = page->view()->toPlainText();
+        const int start = text.lastIndexOf(QLatin1String("<b>"));
+        const int end = text.lastIndexOf(QLatin1String("ww"));
+        return start < 0 || end < start ? QString() : text.mid(start, end - start + 2);
+    };
+    if (!QTest::qWaitFor([&] { return !stored().isNull() && !shown().isEmpty(); }, scaledMsecs(20000))) {
+        QTest::qFail("the message is not shown", __FILE__, __LINE__);
+        return {};
+    }
+    // What the stored body holds as text, its elements aside.
+    QString text;
+    QXmlStreamReader reader(stored().toString());
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::Characters)
+            text += reader.text();
+    }
+    return {text, shown()};
 }
 
 Seen TestHostileInventory::memberCardName(const QString &hostile)

@@ -185,8 +185,9 @@ private:
     Seen colleagueProfile(ProfileSource source, bool name, const QString &hostile);
     // A message's text, one-to-one or in the group, its conversation open.
     Seen bodyText(bool inGroup, const QString &hostile);
-    // A member's card name in the list of the group page's members.
-    Seen memberCardName(const QString &hostile);
+    // A member's card name in the list of the group page's members, as the
+    // list the page asks for brings it or as an event says it changed.
+    Seen memberCardName(bool pushed, const QString &hostile);
     // A member's group message, the server naming its sender by the field.
     Seen groupMessageSender(const QString &hostile);
     // A friend request pushed with the field as the asker's name or the
@@ -248,7 +249,9 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
          [](T &t, const QString &h) { return t.colleagueProfile(ProfileSource::Fetched, false, h); }},
         {rowKey(Command::UserModified, "details and signature"),
          [](T &t, const QString &h) { return t.colleagueProfile(ProfileSource::Pushed, false, h); }},
-        {rowKey(Command::GroupMembers, "card names"), [](T &t, const QString &h) { return t.memberCardName(h); }},
+        {rowKey(Command::GroupMembers, "card names"), [](T &t, const QString &h) { return t.memberCardName(false, h); }},
+        {rowKey(Command::GroupEvent, "member's card name"),
+         [](T &t, const QString &h) { return t.memberCardName(true, h); }},
         {rowKey(Command::MessageFetch, "body text"), [](T &t, const QString &h) { return t.bodyText(false, h); }},
         {rowKey(Command::MessageFetch, "body text, a large frame"),
          [](T &t, const QString &h) { return t.bodyText(false, h); }},
@@ -326,7 +329,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GroupEvent, "owner name"),
         row(Command::GroupEvent, "picture path"),
         row(Command::GroupEvent, "joiners and leavers"),
-        row(Command::GroupEvent, "member's card name"),
         row(Command::ContactList, "contacts and folders"),
         row(Command::ContactList, "folder names"),
         row(Command::CategoryCreate, "folder name"),
@@ -834,27 +836,43 @@ Seen TestHostileInventory::bodyText(bool inGroup, const QString &hostile)
     return {text, shown()};
 }
 
-Seen TestHostileInventory::memberCardName(const QString &hostile)
+Seen TestHostileInventory::memberCardName(bool pushed, const QString &hostile)
 {
     if (!group())
         return {};
-    Company::Group *set = m_server.company().group(m_groupId);
-    for (Company::GroupMember &member : set->members) {
-        if (member.userId == Anna)
-            member.card = hostile;
-    }
+    // What the server lists the member by: plain until the field is sent.
+    const auto listAs = [this](const QString &card) {
+        for (Company::GroupMember &member : m_server.company().group(m_groupId)->members) {
+            if (member.userId == Anna)
+                member.card = card;
+        }
+    };
+    listAs(QStringLiteral("plain"));
     recentTab()->CreateChat(BaseNode::Group, m_groupId);
     GroupChatDialog *page = recentTab()->getGroupDialog(m_groupId);
     if (!page) {
         QTest::qFail("no group page", __FILE__, __LINE__);
         return {};
     }
-    const QString before = page->memberPanel()->nameMap().value(Anna);
-    countFromHere();
-    // As the page asks on opening.
-    runningApp()->dataManager()->socket()->addGroupListUserPacket(m_groupId);
     const auto stored = [&] { return page->memberPanel()->nameMap().value(Anna); };
-    if (!QTest::qWaitFor([&] { return stored() != before; }, scaledMsecs(20000))) {
+    const auto rename = [&](const QString &card) {
+        Packet named(Command::GroupEvent);
+        named.setParameters({QStringLiteral("NNN"), m_groupId, QStringLiteral("Everyone"), Anna, card});
+        m_server.push(m_server.connectionOf(QStringLiteral("demo")), named);
+    };
+    // A plain card first, so the field's own arrival shows as a change.
+    rename(QStringLiteral("plain"));
+    bool listed = QTest::qWaitFor([&] { return stored() == QLatin1String("plain"); }, scaledMsecs(20000));
+    countFromHere();
+    if (pushed) {
+        rename(hostile);
+    } else {
+        // As the page asks on opening.
+        listAs(hostile);
+        runningApp()->dataManager()->socket()->addGroupListUserPacket(m_groupId);
+    }
+    listed = listed && QTest::qWaitFor([&] { return stored().startsWith(QLatin1String("<b>")); }, scaledMsecs(20000));
+    if (!listed) {
         QTest::qFail("the card was not listed", __FILE__, __LINE__);
         return {};
     }

@@ -188,6 +188,8 @@ private:
     // A member's card name in the list of the group page's members, as the
     // list the page asks for brings it or as an event says it changed.
     Seen memberCardName(bool pushed, const QString &hostile);
+    // The group's owner named by a pushed transfer (to the same owner).
+    Seen groupOwnerName(const QString &hostile);
     // A member's group message, the server naming its sender by the field.
     Seen groupMessageSender(const QString &hostile);
     // A friend request pushed with the field as the asker's name or the
@@ -258,6 +260,7 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::GroupFetch, "body text"), [](T &t, const QString &h) { return t.bodyText(true, h); }},
         {rowKey(Command::GroupFetch, "body text, a large frame"),
          [](T &t, const QString &h) { return t.bodyText(true, h); }},
+        {rowKey(Command::GroupEvent, "owner name"), [](T &t, const QString &h) { return t.groupOwnerName(h); }},
         {rowKey(Command::GroupFetch, "sender name"), [](T &t, const QString &h) { return t.groupMessageSender(h); }},
         {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
         {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
@@ -269,9 +272,9 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
 const QSet<QString> &TestHostileInventory::gaps()
 {
     // Rows whose field this test cannot send through the wire yet: replies
-    // to requests the test server does not make on cue, web replies, lists;
-    // and rows of message bodies, the login reply and the organisation that
-    // other changes are bringing.
+    // to requests the test server does not make on cue, web replies, lists,
+    // message bodies' elements and stored bodies, the login reply and the
+    // organisation; a name no handler of the push reads.
     const auto row = [](Command command, const char *name) { return rowKey(command, name); };
     const auto reply = [](const char *reply, const char *name) {
         return QStringLiteral("%1: %2").arg(QLatin1String(reply), QLatin1String(name));
@@ -326,7 +329,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GroupInfo, "picture path"),
         row(Command::GroupMembers, "members"),
         row(Command::GroupCard, "card name"),
-        row(Command::GroupEvent, "owner name"),
         row(Command::GroupEvent, "picture path"),
         row(Command::GroupEvent, "joiners and leavers"),
         row(Command::ContactList, "contacts and folders"),
@@ -343,7 +345,7 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::MessageFetch, "bulk body's file names"),
         row(Command::ReadReceipt, "receipts per turn"),
         row(Command::ReadReceipt, "toasts per turn"),
-        row(Command::BulkReaders, "readers"),
+        row(Command::BulkReaders, "readers"), // (mended in a parallel change)
         row(Command::FavouriteList, "favourites"),
         row(Command::FavouriteList, "favourite id"),
         row(Command::FavouriteList, "sender name"),
@@ -888,6 +890,23 @@ Seen TestHostileInventory::memberCardName(bool pushed, const QString &hostile)
         return {};
     }
     return {stored(), shown};
+}
+
+Seen TestHostileInventory::groupOwnerName(const QString &hostile)
+{
+    GroupData *group = this->group();
+    if (!group)
+        return {};
+    Packet transferred(Command::GroupEvent);
+    transferred.setParameters({QStringLiteral("EGT"), m_groupId, QStringLiteral("Everyone"), Me,
+                               QStringLiteral("S10001"), hostile});
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), transferred);
+    if (!QTest::qWaitFor([&] { return group->ownerName().startsWith(QLatin1String("<b>")); }, scaledMsecs(20000))) {
+        QTest::qFail("the owner was not renamed", __FILE__, __LINE__);
+        return {};
+    }
+    return {group->ownerName(), QString()};
 }
 
 Seen TestHostileInventory::groupMessageSender(const QString &hostile)

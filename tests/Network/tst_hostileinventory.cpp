@@ -185,6 +185,9 @@ private:
     Seen colleagueProfile(ProfileSource source, bool name, const QString &hostile);
     // A message's text, one-to-one or in the group, its conversation open.
     Seen bodyText(bool inGroup, const QString &hostile);
+    // File offers in a message: so many of them, each named name. As
+    // stored: the first one's name, or for a count one character per offer.
+    Seen fileOffers(bool inGroup, int count, const QString &name, bool counted);
     // A member's card name in the list of the group page's members, as the
     // list the page asks for brings it or as an event says it changed.
     Seen memberCardName(bool pushed, const QString &hostile);
@@ -261,6 +264,14 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::GroupFetch, "body text, a large frame"),
          [](T &t, const QString &h) { return t.bodyText(true, h); }},
         {rowKey(Command::GroupEvent, "owner name"), [](T &t, const QString &h) { return t.groupOwnerName(h); }},
+        {rowKey(Command::MessageFetch, "body file names"),
+         [](T &t, const QString &h) { return t.fileOffers(false, 1, h, false); }},
+        {rowKey(Command::GroupFetch, "body file names"),
+         [](T &t, const QString &h) { return t.fileOffers(true, 1, h, false); }},
+        {rowKey(Command::MessageFetch, "body file offers"),
+         [](T &t, const QString &) { return t.fileOffers(false, FieldBounds::MessageFiles * 4, "a.pdf", true); }},
+        {rowKey(Command::GroupFetch, "body file offers"),
+         [](T &t, const QString &) { return t.fileOffers(true, FieldBounds::MessageFiles * 4, "a.pdf", true); }},
         {rowKey(Command::GroupFetch, "sender name"), [](T &t, const QString &h) { return t.groupMessageSender(h); }},
         {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
         {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
@@ -291,15 +302,11 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::SyncState, "departments"),
         row(Command::GroupFetch, "body emoticon codes"),
         row(Command::GroupFetch, "body pictures"),
-        row(Command::GroupFetch, "body file offers"),
         row(Command::GroupFetch, "body elements"),
-        row(Command::GroupFetch, "body file names"),
         row(Command::GroupFetch, "body, stored"),
         row(Command::MessageFetch, "body emoticon codes"),
         row(Command::MessageFetch, "body pictures"),
-        row(Command::MessageFetch, "body file offers"),
         row(Command::MessageFetch, "body elements"),
-        row(Command::MessageFetch, "body file names"),
         row(Command::MessageFetch, "body, stored"),
         row(Command::MessageFetch, "attachments"),
         row(Command::MessageFetch, "receivers, not of a bulk message"),
@@ -836,6 +843,50 @@ Seen TestHostileInventory::bodyText(bool inGroup, const QString &hostile)
             text += reader.text();
     }
     return {text, shown()};
+}
+
+Seen TestHostileInventory::fileOffers(bool inGroup, int count, const QString &name, bool counted)
+{
+    if (inGroup && !group())
+        return {};
+    QString body;
+    QXmlStreamWriter writer(&body);
+    writer.writeStartElement(QStringLiteral("VMF"));
+    for (int i = 0; i < count; ++i) {
+        writer.writeStartElement(QStringLiteral("File"));
+        writer.writeAttribute(QStringLiteral("name"), name);
+        writer.writeAttribute(QStringLiteral("size"), QStringLiteral("1"));
+        writer.writeAttribute(QStringLiteral("fshost"), QStringLiteral("h:1"));
+        writer.writeAttribute(QStringLiteral("type"), QStringLiteral("0"));
+        writer.writeCharacters(name + QStringLiteral(";F%1").arg(i));
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    recentTab()->CreateChat(inGroup ? BaseNode::Group : BaseNode::Person, inGroup ? m_groupId : Anna);
+    const QString msgId = newId();
+    countFromHere();
+    m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("files"), body.toUtf8())
+                        : rawMessage(Me, msgId, QStringLiteral("files"), body.toUtf8()));
+    const auto stored = [&] {
+        return queryValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
+                                  : "SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?",
+                          {msgId});
+    };
+    if (!QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000))) {
+        QTest::qFail("the message was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    QStringList names;
+    QXmlStreamReader reader(stored().toString());
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("File"))
+            names << reader.attributes().value(QLatin1String("name")).toString();
+    }
+    if (names.isEmpty()) {
+        QTest::qFail("no offer was kept", __FILE__, __LINE__);
+        return {};
+    }
+    return {counted ? QString(names.size(), QLatin1Char('f')) : names.first(), QString()};
 }
 
 Seen TestHostileInventory::memberCardName(bool pushed, const QString &hostile)

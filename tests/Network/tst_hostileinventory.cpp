@@ -188,6 +188,12 @@ private:
     // File offers in a message: so many of them, each named name. As
     // stored: the first one's name, or for a count one character per offer.
     Seen fileOffers(bool inGroup, int count, const QString &name, bool counted);
+    // A message sent by the peer with the given body, its conversation
+    // open; the body as stored (null when it was not).
+    QString storedBody(bool inGroup, const QString &body);
+    // A message of many emoticon codes or many pieces of text; as stored,
+    // one character per code or piece kept.
+    Seen bodyParts(bool inGroup, bool codes);
     // A member's card name in the list of the group page's members, as the
     // list the page asks for brings it or as an event says it changed.
     Seen memberCardName(bool pushed, const QString &hostile);
@@ -272,6 +278,10 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
          [](T &t, const QString &) { return t.fileOffers(false, FieldBounds::MessageFiles * 4, "a.pdf", true); }},
         {rowKey(Command::GroupFetch, "body file offers"),
          [](T &t, const QString &) { return t.fileOffers(true, FieldBounds::MessageFiles * 4, "a.pdf", true); }},
+        {rowKey(Command::MessageFetch, "body emoticon codes"), [](T &t, const QString &) { return t.bodyParts(false, true); }},
+        {rowKey(Command::GroupFetch, "body emoticon codes"), [](T &t, const QString &) { return t.bodyParts(true, true); }},
+        {rowKey(Command::MessageFetch, "body elements"), [](T &t, const QString &) { return t.bodyParts(false, false); }},
+        {rowKey(Command::GroupFetch, "body elements"), [](T &t, const QString &) { return t.bodyParts(true, false); }},
         {rowKey(Command::GroupFetch, "sender name"), [](T &t, const QString &h) { return t.groupMessageSender(h); }},
         {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
         {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
@@ -300,13 +310,9 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GetUserConfig, "the user's settings"),
         row(Command::SyncState, "department names"),
         row(Command::SyncState, "departments"),
-        row(Command::GroupFetch, "body emoticon codes"),
         row(Command::GroupFetch, "body pictures"),
-        row(Command::GroupFetch, "body elements"),
         row(Command::GroupFetch, "body, stored"),
-        row(Command::MessageFetch, "body emoticon codes"),
         row(Command::MessageFetch, "body pictures"),
-        row(Command::MessageFetch, "body elements"),
         row(Command::MessageFetch, "body, stored"),
         row(Command::MessageFetch, "attachments"),
         row(Command::MessageFetch, "receivers, not of a bulk message"),
@@ -845,10 +851,56 @@ Seen TestHostileInventory::bodyText(bool inGroup, const QString &hostile)
     return {text, shown()};
 }
 
-Seen TestHostileInventory::fileOffers(bool inGroup, int count, const QString &name, bool counted)
+QString TestHostileInventory::storedBody(bool inGroup, const QString &body)
 {
     if (inGroup && !group())
         return {};
+    recentTab()->CreateChat(inGroup ? BaseNode::Group : BaseNode::Person, inGroup ? m_groupId : Anna);
+    const QString msgId = newId();
+    countFromHere();
+    m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("hello"), body.toUtf8())
+                        : rawMessage(Me, msgId, QStringLiteral("hello"), body.toUtf8()));
+    const auto stored = [&] {
+        return queryValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
+                                  : "SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?",
+                          {msgId});
+    };
+    if (!QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000))) {
+        QTest::qFail("the message was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    return stored().toString();
+}
+
+Seen TestHostileInventory::bodyParts(bool inGroup, bool codes)
+{
+    // Four times as many as are kept: codes in one text, or pieces of text.
+    const int count = 4 * (codes ? FieldBounds::MessageEmoticons : FieldBounds::MessageParts);
+    QString body = QStringLiteral("<VMF>");
+    body += codes ? QStringLiteral("<Text>") + QStringLiteral("/:a").repeated(count) + QStringLiteral("</Text>")
+                  : QStringLiteral("<Text>a</Text>").repeated(count);
+    body += QStringLiteral("</VMF>");
+    const QString stored = storedBody(inGroup, body);
+    if (stored.isNull())
+        return {};
+    int kept = 0;
+    QXmlStreamReader reader(stored);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (codes && token == QXmlStreamReader::Characters)
+            kept += reader.text().count(QLatin1String("/:a"));
+        else if (!codes && token == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Text"))
+            ++kept;
+    }
+    if (kept == 0) {
+        QTest::qFail("nothing was kept", __FILE__, __LINE__);
+        return {};
+    }
+    return {QString(kept, QLatin1Char('e')), QString()};
+}
+
+Seen TestHostileInventory::fileOffers(bool inGroup, int count, const QString &name, bool counted)
+{
     QString body;
     QXmlStreamWriter writer(&body);
     writer.writeStartElement(QStringLiteral("VMF"));
@@ -862,22 +914,11 @@ Seen TestHostileInventory::fileOffers(bool inGroup, int count, const QString &na
         writer.writeEndElement();
     }
     writer.writeEndElement();
-    recentTab()->CreateChat(inGroup ? BaseNode::Group : BaseNode::Person, inGroup ? m_groupId : Anna);
-    const QString msgId = newId();
-    countFromHere();
-    m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("files"), body.toUtf8())
-                        : rawMessage(Me, msgId, QStringLiteral("files"), body.toUtf8()));
-    const auto stored = [&] {
-        return queryValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
-                                  : "SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?",
-                          {msgId});
-    };
-    if (!QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000))) {
-        QTest::qFail("the message was not stored", __FILE__, __LINE__);
+    const QString stored = storedBody(inGroup, body);
+    if (stored.isNull())
         return {};
-    }
     QStringList names;
-    QXmlStreamReader reader(stored().toString());
+    QXmlStreamReader reader(stored);
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("File"))
             names << reader.attributes().value(QLatin1String("name")).toString();

@@ -219,7 +219,9 @@ PacketUse packetUse(const QString &body)
              [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("properties")); });
         // A property by a name made at run time cannot be checked.
         each(on + QStringLiteral("(?:property|hasProperty)\\((?!QStringLiteral\\(\"|QLatin1String\\(\")"),
-             [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("(a computed property name)")); });
+             [&use](const QRegularExpressionMatch &) {
+                 use.reads.insert(QStringLiteral("(a computed property name)"));
+             });
     }
     // Every call, its arguments whole however deep their own parentheses go.
     each(QStringLiteral("(emit\\s+)?\\b(\\w+)\\s*\\("), [&](const QRegularExpressionMatch &m) {
@@ -238,8 +240,8 @@ PacketUse packetUse(const QString &body)
             return; // an accessor, read above
         // The table's own look-up: it reaches the handlers the route names.
         static const QSet<QString> notHandedOn = {QStringLiteral("getPacket"), QStringLiteral("Q_UNUSED"),
-                                                 QStringLiteral("if"), QStringLiteral("return"),
-                                                 QStringLiteral("while"), QStringLiteral("switch")};
+                                                  QStringLiteral("if"),        QStringLiteral("return"),
+                                                  QStringLiteral("while"),     QStringLiteral("switch")};
         // A copy made by construction, followed as one of its names.
         if (notHandedOn.contains(m.captured(2)) || names.contains(m.captured(2)))
             return;
@@ -549,21 +551,20 @@ void TestFieldInventory::thePacketIsFollowedWhereverItGoes_data()
     QTest::newRow("emitted to a queued slot")
         << QStringLiteral("Fixture::Fixture()\n{\n    connect(this, &Fixture::arrived, this, &Fixture::deep, "
                           "Qt::QueuedConnection);\n}\n\n")
-            + handle.arg(QStringLiteral("    emit arrived(packet);")) + deep
+               + handle.arg(QStringLiteral("    emit arrived(packet);")) + deep
         << "Fixture::deep" << QString();
     QTest::newRow("emitted to a slot connected once and queued, over lines")
         << QStringLiteral("Fixture::Fixture()\n{\n    connect(m_link, &Link::arrived, this, &Fixture::deep,\n"
                           "            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));\n}\n\n")
-            + handle.arg(QStringLiteral("    emit arrived(packet);")) + deep
+               + handle.arg(QStringLiteral("    emit arrived(packet);")) + deep
         << "Fixture::deep" << QString();
-    QTest::newRow("read in a lambda holding a copy")
-        << handle.arg(QStringLiteral(
-               "    QTimer::singleShot(0, this, [held = packet] { show(held.property(QStringLiteral(\"secret\"))); });"))
-        << "Fixture::handle" << QString();
+    const QString held = QStringLiteral(
+        "    QTimer::singleShot(0, this, [held = packet] { show(held.property(QStringLiteral(\"secret\"))); });");
+    QTest::newRow("read in a lambda holding a copy") << handle.arg(held) << "Fixture::handle" << QString();
     QTest::newRow("handed on from a lambda holding a copy")
         << handle.arg(QStringLiteral("    const Packet copy(packet);\n"
                                      "    post([this, later = copy]() mutable { deep(later, QString()); });"))
-            + deep
+               + deep
         << "Fixture::deep" << QString();
 }
 

@@ -260,7 +260,8 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
          [](T &t, const QString &h) { return t.colleagueProfile(ProfileSource::Fetched, false, h); }},
         {rowKey(Command::UserModified, "details and signature"),
          [](T &t, const QString &h) { return t.colleagueProfile(ProfileSource::Pushed, false, h); }},
-        {rowKey(Command::GroupMembers, "card names"), [](T &t, const QString &h) { return t.memberCardName(false, h); }},
+        {rowKey(Command::GroupMembers, "card names"),
+         [](T &t, const QString &h) { return t.memberCardName(false, h); }},
         {rowKey(Command::GroupEvent, "member's card name"),
          [](T &t, const QString &h) { return t.memberCardName(true, h); }},
         {rowKey(Command::MessageFetch, "body text"), [](T &t, const QString &h) { return t.bodyText(false, h); }},
@@ -278,9 +279,12 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
          [](T &t, const QString &) { return t.fileOffers(false, FieldBounds::MessageFiles * 4, "a.pdf", true); }},
         {rowKey(Command::GroupFetch, "body file offers"),
          [](T &t, const QString &) { return t.fileOffers(true, FieldBounds::MessageFiles * 4, "a.pdf", true); }},
-        {rowKey(Command::MessageFetch, "body emoticon codes"), [](T &t, const QString &) { return t.bodyParts(false, true); }},
-        {rowKey(Command::GroupFetch, "body emoticon codes"), [](T &t, const QString &) { return t.bodyParts(true, true); }},
-        {rowKey(Command::MessageFetch, "body elements"), [](T &t, const QString &) { return t.bodyParts(false, false); }},
+        {rowKey(Command::MessageFetch, "body emoticon codes"),
+         [](T &t, const QString &) { return t.bodyParts(false, true); }},
+        {rowKey(Command::GroupFetch, "body emoticon codes"),
+         [](T &t, const QString &) { return t.bodyParts(true, true); }},
+        {rowKey(Command::MessageFetch, "body elements"),
+         [](T &t, const QString &) { return t.bodyParts(false, false); }},
         {rowKey(Command::GroupFetch, "body elements"), [](T &t, const QString &) { return t.bodyParts(true, false); }},
         {rowKey(Command::GroupFetch, "sender name"), [](T &t, const QString &h) { return t.groupMessageSender(h); }},
         {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
@@ -675,8 +679,7 @@ Seen TestHostileInventory::readGroupNotice(NoticeField field, const QString &hos
                          : field == NoticeField::GroupName ? "Group_Name"
                                                            : "Sender_Name";
     const auto stored = [&] {
-        return queryValue(QStringLiteral("SELECT %1 FROM vel_Msg_Group WHERE Msg_ID = ?")
-                              .arg(QLatin1String(column)),
+        return queryValue(QStringLiteral("SELECT %1 FROM vel_Msg_Group WHERE Msg_ID = ?").arg(QLatin1String(column)),
                           {msgId});
     };
     if (!QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000))) {
@@ -990,8 +993,8 @@ Seen TestHostileInventory::groupOwnerName(const QString &hostile)
     if (!group)
         return {};
     Packet transferred(Command::GroupEvent);
-    transferred.setParameters({QStringLiteral("EGT"), m_groupId, QStringLiteral("Everyone"), Me,
-                               QStringLiteral("S10001"), hostile});
+    transferred.setParameters(
+        {QStringLiteral("EGT"), m_groupId, QStringLiteral("Everyone"), Me, QStringLiteral("S10001"), hostile});
     countFromHere();
     m_server.push(m_server.connectionOf(QStringLiteral("demo")), transferred);
     if (!QTest::qWaitFor([&] { return group->ownerName().startsWith(QLatin1String("<b>")); }, scaledMsecs(20000))) {

@@ -195,8 +195,10 @@ private:
     // one character per code or piece kept.
     Seen bodyParts(bool inGroup, bool codes);
     // A member's card name in the list of the group page's members, as the
-    // list the page asks for brings it or as an event says it changed.
-    Seen memberCardName(bool pushed, const QString &hostile);
+    // list the page asks for brings it, as an event says it changed, or as
+    // the server answers the owner's change of it.
+    enum class CardSource { Listed, Event, Answer };
+    Seen memberCardName(CardSource source, const QString &hostile);
     // The group's owner named by a pushed transfer (to the same owner).
     Seen groupOwnerName(const QString &hostile);
     // A member's group message, the server naming its sender by the field.
@@ -261,9 +263,11 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::UserModified, "details and signature"),
          [](T &t, const QString &h) { return t.colleagueProfile(ProfileSource::Pushed, false, h); }},
         {rowKey(Command::GroupMembers, "card names"),
-         [](T &t, const QString &h) { return t.memberCardName(false, h); }},
+         [](T &t, const QString &h) { return t.memberCardName(CardSource::Listed, h); }},
+        {rowKey(Command::GroupCard, "card name"),
+         [](T &t, const QString &h) { return t.memberCardName(CardSource::Answer, h); }},
         {rowKey(Command::GroupEvent, "member's card name"),
-         [](T &t, const QString &h) { return t.memberCardName(true, h); }},
+         [](T &t, const QString &h) { return t.memberCardName(CardSource::Event, h); }},
         {rowKey(Command::MessageFetch, "body text"), [](T &t, const QString &h) { return t.bodyText(false, h); }},
         {rowKey(Command::MessageFetch, "body text, a large frame"),
          [](T &t, const QString &h) { return t.bodyText(false, h); }},
@@ -345,7 +349,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GroupRename, "group name"),
         row(Command::GroupInfo, "picture path"),
         row(Command::GroupMembers, "members"),
-        row(Command::GroupCard, "card name"),
         row(Command::GroupEvent, "picture path"),
         row(Command::GroupEvent, "joiners and leavers"),
         row(Command::ContactList, "contacts and folders"),
@@ -933,7 +936,7 @@ Seen TestHostileInventory::fileOffers(bool inGroup, int count, const QString &na
     return {counted ? QString(names.size(), QLatin1Char('f')) : names.first(), QString()};
 }
 
-Seen TestHostileInventory::memberCardName(bool pushed, const QString &hostile)
+Seen TestHostileInventory::memberCardName(CardSource source, const QString &hostile)
 {
     if (!group())
         return {};
@@ -961,12 +964,17 @@ Seen TestHostileInventory::memberCardName(bool pushed, const QString &hostile)
     rename(QStringLiteral("plain"));
     bool listed = QTest::qWaitFor([&] { return stored() == QLatin1String("plain"); }, scaledMsecs(20000));
     countFromHere();
-    if (pushed) {
+    CommonSocket *socket = runningApp()->dataManager()->socket();
+    if (source == CardSource::Event) {
         rename(hostile);
-    } else {
+    } else if (source == CardSource::Listed) {
         // As the page asks on opening.
         listAs(hostile);
-        runningApp()->dataManager()->socket()->addGroupListUserPacket(m_groupId);
+        socket->addGroupListUserPacket(m_groupId);
+    } else {
+        // The server answers with the card it took (and tells the members
+        // by an event as well: both are cut where they are read).
+        socket->addModifyGroupCardPacket(m_groupId, Anna, hostile);
     }
     listed = listed && QTest::qWaitFor([&] { return stored().startsWith(QLatin1String("<b>")); }, scaledMsecs(20000));
     if (!listed) {

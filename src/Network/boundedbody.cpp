@@ -365,7 +365,9 @@ void Cutter::writeAttributes(bool file)
         }
         QString value;
         if (file && name == QLatin1String("name")) {
-            value = FieldBounds::middleCut(attribute.value(), FieldBounds::FileName);
+            // Shown and saved under: one line, and no direction override
+            // to turn "cod.exe" into "exe.doc".
+            value = ShownName::clean(FieldBounds::middleCut(attribute.value(), FieldBounds::FileName));
         } else {
             value = FieldBounds::cut(attribute.value().toString(), FieldBounds::Name);
             const int cost = name.size() + value.size();

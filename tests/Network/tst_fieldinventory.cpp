@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using FieldInventory::Kind;
@@ -28,49 +29,80 @@ QString sourceDir()
     return QStringLiteral(VEL_SOURCE_DIR "/src");
 }
 
-// Every function defined in the sources, by its qualified name (and by its
-// bare name when it has no class), with its body.
-const QMultiHash<QString, QString> &definitions()
+// Every function defined in a source text, by its qualified name (and by
+// its bare name when it has no class), with its body.
+void addDefinitions(const QString &text, QMultiHash<QString, QString> &bodies)
 {
-    static const QMultiHash<QString, QString> found = [] {
-        QMultiHash<QString, QString> bodies;
-        static const QRegularExpression head(QStringLiteral("^[A-Za-z][^;(]*?\\b((?:[A-Za-z0-9_]+::)?~?[A-Za-z0-9_]+)\\("));
+    static const QRegularExpression head(QStringLiteral("^[A-Za-z][^;(]*?\\b((?:[A-Za-z0-9_]+::)?~?[A-Za-z0-9_]+)\\("));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch match = head.match(lines.at(i));
+        if (!match.hasMatch())
+            continue;
+        // A body on the definition's own line.
+        if (lines.at(i).contains(QLatin1Char('{')) && lines.at(i).trimmed().endsWith(QLatin1Char('}'))) {
+            bodies.insert(match.captured(1), lines.at(i) + QLatin1Char('\n'));
+            continue;
+        }
+        // A definition opens its body before any statement ends or
+        // a blank line comes.
+        int open = i;
+        for (; open < lines.size(); ++open) {
+            const QString line = lines.at(open).trimmed();
+            if (line.endsWith(QLatin1Char('{')) || line.endsWith(QLatin1Char(';')) || line.isEmpty())
+                break;
+        }
+        if (open == lines.size() || !lines.at(open).trimmed().endsWith(QLatin1Char('{')))
+            continue;
+        QString body;
+        int j = i;
+        for (; j < lines.size() && lines.at(j) != QLatin1String("}"); ++j)
+            body += lines.at(j) + QLatin1Char('\n');
+        bodies.insert(match.captured(1), body);
+        i = j;
+    }
+}
+
+// Where a signal goes: the slots a source text connects to it, by the
+// signal's name, whatever the connection's type.
+void addConnections(const QString &text, QMultiHash<QString, QString> &receivers)
+{
+    static const QRegularExpression connection(
+        QStringLiteral("&\\w+::(\\w+),\\s*[^,()]+,\\s*&(\\w+::\\w+)\\s*(?:,[^();]*(?:\\([^();]*\\))?[^();]*)?\\)"));
+    for (auto it = connection.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        receivers.insert(match.captured(1), match.captured(2));
+    }
+}
+
+// The functions and connections of the sources.
+struct Sources
+{
+    QMultiHash<QString, QString> definitions;
+    QMultiHash<QString, QString> receivers;
+};
+
+const Sources &sources()
+{
+    static const Sources found = [] {
+        Sources all;
         QDirIterator files(sourceDir(), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
             if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
                 continue;
-            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-            for (int i = 0; i < lines.size(); ++i) {
-                const QRegularExpressionMatch match = head.match(lines.at(i));
-                if (!match.hasMatch())
-                    continue;
-                // A body on the definition's own line.
-                if (lines.at(i).contains(QLatin1Char('{')) && lines.at(i).trimmed().endsWith(QLatin1Char('}'))) {
-                    bodies.insert(match.captured(1), lines.at(i) + QLatin1Char('\n'));
-                    continue;
-                }
-                // A definition opens its body before any statement ends or
-                // a blank line comes.
-                int open = i;
-                for (; open < lines.size(); ++open) {
-                    const QString line = lines.at(open).trimmed();
-                    if (line.endsWith(QLatin1Char('{')) || line.endsWith(QLatin1Char(';')) || line.isEmpty())
-                        break;
-                }
-                if (open == lines.size() || !lines.at(open).trimmed().endsWith(QLatin1Char('{')))
-                    continue;
-                QString body;
-                int j = i;
-                for (; j < lines.size() && lines.at(j) != QLatin1String("}"); ++j)
-                    body += lines.at(j) + QLatin1Char('\n');
-                bodies.insert(match.captured(1), body);
-                i = j;
-            }
+            const QString text = QString::fromUtf8(file.readAll());
+            addDefinitions(text, all.definitions);
+            addConnections(text, all.receivers);
         }
-        return bodies;
+        return all;
     }();
     return found;
+}
+
+const QMultiHash<QString, QString> &definitions()
+{
+    return sources().definitions;
 }
 
 // The functions that read a web reply's body: their names as defined.
@@ -114,30 +146,6 @@ Requests webRequests(const QMultiHash<QString, QString> &bodies)
     return found;
 }
 
-// Where a signal the packet is emitted with goes: the slots the sources
-// connect to it, by the signal's name.
-const QMultiHash<QString, QString> &connectedSlots()
-{
-    static const QMultiHash<QString, QString> found = [] {
-        QMultiHash<QString, QString> receivers;
-        static const QRegularExpression connection(
-            QStringLiteral("&\\w+::(\\w+),\\s*[^,()]+,\\s*&(\\w+::\\w+)\\)"));
-        QDirIterator files(sourceDir(), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-                continue;
-            const QString text = QString::fromUtf8(file.readAll());
-            for (auto it = connection.globalMatch(text); it.hasNext();) {
-                const QRegularExpressionMatch match = it.next();
-                receivers.insert(match.captured(1), match.captured(2));
-            }
-        }
-        return receivers;
-    }();
-    return found;
-}
-
 // What a function reads of the packet it takes (its first Packet parameter)
 // and the calls it hands that packet to: "emit name" for a signal.
 struct PacketUse
@@ -146,6 +154,68 @@ struct PacketUse
     QSet<QString> handedTo;
 };
 
+// The arguments of the call whose '(' is at open, split at its own commas
+// (not those of calls, lambdas or braces inside it).
+QStringList callArguments(const QString &body, int open)
+{
+    QStringList arguments;
+    QString current;
+    int depth = 0;
+    for (int i = open; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c == QLatin1Char('"')) {
+            const int end = body.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0)
+                break;
+            current += body.midRef(i, end - i + 1);
+            i = end;
+            continue;
+        }
+        if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            if (depth++ == 0)
+                continue;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            if (--depth == 0) {
+                arguments << current.trimmed();
+                return arguments;
+            }
+        } else if (c == QLatin1Char(',') && depth == 1) {
+            arguments << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    return arguments;
+}
+
+// The names the packet goes by in a body: its parameter and every copy made
+// of it, a lambda's capture as much as a local.
+QSet<QString> packetNames(const QString &body, const QString &parameter)
+{
+    QSet<QString> names = {parameter};
+    QStringList todo = {parameter};
+    while (!todo.isEmpty()) {
+        const QString n = QRegularExpression::escape(todo.takeLast());
+        const QRegularExpression copies[] = {
+            QRegularExpression(QStringLiteral("(\\w+)\\s*=\\s*(?:\\*\\s*)?(?:std::move\\(\\s*)?\\b") + n
+                               + QStringLiteral("\\b\\s*\\)?\\s*[;,\\]]")),
+            QRegularExpression(QStringLiteral("\\b(?:Packet|auto)\\s+(\\w+)\\s*[({]\\s*\\*?\\s*\\b") + n
+                               + QStringLiteral("\\b\\s*[)}]")),
+        };
+        for (const QRegularExpression &copy : copies) {
+            for (auto it = copy.globalMatch(body); it.hasNext();) {
+                const QString name = it.next().captured(1);
+                if (!names.contains(name)) {
+                    names.insert(name);
+                    todo << name;
+                }
+            }
+        }
+    }
+    return names;
+}
+
 PacketUse packetUse(const QString &body)
 {
     PacketUse use;
@@ -153,41 +223,54 @@ PacketUse packetUse(const QString &body)
     const QRegularExpressionMatch named = parameter.match(body.left(body.indexOf(QLatin1Char('{'))));
     if (!named.hasMatch())
         return use;
-    const QString p = QRegularExpression::escape(named.captured(1));
+    const QSet<QString> names = packetNames(body, named.captured(1));
     const auto each = [&body](const QString &pattern, const std::function<void(const QRegularExpressionMatch &)> &take) {
         for (auto it = QRegularExpression(pattern).globalMatch(body); it.hasNext();)
             take(it.next());
     };
-    const QString on = QStringLiteral("\\b") + p + QStringLiteral("(?:->|\\.)");
-    each(on + QStringLiteral("parameterAt\\((\\d+)"),
-         [&use](const QRegularExpressionMatch &m) { use.reads.insert(QLatin1Char('p') + m.captured(1)); });
-    each(on + QStringLiteral("(?:property|hasProperty)\\((?:QStringLiteral|QLatin1String)\\(\"([^\"]+)\""),
-         [&use](const QRegularExpressionMatch &m) { use.reads.insert(m.captured(1)); });
-    // Accessors such as PacketText::property(packet, "key").
-    each(QStringLiteral("\\b\\w+\\(") + p + QStringLiteral(", \"([^\"]+)\""),
-         [&use](const QRegularExpressionMatch &m) { use.reads.insert(m.captured(1)); });
-    each(on + QStringLiteral("(?:body|document)\\(\\)"),
-         [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("body")); });
-    each(on + QStringLiteral("(?:parameters|parameterCount|parameterLine)\\("),
-         [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("parameters")); });
-    each(on + QStringLiteral("properties\\("),
-         [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("properties")); });
-    // A property by a name made at run time cannot be checked.
-    each(on + QStringLiteral("(?:property|hasProperty)\\((?!QStringLiteral\\(\"|QLatin1String\\(\")"),
-         [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("(a computed property name)")); });
-    each(QStringLiteral("(emit\\s+)?\\b(\\w+)\\s*\\(([^()]*)\\)"), [&use, &named](const QRegularExpressionMatch &m) {
-        QStringList arguments = m.captured(3).split(QLatin1Char(','));
-        for (QString &argument : arguments)
-            argument = argument.trimmed();
-        const QString packet = named.captured(1);
-        if (!arguments.contains(packet) && !arguments.contains(QLatin1Char('*') + packet))
+    for (const QString &name : names) {
+        const QString p = QRegularExpression::escape(name);
+        const QString on = QStringLiteral("\\b") + p + QStringLiteral("(?:->|\\.)");
+        each(on + QStringLiteral("parameterAt\\((\\d+)"),
+             [&use](const QRegularExpressionMatch &m) { use.reads.insert(QLatin1Char('p') + m.captured(1)); });
+        each(on + QStringLiteral("(?:property|hasProperty)\\((?:QStringLiteral|QLatin1String)\\(\"([^\"]+)\""),
+             [&use](const QRegularExpressionMatch &m) { use.reads.insert(m.captured(1)); });
+        // Accessors such as PacketText::property(packet, "key").
+        each(QStringLiteral("\\b\\w+\\(") + p + QStringLiteral(", \"([^\"]+)\""),
+             [&use](const QRegularExpressionMatch &m) { use.reads.insert(m.captured(1)); });
+        each(on + QStringLiteral("(?:body|document)\\(\\)"),
+             [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("body")); });
+        each(on + QStringLiteral("(?:parameters|parameterCount|parameterLine)\\("),
+             [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("parameters")); });
+        each(on + QStringLiteral("properties\\("),
+             [&use](const QRegularExpressionMatch &) { use.reads.insert(QStringLiteral("properties")); });
+        // A property by a name made at run time cannot be checked.
+        each(on + QStringLiteral("(?:property|hasProperty)\\((?!QStringLiteral\\(\"|QLatin1String\\(\")"),
+             [&use](const QRegularExpressionMatch &) {
+                 use.reads.insert(QStringLiteral("(a computed property name)"));
+             });
+    }
+    // Every call, its arguments whole however deep their own parentheses go.
+    each(QStringLiteral("(emit\\s+)?\\b(\\w+)\\s*\\("), [&](const QRegularExpressionMatch &m) {
+        const QStringList arguments = callArguments(body, m.capturedEnd() - 1);
+        const bool handed = std::any_of(arguments.cbegin(), arguments.cend(), [&names](const QString &argument) {
+            QString bare = argument;
+            if (bare.startsWith(QLatin1Char('*')))
+                bare = bare.mid(1).trimmed();
+            if (bare.startsWith(QLatin1String("std::move(")) && bare.endsWith(QLatin1Char(')')))
+                bare = bare.mid(10, bare.size() - 11).trimmed();
+            return names.contains(bare);
+        });
+        if (!handed)
             return;
         if (arguments.value(1).startsWith(QLatin1Char('"')))
             return; // an accessor, read above
         // The table's own look-up: it reaches the handlers the route names.
         static const QSet<QString> notHandedOn = {QStringLiteral("getPacket"), QStringLiteral("Q_UNUSED"),
-                                                 QStringLiteral("if"), QStringLiteral("return")};
-        if (notHandedOn.contains(m.captured(2)))
+                                                  QStringLiteral("if"),        QStringLiteral("return"),
+                                                  QStringLiteral("while"),     QStringLiteral("switch")};
+        // A copy made by construction, followed as one of its names.
+        if (notHandedOn.contains(m.captured(2)) || names.contains(m.captured(2)))
             return;
         use.handedTo.insert((m.captured(1).isEmpty() ? QString() : QStringLiteral("emit ")) + m.captured(2));
     });
@@ -229,11 +312,48 @@ QString routeHandlers(Command command)
     return handlers;
 }
 
+// Follows the packet from the functions in todo through every function and
+// slot it is handed to; known names the functions a row allows it to reach.
+void follow(QStringList todo, const QStringList &known, const Sources &in, HandlerReads &result)
+{
+    QSet<QString> done;
+    while (!todo.isEmpty()) {
+        const QString function = todo.takeLast();
+        if (done.contains(function))
+            continue;
+        done.insert(function);
+        const QStringList bodies = in.definitions.values(function);
+        if (bodies.isEmpty())
+            result.faults << function + QStringLiteral(" is not defined");
+        for (const QString &body : bodies) {
+            const PacketUse use = packetUse(body);
+            for (const QString &key : use.reads)
+                result.reads[key] << function;
+            for (const QString &callee : use.handedTo) {
+                if (callee.startsWith(QLatin1String("emit "))) {
+                    todo << in.receivers.values(callee.mid(5));
+                    continue;
+                }
+                bool named = false;
+                for (const QString &candidate : known) {
+                    if (candidate == callee || candidate.endsWith(QStringLiteral("::") + callee)) {
+                        todo << candidate;
+                        named = true;
+                    }
+                }
+                if (!named)
+                    result.faults << function + QStringLiteral(" hands the packet to ") + callee
+                            + QStringLiteral(", which no row names");
+            }
+        }
+    }
+}
+
 HandlerReads handlerReads(Command command, const QString &leftOut = QString())
 {
     HandlerReads result;
     QStringList known = routeHandlers(command).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList todo = known;
+    const QStringList todo = known;
     for (const FieldInventory::Field &field : FieldInventory::fields()) {
         if (field.reply || field.command != command)
             continue;
@@ -248,37 +368,7 @@ HandlerReads handlerReads(Command command, const QString &leftOut = QString())
             }
         }
     }
-    QSet<QString> done;
-    while (!todo.isEmpty()) {
-        const QString function = todo.takeLast();
-        if (done.contains(function))
-            continue;
-        done.insert(function);
-        const QStringList bodies = definitions().values(function);
-        if (bodies.isEmpty())
-            result.faults << function + QStringLiteral(" is not defined");
-        for (const QString &body : bodies) {
-            const PacketUse use = packetUse(body);
-            for (const QString &key : use.reads)
-                result.reads[key] << function;
-            for (const QString &callee : use.handedTo) {
-                if (callee.startsWith(QLatin1String("emit "))) {
-                    todo << connectedSlots().values(callee.mid(5));
-                    continue;
-                }
-                bool named = false;
-                for (const QString &candidate : qAsConst(known)) {
-                    if (candidate == callee || candidate.endsWith(QStringLiteral("::") + callee)) {
-                        todo << candidate;
-                        named = true;
-                    }
-                }
-                if (!named)
-                    result.faults << function + QStringLiteral(" hands the packet to ") + callee
-                            + QStringLiteral(", which no row names");
-            }
-        }
-    }
+    follow(todo, known, sources(), result);
     return result;
 }
 
@@ -317,6 +407,8 @@ private slots:
     void handlersReadOnlyWhatRowsCover();
     void aFieldReadWithoutARowIsFound_data();
     void aFieldReadWithoutARowIsFound();
+    void thePacketIsFollowedWhereverItGoes_data();
+    void thePacketIsFollowedWhereverItGoes();
     void webRepliesAreReadWithABound();
     void webRequestsAreCappedWhileTheyArrive();
 };
@@ -466,6 +558,58 @@ void TestFieldInventory::aFieldReadWithoutARowIsFound()
     const HandlerReads found = handlerReads(command, key);
     QVERIFY(!found.listed.contains(key));
     QVERIFY2(found.reads.value(key).contains(reader), qPrintable(found.reads.keys().join(QLatin1Char(' '))));
+}
+
+void TestFieldInventory::thePacketIsFollowedWhereverItGoes_data()
+{
+    // A handler Fixture::handle of a command whose rows name Fixture::deep;
+    // "secret" is read where reader says, or the packet reaches a function no
+    // row names.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("fault");
+    const QString deep = QStringLiteral("\nvoid Fixture::deep(const Packet &packet, const QString &)\n{\n"
+                                        "    show(packet.property(QStringLiteral(\"secret\")));\n}\n");
+    const QString handle = QStringLiteral("void Fixture::handle(const Packet &packet)\n{\n%1\n}\n");
+    QTest::newRow("handed on with a call among its arguments")
+        << handle.arg(QStringLiteral("    deep(packet, QString());")) + deep << "Fixture::deep" << QString();
+    QTest::newRow("handed to a function no row names, with a call among its arguments")
+        << handle.arg(QStringLiteral("    helper(trimmed(name()), packet, QString());")) + deep << QString()
+        << "Fixture::handle hands the packet to helper, which no row names";
+    QTest::newRow("emitted to a queued slot")
+        << QStringLiteral("Fixture::Fixture()\n{\n    connect(this, &Fixture::arrived, this, &Fixture::deep, "
+                          "Qt::QueuedConnection);\n}\n\n")
+               + handle.arg(QStringLiteral("    emit arrived(packet);")) + deep
+        << "Fixture::deep" << QString();
+    QTest::newRow("emitted to a slot connected once and queued, over lines")
+        << QStringLiteral("Fixture::Fixture()\n{\n    connect(m_link, &Link::arrived, this, &Fixture::deep,\n"
+                          "            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));\n}\n\n")
+               + handle.arg(QStringLiteral("    emit arrived(packet);")) + deep
+        << "Fixture::deep" << QString();
+    const QString held = QStringLiteral(
+        "    QTimer::singleShot(0, this, [held = packet] { show(held.property(QStringLiteral(\"secret\"))); });");
+    QTest::newRow("read in a lambda holding a copy") << handle.arg(held) << "Fixture::handle" << QString();
+    QTest::newRow("handed on from a lambda holding a copy")
+        << handle.arg(QStringLiteral("    const Packet copy(packet);\n"
+                                     "    post([this, later = copy]() mutable { deep(later, QString()); });"))
+               + deep
+        << "Fixture::deep" << QString();
+}
+
+void TestFieldInventory::thePacketIsFollowedWhereverItGoes()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, reader);
+    QFETCH(QString, fault);
+    Sources fixture;
+    addDefinitions(source, fixture.definitions);
+    addConnections(source, fixture.receivers);
+    HandlerReads found;
+    follow({QStringLiteral("Fixture::handle")}, {QStringLiteral("Fixture::handle"), QStringLiteral("Fixture::deep")},
+           fixture, found);
+    QCOMPARE(found.faults.join(QLatin1Char('\n')), fault);
+    if (!reader.isEmpty())
+        QCOMPARE(found.reads.value(QStringLiteral("secret")), QStringList{reader});
 }
 
 void TestFieldInventory::webRepliesAreReadWithABound()

@@ -7,20 +7,29 @@
 // statements and layout passes. A row this test cannot send yet is named in
 // its list of gaps; a new row that is in neither fails.
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/basechatwidget.h"
 #include "Chat/boardchatwidget.h"
+#include "Chat/groupchatdialog.h"
+#include "Chat/groupmemberpanel.h"
+#include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
 #include "Data/basemodel.h"
 #include "Data/baserecentnode.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
+#include "Data/persondata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
 #include "Data/webapplicationservice.h"
 #include "Group/Engine/groupmanager.h"
+#include "Group/groupsettingwidget.h"
+#include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
+#include "Text/styletextbrowser.h"
 #include "Network/fieldinventory.h"
 #include "Network/messagestate.h"
 #include "Tool/elidinglabel.h"
+#include "Tool/groupnoticeedit.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "company.h"
@@ -161,7 +170,39 @@ private:
     Seen groupMessageSubject(const QString &hostile);
     // A group message's notice that says it was read elsewhere, with the
     // field as its subject or the group's name: stored from the notice alone.
-    Seen readGroupNotice(bool subject, const QString &hostile);
+    enum class NoticeField { Subject, GroupName, SenderName };
+    Seen readGroupNotice(NoticeField field, const QString &hostile);
+    // The group's notice or description as the owner set it on the server,
+    // fetched as the group tab does on showing the group's settings pane.
+    Seen groupPaneText(bool notice, const QString &hostile);
+    GroupSettingWidget *groupPane(const QString &groupId);
+    // A group the user is added to, its description the field.
+    Seen addedGroupDescription(const QString &hostile);
+    // A colleague's name or signature as the server answers for the
+    // profile card, or as a push says the colleague changed it; the
+    // colleague's row listed.
+    enum class ProfileSource { Fetched, Pushed };
+    Seen colleagueProfile(ProfileSource source, bool name, const QString &hostile);
+    // A message's text, one-to-one or in the group, its conversation open.
+    Seen bodyText(bool inGroup, const QString &hostile);
+    // File offers in a message: so many of them, each named name. As
+    // stored: the first one's name, or for a count one character per offer.
+    Seen fileOffers(bool inGroup, int count, const QString &name, bool counted);
+    // A message sent by the peer with the given body, its conversation
+    // open; the body as stored (null when it was not).
+    QString storedBody(bool inGroup, const QString &body);
+    // A message of many emoticon codes or many pieces of text; as stored,
+    // one character per code or piece kept.
+    Seen bodyParts(bool inGroup, bool codes);
+    // A member's card name in the list of the group page's members, as the
+    // list the page asks for brings it, as an event says it changed, or as
+    // the server answers the owner's change of it.
+    enum class CardSource { Listed, Event, Answer };
+    Seen memberCardName(CardSource source, const QString &hostile);
+    // The group's owner named by a pushed transfer (to the same owner).
+    Seen groupOwnerName(const QString &hostile);
+    // A member's group message, the server naming its sender by the field.
+    Seen groupMessageSender(const QString &hostile);
     // A friend request pushed with the field as the asker's name or the
     // reason, the inbox opened by a click in the list.
     Seen friendRequest(bool name, const QString &hostile);
@@ -207,9 +248,49 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::GroupEvent, "group name"), [](T &t, const QString &h) { return t.groupName(h); }},
         {rowKey(Command::GroupFetch, "subject"), [](T &t, const QString &h) { return t.groupMessageSubject(h); }},
         {rowKey(Command::GroupMessageNotice, "subject"),
-         [](T &t, const QString &h) { return t.readGroupNotice(true, h); }},
+         [](T &t, const QString &h) { return t.readGroupNotice(NoticeField::Subject, h); }},
         {rowKey(Command::GroupMessageNotice, "group name"),
-         [](T &t, const QString &h) { return t.readGroupNotice(false, h); }},
+         [](T &t, const QString &h) { return t.readGroupNotice(NoticeField::GroupName, h); }},
+        {rowKey(Command::GroupMessageNotice, "sender name"),
+         [](T &t, const QString &h) { return t.readGroupNotice(NoticeField::SenderName, h); }},
+        {rowKey(Command::GroupNotice, "notice"), [](T &t, const QString &h) { return t.groupPaneText(true, h); }},
+        {rowKey(Command::GroupInfo, "description"), [](T &t, const QString &h) { return t.groupPaneText(false, h); }},
+        {rowKey(Command::GroupEvent, "description"), [](T &t, const QString &h) { return t.addedGroupDescription(h); }},
+        {rowKey(Command::GetUserInfo, "name"),
+         [](T &t, const QString &h) { return t.colleagueProfile(ProfileSource::Fetched, true, h); }},
+        {rowKey(Command::GetUserInfo, "details, signature and picture path"),
+         [](T &t, const QString &h) { return t.colleagueProfile(ProfileSource::Fetched, false, h); }},
+        {rowKey(Command::UserModified, "details and signature"),
+         [](T &t, const QString &h) { return t.colleagueProfile(ProfileSource::Pushed, false, h); }},
+        {rowKey(Command::GroupMembers, "card names"),
+         [](T &t, const QString &h) { return t.memberCardName(CardSource::Listed, h); }},
+        {rowKey(Command::GroupCard, "card name"),
+         [](T &t, const QString &h) { return t.memberCardName(CardSource::Answer, h); }},
+        {rowKey(Command::GroupEvent, "member's card name"),
+         [](T &t, const QString &h) { return t.memberCardName(CardSource::Event, h); }},
+        {rowKey(Command::MessageFetch, "body text"), [](T &t, const QString &h) { return t.bodyText(false, h); }},
+        {rowKey(Command::MessageFetch, "body text, a large frame"),
+         [](T &t, const QString &h) { return t.bodyText(false, h); }},
+        {rowKey(Command::GroupFetch, "body text"), [](T &t, const QString &h) { return t.bodyText(true, h); }},
+        {rowKey(Command::GroupFetch, "body text, a large frame"),
+         [](T &t, const QString &h) { return t.bodyText(true, h); }},
+        {rowKey(Command::GroupEvent, "owner name"), [](T &t, const QString &h) { return t.groupOwnerName(h); }},
+        {rowKey(Command::MessageFetch, "body file names"),
+         [](T &t, const QString &h) { return t.fileOffers(false, 1, h, false); }},
+        {rowKey(Command::GroupFetch, "body file names"),
+         [](T &t, const QString &h) { return t.fileOffers(true, 1, h, false); }},
+        {rowKey(Command::MessageFetch, "body file offers"),
+         [](T &t, const QString &) { return t.fileOffers(false, FieldBounds::MessageFiles * 4, "a.pdf", true); }},
+        {rowKey(Command::GroupFetch, "body file offers"),
+         [](T &t, const QString &) { return t.fileOffers(true, FieldBounds::MessageFiles * 4, "a.pdf", true); }},
+        {rowKey(Command::MessageFetch, "body emoticon codes"),
+         [](T &t, const QString &) { return t.bodyParts(false, true); }},
+        {rowKey(Command::GroupFetch, "body emoticon codes"),
+         [](T &t, const QString &) { return t.bodyParts(true, true); }},
+        {rowKey(Command::MessageFetch, "body elements"),
+         [](T &t, const QString &) { return t.bodyParts(false, false); }},
+        {rowKey(Command::GroupFetch, "body elements"), [](T &t, const QString &) { return t.bodyParts(true, false); }},
+        {rowKey(Command::GroupFetch, "sender name"), [](T &t, const QString &h) { return t.groupMessageSender(h); }},
         {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
         {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
         {rowKey(Command::Verification, "reason"), [](T &t, const QString &h) { return t.friendRequest(false, h); }},
@@ -220,9 +301,9 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
 const QSet<QString> &TestHostileInventory::gaps()
 {
     // Rows whose field this test cannot send through the wire yet: replies
-    // to requests the test server does not make on cue, web replies, lists;
-    // and rows of message bodies, the login reply and the organisation that
-    // other changes are bringing.
+    // to requests the test server does not make on cue, web replies, lists,
+    // message bodies' elements and stored bodies, the login reply and the
+    // organisation; a name no handler of the push reads.
     const auto row = [](Command command, const char *name) { return rowKey(command, name); };
     const auto reply = [](const char *reply, const char *name) {
         return QStringLiteral("%1: %2").arg(QLatin1String(reply), QLatin1String(name));
@@ -230,33 +311,17 @@ const QSet<QString> &TestHostileInventory::gaps()
     static const QSet<QString> known = {
         row(Command::Login, "display name"),
         row(Command::Login, "company name"),
-        row(Command::GetUserInfo, "name"),
-        row(Command::GetUserInfo, "details, signature and picture path"),
         row(Command::SetUserInfo, "details and signature"),
         row(Command::SetUserInfo, "picture path"),
         row(Command::UserModified, "name"),
-        row(Command::UserModified, "details and signature"),
         row(Command::UserModified, "picture path"),
         row(Command::GetUserConfig, "the user's settings"),
         row(Command::SyncState, "department names"),
         row(Command::SyncState, "departments"),
-        row(Command::GroupFetch, "body text"),
-        row(Command::GroupFetch, "body text, a large frame"),
-        row(Command::GroupFetch, "body emoticon codes"),
         row(Command::GroupFetch, "body pictures"),
-        row(Command::GroupFetch, "body file offers"),
-        row(Command::GroupFetch, "body elements"),
-        row(Command::GroupFetch, "body file names"),
         row(Command::GroupFetch, "body, stored"),
-        row(Command::MessageFetch, "body text"),
-        row(Command::MessageFetch, "body text, a large frame"),
-        row(Command::MessageFetch, "body emoticon codes"),
         row(Command::MessageFetch, "body pictures"),
-        row(Command::MessageFetch, "body file offers"),
-        row(Command::MessageFetch, "body elements"),
-        row(Command::MessageFetch, "body file names"),
         row(Command::MessageFetch, "body, stored"),
-        row(Command::GroupMessageNotice, "sender name"),
         row(Command::MessageFetch, "attachments"),
         row(Command::MessageFetch, "receivers, not of a bulk message"),
         row(Command::Login, "role document"),
@@ -283,17 +348,9 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GroupCreate, "description"),
         row(Command::GroupRename, "group name"),
         row(Command::GroupInfo, "picture path"),
-        row(Command::GroupInfo, "description"),
-        row(Command::GroupNotice, "notice"),
         row(Command::GroupMembers, "members"),
-        row(Command::GroupMembers, "card names"),
-        row(Command::GroupCard, "card name"),
-        row(Command::GroupEvent, "description"),
-        row(Command::GroupEvent, "owner name"),
         row(Command::GroupEvent, "picture path"),
         row(Command::GroupEvent, "joiners and leavers"),
-        row(Command::GroupEvent, "member's card name"),
-        row(Command::GroupFetch, "sender name"),
         row(Command::ContactList, "contacts and folders"),
         row(Command::ContactList, "folder names"),
         row(Command::CategoryCreate, "folder name"),
@@ -308,7 +365,7 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::MessageFetch, "bulk body's file names"),
         row(Command::ReadReceipt, "receipts per turn"),
         row(Command::ReadReceipt, "toasts per turn"),
-        row(Command::BulkReaders, "readers"),
+        row(Command::BulkReaders, "readers"), // (mended in a parallel change)
         row(Command::FavouriteList, "favourites"),
         row(Command::FavouriteList, "favourite id"),
         row(Command::FavouriteList, "sender name"),
@@ -603,28 +660,374 @@ Seen TestHostileInventory::groupMessageSubject(const QString &hostile)
             index.data(NoteRole).toString()};
 }
 
-Seen TestHostileInventory::readGroupNotice(bool subject, const QString &hostile)
+Seen TestHostileInventory::readGroupNotice(NoticeField field, const QString &hostile)
 {
     if (!group())
         return {};
     const QString msgId = newId();
+    const auto either = [&](NoticeField which, const char *otherwise) {
+        return field == which ? hostile : QLatin1String(otherwise);
+    };
     Packet notice(Command::GroupMessageNotice);
-    notice.setParameters({m_groupId, subject ? QStringLiteral("Everyone") : hostile, msgId, Anna,
-                          QStringLiteral("S10001"), QStringLiteral("Anna"),
+    notice.setParameters({m_groupId, either(NoticeField::GroupName, "Everyone"), msgId, Anna, QStringLiteral("S10001"),
+                          either(NoticeField::SenderName, "Anna"),
                           QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
-    notice.addProperty(QStringLiteral("subject"), subject ? hostile : QStringLiteral("hello"));
+    notice.addProperty(QStringLiteral("subject"), either(NoticeField::Subject, "hello"));
     notice.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
     notice.addProperty(QStringLiteral("isreaded"), QStringLiteral("1"));
     countFromHere();
     m_server.push(m_server.connectionOf(QStringLiteral("demo")), notice);
     // Stored as read and not listed: the list shows what is new.
+    const char *column = field == NoticeField::Subject     ? "Msg_Subject"
+                         : field == NoticeField::GroupName ? "Group_Name"
+                                                           : "Sender_Name";
     const auto stored = [&] {
-        return queryValue(subject ? "SELECT Msg_Subject FROM vel_Msg_Group WHERE Msg_ID = ?"
-                                  : "SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ?",
+        return queryValue(QStringLiteral("SELECT %1 FROM vel_Msg_Group WHERE Msg_ID = ?").arg(QLatin1String(column)),
                           {msgId});
     };
     if (!QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000))) {
         QTest::qFail("the notice was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    return {stored().toString(), QString()};
+}
+
+GroupSettingWidget *TestHostileInventory::groupPane(const QString &groupId)
+{
+    GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget(*runningApp()->dataManager());
+    pane->initCurrentGroupSettingWidget(groupId);
+    pane->show();
+    return pane;
+}
+
+Seen TestHostileInventory::groupPaneText(bool notice, const QString &hostile)
+{
+    GroupData *group = this->group();
+    if (!group)
+        return {};
+    Company::Group *set = m_server.company().group(m_groupId);
+    (notice ? set->notice : set->description) = hostile;
+    GroupNoticeEdit *edit = groupPane(m_groupId)->findChild<GroupNoticeEdit *>(
+        notice ? QStringLiteral("textEdit_notice") : QStringLiteral("textEdit_describe"));
+    const auto stored = [&] { return notice ? group->notice() : group->description(); };
+    const QString before = stored();
+    const QString shownBefore = edit->toPlainText();
+    countFromHere();
+    CommonSocket *socket = runningApp()->dataManager()->socket();
+    if (notice)
+        socket->addGroupGetNoticePacket(m_groupId);
+    else
+        socket->addGroupGetInfoPacket(m_groupId);
+    // The pane's box holds less than the record: shown is where it starts.
+    const auto shown = [&] {
+        const QString text = edit->toPlainText();
+        return stored() != before && text != shownBefore && stored().startsWith(text);
+    };
+    if (!QTest::qWaitFor(shown, scaledMsecs(20000))) {
+        QTest::qFail(qPrintable(QStringLiteral("the pane does not show it: %1 stored, %2 shown")
+                                    .arg(stored().size())
+                                    .arg(edit->toPlainText().size())),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return {stored(), edit->toPlainText()};
+}
+
+Seen TestHostileInventory::addedGroupDescription(const QString &hostile)
+{
+    const QString id = QStringLiteral("G") + newId().left(8);
+    Packet added(Command::GroupEvent);
+    added.setParameters({QStringLiteral("EGC"), id, QStringLiteral("Added"),
+                         QString::number(QDateTime::currentMSecsSinceEpoch() * 1000), Anna, QStringLiteral("S10001"),
+                         QStringLiteral("Anna")});
+    added.addProperty(QStringLiteral("desc"), hostile);
+    added.addProperty(QStringLiteral("type"), QStringLiteral("0"));
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), added);
+    GroupData *record = nullptr;
+    if (!QTest::qWaitFor([&] { return (record = runningApp()->dataManager()->groupManager()->groupData(id)); },
+                         scaledMsecs(20000))) {
+        QTest::qFail("the group was not added", __FILE__, __LINE__);
+        return {};
+    }
+    // Stored without it: the description on disk is the one a fetch brings.
+    const auto *edit = groupPane(id)->findChild<GroupNoticeEdit *>(QStringLiteral("textEdit_describe"));
+    if (!queryValue("SELECT Group_Desc FROM vel_Group WHERE Group_ID = ?", {id}).toString().isEmpty()) {
+        QTest::qFail("the description was stored as sent", __FILE__, __LINE__);
+        return {};
+    }
+    return {record->description(), edit->toPlainText()};
+}
+
+Seen TestHostileInventory::colleagueProfile(ProfileSource source, bool name, const QString &hostile)
+{
+    const auto listed = [this] { return recent()->getNode(RecentManager::Person, Anna); };
+    if (!listed()) {
+        m_anna.send(rawMessage(Me, newId(), QStringLiteral("hello"), "<VMF><Text>hello</Text></VMF>"));
+        if (!QTest::qWaitFor([&] { return listed() != nullptr; }, scaledMsecs(20000))) {
+            QTest::qFail("the colleague was not listed", __FILE__, __LINE__);
+            return {};
+        }
+    }
+    PersonData *record = runningApp()->dataManager()->findPersonData(Anna);
+    const auto stored = [&] { return name ? record->name() : record->note(); };
+    Company::Person *anna = m_server.company().person(Anna);
+    const Company::Person kept = *anna;
+    const auto send = [&](const QString &value) {
+        if (source == ProfileSource::Fetched) {
+            (name ? anna->name : anna->signature) = value;
+            runningApp()->dataManager()->socket()->addGetUserInfoPacket(Anna);
+            return;
+        }
+        QString document;
+        QXmlStreamWriter writer(&document);
+        writer.writeStartElement(QStringLiteral("u"));
+        writer.writeStartElement(QStringLiteral("i"));
+        writer.writeAttribute(QStringLiteral("s1"), QStringLiteral("NOTE"));
+        writer.writeCharacters(value);
+        writer.writeEndElement();
+        writer.writeEndElement();
+        Packet changed(Command::UserModified);
+        changed.setParameters({Anna});
+        changed.addProperty(QStringLiteral("content-length"), QString::number(document.toUtf8().size()));
+        changed.setBody(document.toUtf8());
+        m_server.push(m_server.connectionOf(QStringLiteral("demo")), changed);
+    };
+    // A plain value first, so the field's own arrival shows as a change.
+    send(QStringLiteral("plain"));
+    bool arrived = QTest::qWaitFor([&] { return stored() == QLatin1String("plain"); }, scaledMsecs(20000));
+    countFromHere();
+    send(hostile);
+    arrived = arrived && QTest::qWaitFor([&] { return stored().startsWith(QLatin1String("<b>")); }, scaledMsecs(20000));
+    *anna = kept;
+    if (!arrived) {
+        QTest::qFail("the profile did not change", __FILE__, __LINE__);
+        return {};
+    }
+    recentTab()->window()->repaint();
+    const QModelIndex row = recent()->model()->getIndexByNode(listed());
+    const QString shown = name ? row.data(Qt::DisplayRole).toString() : QString();
+    if (name && !shown.startsWith(QLatin1String("<b>"))) {
+        QTest::qFail("the colleague's row does not show the name", __FILE__, __LINE__);
+        return {};
+    }
+    return {stored(), shown};
+}
+
+Seen TestHostileInventory::bodyText(bool inGroup, const QString &hostile)
+{
+    if (inGroup && !group())
+        return {};
+    const QString msgId = newId();
+    const QByteArray body = "<VMF><Text>" + hostile.toHtmlEscaped().toUtf8() + "</Text></VMF>";
+    recentTab()->CreateChat(inGroup ? BaseNode::Group : BaseNode::Person, inGroup ? m_groupId : Anna);
+    BaseChatWidget *page = inGroup ? static_cast<BaseChatWidget *>(recentTab()->getGroupDialog(m_groupId))
+                                   : recentTab()->getPersonDialog(Anna);
+    if (!page) {
+        QTest::qFail("no conversation page", __FILE__, __LINE__);
+        return {};
+    }
+    countFromHere();
+    m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("hello"), body)
+                        : rawMessage(Me, msgId, QStringLiteral("hello"), body));
+    const auto stored = [&] {
+        return queryValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
+                                  : "SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?",
+                          {msgId});
+    };
+    // The message as the page shows it: from its start to the end of its
+    // run of 'w' (the line telling of the cut is the client's own).
+    const auto shown = [&] {
+        const QString text = page->view()->toPlainText();
+        const int start = text.lastIndexOf(QLatin1String("<b>"));
+        const int end = text.lastIndexOf(QLatin1String("ww"));
+        return start < 0 || end < start ? QString() : text.mid(start, end - start + 2);
+    };
+    if (!QTest::qWaitFor([&] { return !stored().isNull() && !shown().isEmpty(); }, scaledMsecs(20000))) {
+        QTest::qFail("the message is not shown", __FILE__, __LINE__);
+        return {};
+    }
+    // What the stored body holds as text, its elements aside.
+    QString text;
+    QXmlStreamReader reader(stored().toString());
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::Characters)
+            text += reader.text();
+    }
+    return {text, shown()};
+}
+
+QString TestHostileInventory::storedBody(bool inGroup, const QString &body)
+{
+    if (inGroup && !group())
+        return {};
+    recentTab()->CreateChat(inGroup ? BaseNode::Group : BaseNode::Person, inGroup ? m_groupId : Anna);
+    const QString msgId = newId();
+    countFromHere();
+    m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("hello"), body.toUtf8())
+                        : rawMessage(Me, msgId, QStringLiteral("hello"), body.toUtf8()));
+    const auto stored = [&] {
+        return queryValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
+                                  : "SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?",
+                          {msgId});
+    };
+    if (!QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000))) {
+        QTest::qFail("the message was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    return stored().toString();
+}
+
+Seen TestHostileInventory::bodyParts(bool inGroup, bool codes)
+{
+    // Four times as many as are kept: codes in one text, or pieces of text.
+    const int count = 4 * (codes ? FieldBounds::MessageEmoticons : FieldBounds::MessageParts);
+    QString body = QStringLiteral("<VMF>");
+    body += codes ? QStringLiteral("<Text>") + QStringLiteral("/:a").repeated(count) + QStringLiteral("</Text>")
+                  : QStringLiteral("<Text>a</Text>").repeated(count);
+    body += QStringLiteral("</VMF>");
+    const QString stored = storedBody(inGroup, body);
+    if (stored.isNull())
+        return {};
+    int kept = 0;
+    QXmlStreamReader reader(stored);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (codes && token == QXmlStreamReader::Characters)
+            kept += reader.text().count(QLatin1String("/:a"));
+        else if (!codes && token == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Text"))
+            ++kept;
+    }
+    if (kept == 0) {
+        QTest::qFail("nothing was kept", __FILE__, __LINE__);
+        return {};
+    }
+    return {QString(kept, QLatin1Char('e')), QString()};
+}
+
+Seen TestHostileInventory::fileOffers(bool inGroup, int count, const QString &name, bool counted)
+{
+    QString body;
+    QXmlStreamWriter writer(&body);
+    writer.writeStartElement(QStringLiteral("VMF"));
+    for (int i = 0; i < count; ++i) {
+        writer.writeStartElement(QStringLiteral("File"));
+        writer.writeAttribute(QStringLiteral("name"), name);
+        writer.writeAttribute(QStringLiteral("size"), QStringLiteral("1"));
+        writer.writeAttribute(QStringLiteral("fshost"), QStringLiteral("h:1"));
+        writer.writeAttribute(QStringLiteral("type"), QStringLiteral("0"));
+        writer.writeCharacters(name + QStringLiteral(";F%1").arg(i));
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    const QString stored = storedBody(inGroup, body);
+    if (stored.isNull())
+        return {};
+    QStringList names;
+    QXmlStreamReader reader(stored);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("File"))
+            names << reader.attributes().value(QLatin1String("name")).toString();
+    }
+    if (names.isEmpty()) {
+        QTest::qFail("no offer was kept", __FILE__, __LINE__);
+        return {};
+    }
+    return {counted ? QString(names.size(), QLatin1Char('f')) : names.first(), QString()};
+}
+
+Seen TestHostileInventory::memberCardName(CardSource source, const QString &hostile)
+{
+    if (!group())
+        return {};
+    // What the server lists the member by: plain until the field is sent.
+    const auto listAs = [this](const QString &card) {
+        for (Company::GroupMember &member : m_server.company().group(m_groupId)->members) {
+            if (member.userId == Anna)
+                member.card = card;
+        }
+    };
+    listAs(QStringLiteral("plain"));
+    recentTab()->CreateChat(BaseNode::Group, m_groupId);
+    GroupChatDialog *page = recentTab()->getGroupDialog(m_groupId);
+    if (!page) {
+        QTest::qFail("no group page", __FILE__, __LINE__);
+        return {};
+    }
+    const auto stored = [&] { return page->memberPanel()->nameMap().value(Anna); };
+    const auto rename = [&](const QString &card) {
+        Packet named(Command::GroupEvent);
+        named.setParameters({QStringLiteral("NNN"), m_groupId, QStringLiteral("Everyone"), Anna, card});
+        m_server.push(m_server.connectionOf(QStringLiteral("demo")), named);
+    };
+    // A plain card first, so the field's own arrival shows as a change.
+    rename(QStringLiteral("plain"));
+    bool listed = QTest::qWaitFor([&] { return stored() == QLatin1String("plain"); }, scaledMsecs(20000));
+    countFromHere();
+    CommonSocket *socket = runningApp()->dataManager()->socket();
+    if (source == CardSource::Event) {
+        rename(hostile);
+    } else if (source == CardSource::Listed) {
+        // As the page asks on opening.
+        listAs(hostile);
+        socket->addGroupListUserPacket(m_groupId);
+    } else {
+        // The server answers with the card it took (and tells the members
+        // by an event as well: both are cut where they are read).
+        socket->addModifyGroupCardPacket(m_groupId, Anna, hostile);
+    }
+    listed = listed && QTest::qWaitFor([&] { return stored().startsWith(QLatin1String("<b>")); }, scaledMsecs(20000));
+    if (!listed) {
+        QTest::qFail("the card was not listed", __FILE__, __LINE__);
+        return {};
+    }
+    QListView *view = page->memberPanel()->view();
+    QString shown;
+    for (int i = 0; i < view->model()->rowCount(); ++i) {
+        const QModelIndex index = view->model()->index(i, 0);
+        if (index.data(IdRole).toString() == Anna)
+            shown = index.data(Qt::DisplayRole).toString();
+    }
+    if (!shown.startsWith(QLatin1String("<b>"))) {
+        QTest::qFail("the member's row does not show the card", __FILE__, __LINE__);
+        return {};
+    }
+    return {stored(), shown};
+}
+
+Seen TestHostileInventory::groupOwnerName(const QString &hostile)
+{
+    GroupData *group = this->group();
+    if (!group)
+        return {};
+    Packet transferred(Command::GroupEvent);
+    transferred.setParameters(
+        {QStringLiteral("EGT"), m_groupId, QStringLiteral("Everyone"), Me, QStringLiteral("S10001"), hostile});
+    countFromHere();
+    m_server.push(m_server.connectionOf(QStringLiteral("demo")), transferred);
+    if (!QTest::qWaitFor([&] { return group->ownerName().startsWith(QLatin1String("<b>")); }, scaledMsecs(20000))) {
+        QTest::qFail("the owner was not renamed", __FILE__, __LINE__);
+        return {};
+    }
+    return {group->ownerName(), QString()};
+}
+
+Seen TestHostileInventory::groupMessageSender(const QString &hostile)
+{
+    if (!group())
+        return {};
+    // The server names a group message's sender as its directory does.
+    Company::Person *anna = m_server.company().person(Anna);
+    const QString name = anna->name;
+    anna->name = hostile;
+    const QString msgId = newId();
+    countFromHere();
+    m_anna.send(groupMessage(m_groupId, msgId, QStringLiteral("hello"), "<VMF><Text>hello</Text></VMF>"));
+    const auto stored = [&] { return queryValue("SELECT Sender_Name FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}); };
+    const bool arrived = QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000));
+    anna->name = name;
+    if (!arrived) {
+        QTest::qFail("the message was not stored", __FILE__, __LINE__);
         return {};
     }
     return {stored().toString(), QString()};

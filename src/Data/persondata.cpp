@@ -5,9 +5,11 @@
 #include "datamanager.h"
 #include "personnode.h"
 #include "Data/Store/personrowstore.h"
+#include "picturedecodeservice.h"
 #include "picturedecoder.h"
 
 #include <QCache>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QPainter>
@@ -195,21 +197,30 @@ void PersonData::resolveAvatar() const
 
 void PersonData::loadAvatar(const QString &head)
 {
-    QImage picture;
-    if (!head.isEmpty()) {
-        const QString file = avatarFile(head);
-        if (!file.isEmpty())
-            picture = PictureDecoder::read(file, PictureDecoder::avatarBounds());
-    }
-    if (!picture.isNull()) {
-        setImage(picture);
+    // The letter stands until the stored picture is decoded on a worker.
+    setLetterAvatar();
+    if (head.isEmpty() || !m_directory)
+        return;
+    const QString file = avatarFile(head);
+    if (file.isEmpty() || !QFileInfo::exists(file)) {
+        m_directory->updatePixmap(this, head, false);
         return;
     }
-    setLetterAvatar();
-    if (!head.isEmpty()) {
-        if (m_directory)
-            m_directory->updatePixmap(this, head, false);
-    }
+    const quint64 turn = ++m_avatarTurn;
+    m_directory->pictures().decodeFile(
+        file, PictureDecoder::avatarBounds(), this,
+        [this, head, turn](const QImage &picture) {
+            // A picture set meanwhile is the newer one.
+            if (turn != m_avatarTurn)
+                return;
+            if (picture.isNull()) {
+                m_directory->updatePixmap(this, head, false);
+                return;
+            }
+            setImage(picture);
+            updateData({Qt::DecorationRole});
+        },
+        FieldBounds::AvatarPixels);
 }
 
 void PersonData::takePresenceCode()
@@ -291,6 +302,7 @@ QColor PersonData::letterColor(const QString &id)
 
 void PersonData::setImage(const QImage &image)
 {
+    ++m_avatarTurn;
     m_avatarPending = false;
     m_letterAvatar = false;
     m_letterPending = false;
@@ -306,6 +318,7 @@ void PersonData::setImage(const QImage &image)
 
 void PersonData::deferAvatar(const QString &head)
 {
+    ++m_avatarTurn;
     m_image = QImage();
     m_letterAvatar = false;
     m_letterPending = false;

@@ -206,6 +206,17 @@ void PersonData::loadAvatar(const QString &head)
         m_directory->updatePixmap(this, head, false);
         return;
     }
+    // The user's own bubbles show the picture from their first paint: the
+    // copy the client stored of a chosen picture is small, and decoded at
+    // once; a larger one goes to the workers like any other.
+    constexpr qint64 OwnPicturePixels = 512 * 512;
+    if (m_id == m_directory->ownUserId()) {
+        const QImage own = PictureDecoder::read(file, PictureDecoder::avatarBounds(), OwnPicturePixels);
+        if (!own.isNull()) {
+            setImage(own);
+            return;
+        }
+    }
     const quint64 turn = ++m_avatarTurn;
     m_directory->pictures().decodeFile(
         file, PictureDecoder::avatarBounds(), this,
@@ -329,18 +340,19 @@ void PersonData::deferAvatar(const QString &head)
 QImage PersonData::getBigImage() const
 {
     const int side = int(bigAvatarBase * devicePixelRatio());
-    if (isLetterAvatar())
-        return drawLetterAvatar(side, side / 15, int(42 * devicePixelRatio()), firstCharacter(m_name));
-
+    // The stored file first: the small picture may still be on a worker.
     const QString head = getDatas(HeadField).value(HeadField).toString();
     if (!head.isEmpty()) {
         const QString file = avatarFile(head);
-        const QImage picture = file.isEmpty() ? QImage() : PictureDecoder::read(file, QSize(side, side));
+        const QImage picture =
+            file.isEmpty() ? QImage() : PictureDecoder::read(file, QSize(side, side), FieldBounds::AvatarPixels);
         if (!picture.isNull()) {
             const int v = qMin(side, qMax(picture.width(), picture.height()));
             return picture.scaled(v, v, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     }
+    if (isLetterAvatar())
+        return drawLetterAvatar(side, side / 15, int(42 * devicePixelRatio()), firstCharacter(m_name));
     return image().copy();
 }
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-// One pool for every picture of the program: a burst of pictures takes a
-// few cores, never all of them, and never the GUI thread.
+// One pool for every picture of the program: a burst of pictures takes its
+// turns on it, one picture's memory at a time, never on the GUI thread.
 QThreadPool &decodePool()
 {
     static QThreadPool pool;

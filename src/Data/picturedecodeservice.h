@@ -12,9 +12,9 @@
 #include <functional>
 #include <memory>
 
-// Decodes pictures from outside on worker threads, so that no picture holds
-// up the window however long it takes: PictureDecoder's rules (header first,
-// display size, pixel cap) on a few threads shared by the whole program. The
+// Decodes pictures from outside on a worker, so that no picture holds up the
+// window however long it takes: PictureDecoder's rules (header first, display
+// size, pixel cap) on a thread shared by the whole program. The
 // picture comes back on this object's thread; a caller that died meanwhile
 // (its context object) never hears of it.
 class PictureDecodeService : public QObject
@@ -24,8 +24,9 @@ class PictureDecodeService : public QObject
 public:
     using Done = std::function<void(const QImage &image)>;
 
-    // Decodes run at most this many at once in the program, the rest queue.
-    static constexpr int Threads = 2;
+    // Decodes run at most this many at once in the program, the rest queue:
+    // a picture at its bound holds tens of megabytes while it is decoded.
+    static constexpr int Threads = 1;
 
     explicit PictureDecodeService(QObject *parent = nullptr);
     // Queued decodes of this service are dropped; running ones end unheard.

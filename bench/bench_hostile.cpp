@@ -108,6 +108,9 @@
 #include "Data/groupdata.h"
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
+#include "Data/personnode.h"
+#include "Data/picturedecodeservice.h"
+#include "Data/picturedecoder.h"
 #include "Data/soundfile.h"
 #include "Data/orgdepnode.h"
 #include "Data/contactsmanager.h"
@@ -140,6 +143,7 @@
 #include "benchclient.h"
 #include "rawclient.h"
 #include "support/messageburst.h"
+#include "support/hugepicture.h"
 #include "support/nosoundoutput.h"
 #include "support/queryvalue.h"
 #include "support/serverthread.h"
@@ -150,6 +154,14 @@
 #include "fileserver.h"
 #include "messageserver.h"
 #include "testserver.h"
+//   pictures_10_arrival          a colleague's message of 10 (then 32) pictures at the
+//   pictures_32_arrival          pixel bound (8192 x 8192 PNGs of 261 KB), its conversation
+//                                open, until every picture was fetched and is shown or held;
+//   pictures_10_restart          then the conversation built again from the store, as at the
+//   pictures_32_restart          next start (each case also tells the GUI thread's decodes)
+//   avatars_74_icons_3_login     74 people shown whose avatars, and 3 web applications whose
+//                                icons, are pictures at the pixel bound on the web server,
+//                                until each was fetched and decoded or refused
 
 #include <QDir>
 #include <QJsonArray>
@@ -214,6 +226,7 @@ struct Sizes
     int reminded = 8000;
     int clockSpeed = 1;
     int hostilePictureBytes = 8 << 20;
+    int pictureSide = 8192; // the side of the pictures, avatars and icons at the pixel bound
     // Empty for every case, else a word of the names of those run.
     QString only;
 };
@@ -436,6 +449,9 @@ private:
     void measureRelogin(const QString &name);
     void organisationAndPeople();
     void messageBodies();
+    // Pictures at the pixel bound: many in one message, avatars and icons.
+    void pixelBoundPictures();
+    void avatarsAndIcons();
     // The user's own lists, each the answer to the client's own request.
     void ownLists();
     // Answers the client's next request of the command with reply instead of
@@ -1858,6 +1874,107 @@ void HostileBench::organisationAndPeople()
     m_app.mainDialog()->setCurrentTab(MainDialog::RecentTab);
 }
 
+void HostileBench::pixelBoundPictures()
+{
+    const QString anna = QStringLiteral("U00002");
+    const QByteArray png = hugePng(QSize(m_sizes.pictureSide, m_sizes.pictureSide));
+    for (const int count : {10, 32}) {
+        const QString name = QStringLiteral("pictures_%1").arg(count);
+        QString elements;
+        m_server.run([&](TestServer &s) {
+            for (int i = 0; i < count; ++i) {
+                const QString file = QStringLiteral("bound%1_%2.png").arg(count).arg(i);
+                elements += QStringLiteral("<File name=\"%1\" size=\"%2\" fshost=\"FileServer_Default\" "
+                                           "type=\"2\">%1;%3</File>")
+                                .arg(file)
+                                .arg(png.size())
+                                .arg(s.files().addFile(file, png));
+            }
+        });
+        const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QByteArray body = (QStringLiteral("<VMF>") + elements + QStringLiteral("</VMF>")).toUtf8();
+        closeConversations();
+        tab()->CreateChat(BaseNode::Person, anna);
+        waitQuietly(SettleMsecs);
+        // Every picture in and none on its way: shown, held or the fallback.
+        const auto settled = [&] {
+            PersonChatDialog *page = tab()->getPersonDialog(anna);
+            StyleTextBrowser *view = page ? page->view() : nullptr;
+            return view && view->getPosByMsgid(msgId) >= 0 && view->runningPictureFetches() == 0
+                && view->waitingPictureFetches() == 0 && view->pendingPictures() == 0;
+        };
+        qint64 decodes = PictureDecoder::guiThreadDecodes();
+        {
+            Peer peer(m_server.port(), QStringLiteral("demo2"),
+                      [&](RawClient &raw) { raw.send(rawMessage(Demo, msgId, QStringLiteral("pictures"), body)); });
+            measure(name + QStringLiteral("_arrival"), [] {}, settled, &peer);
+        }
+        report(name + QStringLiteral("_arrival_gui_decodes"), PictureDecoder::guiThreadDecodes() - decodes,
+               "pictures");
+        // The next start opens the newest conversation from the store.
+        closeConversations();
+        waitQuietly(SettleMsecs);
+        decodes = PictureDecoder::guiThreadDecodes();
+        measure(name + QStringLiteral("_restart"), [&] { tab()->CreateChat(BaseNode::Person, anna); }, settled);
+        report(name + QStringLiteral("_restart_gui_decodes"), PictureDecoder::guiThreadDecodes() - decodes,
+               "pictures");
+        closeConversations();
+        queryValue(QStringLiteral("DELETE FROM vel_Msg WHERE Msg_ID = ?"), {msgId});
+        waitQuietly(SettleMsecs);
+    }
+}
+
+void HostileBench::avatarsAndIcons()
+{
+    constexpr int Avatars = 74;
+    constexpr int Icons = 3;
+    DataManager *directory = m_app.dataManager();
+    WebApplicationService *applications = m_app.webApplications();
+    const QByteArray png = hugePng(QSize(m_sizes.pictureSide, m_sizes.pictureSide));
+    QStringList ids;
+    QByteArray plugins("<l>");
+    m_server.run([&](TestServer &s) {
+        for (int i = 0; i < Avatars; ++i)
+            s.web().setFile(QStringLiteral("/upload/head/bound%1.png").arg(i), png);
+        for (int i = 0; i < Icons; ++i)
+            s.web().setFile(QStringLiteral("/i/bound%1_b.png").arg(i), png);
+    });
+    for (int i = 0; i < Avatars; ++i)
+        ids << QStringLiteral("U%1").arg(100 + i, 5, 10, QLatin1Char('0'));
+    for (int i = 0; i < Icons; ++i)
+        plugins += QStringLiteral("<a s4=\"Bound %1\" s7=\"/i/bound%1_s.png\"/>").arg(i).toUtf8();
+    plugins += "</l>";
+    int fetched = 0;
+    int icons = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        directory->findChild<AvatarCache *>(), &AvatarCache::fetched, [&fetched] { ++fetched; });
+    const QMetaObject::Connection iconCounting =
+        QObject::connect(applications, &WebApplicationService::pluginImageChanged, [&icons] { ++icons; });
+    std::vector<std::unique_ptr<PersonNode>> shown;
+    const qint64 decodes = PictureDecoder::guiThreadDecodes();
+    measure(
+        QStringLiteral("avatars_74_icons_3_login"),
+        [&] {
+            Packet list(Command::GetPlugins);
+            list.setParameters({QStringLiteral("0")});
+            list.setBody(plugins);
+            applications->handleCmdGetPlugins(&list);
+            // Shown by the main panel's lists, their pictures named by the
+            // user list as at login.
+            for (int i = 0; i < Avatars; ++i) {
+                shown.push_back(std::make_unique<PersonNode>(ids.at(i), nullptr, *directory));
+                directory->updatePixmap(shown.back()->personData(),
+                                        QStringLiteral("/upload/head/bound%1.png").arg(i), true);
+            }
+        },
+        [&] { return fetched >= Avatars && icons >= Icons && directory->pictures().pending() == 0; });
+    report(QStringLiteral("avatars_74_icons_3_login_gui_decodes"), PictureDecoder::guiThreadDecodes() - decodes,
+           "pictures");
+    QObject::disconnect(counting);
+    QObject::disconnect(iconCounting);
+    shown.clear();
+}
+
 int HostileBench::run()
 {
     QString error;
@@ -1926,6 +2043,10 @@ int HostileBench::run()
         organisationAndPeople();
     if (runs({"message_30mb"}))
         messageBodies();
+    if (runs({"pictures_"}))
+        pixelBoundPictures();
+    if (runs({"avatars_"}))
+        avatarsAndIcons();
     if (runs({"group_"}))
         groupMembers();
     if (runs({"contacts_", "group_members_", "groups_", "lists"}))
@@ -1971,6 +2092,7 @@ int main(int argc, char *argv[])
             sizes.reminded = 1000;
             sizes.clockSpeed = 10;
             sizes.hostilePictureBytes = 1 << 20;
+            sizes.pictureSide = 1024;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             sizes.only = QString::fromLocal8Bit(argv[++i]);
         }

@@ -28,6 +28,11 @@
         <source>Select All</source>
         <translation>全选</translation>
     </message>
+    <message>
+        <location filename="../src/Text/giftextbrowser.cpp" line="306"/>
+        <source>Double-click to show the picture</source>
+        <translation>双击显示图片</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

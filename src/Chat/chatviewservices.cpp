@@ -1,5 +1,7 @@
 #include "chatviewservices.h"
 
+#include "Data/picturedecodeservice.h"
+
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chatsession.h"
 #include "Chat/Engine/pageservices.h"
@@ -45,6 +47,7 @@ MessageViewContext ChatViewServices::context() const
     context.emoticons = &m_chat->emoticons();
     context.settings = &m_chat->settings();
     context.directory = &m_chat->directory();
+    context.pictures = &m_chat->directory().pictures();
     context.network = m_chat->directory().networkAccessManager();
     context.companyHost = LinkCard::companyHosts(*m_chat->loginValues());
     context.transfers = &m_chat->transfers();

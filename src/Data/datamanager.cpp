@@ -16,6 +16,7 @@
 #include "Data/Store/personrowstore.h"
 #include "personsearchindex.h"
 #include "personnode.h"
+#include "picturedecodeservice.h"
 #include "picturedecoder.h"
 #include "presencetracker.h"
 #include "profilereader.h"
@@ -60,6 +61,7 @@ DataManager::DataManager(AvatarPainter &icons, AppSettings &settings, const Logi
     , m_personSearch(std::make_unique<PersonSearchIndex>(*m_database))
     , m_presence(new PresenceTracker(this))
     , m_avatars(new AvatarCache(network, this))
+    , m_pictures(new PictureDecodeService(this))
     , m_profiles(std::make_unique<ProfileReader>(this))
 {
     connect(m_database.get(), &UserDatabase::writeFailed, this, &DataManager::onStorageFailure);
@@ -654,21 +656,46 @@ bool DataManager::updatePixmap(PersonData *record, const QString &path, bool use
 {
     if (!record)
         return !path.isEmpty();
-    if (useCache) {
-        const QImage image = PictureDecoder::fromData(m_avatars->cached(path), PictureDecoder::avatarBounds());
-        if (!image.isNull()) {
-            showOrDefer(record, image, path);
-            record->updateData({Qt::DecorationRole});
-            return true;
-        }
+    const QByteArray cached = useCache ? m_avatars->cached(path) : QByteArray();
+    if (!cached.isEmpty()) {
+        // A copy that is no picture, or too large a one, is fetched again.
+        decodeAvatar(record->id(), cached, [this, path](PersonData *shown, const QImage &image) {
+            if (image.isNull()) {
+                fetchAvatar(shown, path);
+                return;
+            }
+            showOrDefer(shown, image, path);
+            shown->updateData({Qt::DecorationRole});
+        });
+        return true;
     }
     if (path.isEmpty())
         return false;
-    const QUrl url = pictureUrl(path);
-    if (!url.isEmpty()) {
-        m_avatars->fetch(record->id(), url);
-    }
+    fetchAvatar(record, path);
     return true;
+}
+
+void DataManager::fetchAvatar(PersonData *record, const QString &path)
+{
+    const QUrl url = pictureUrl(path);
+    if (!url.isEmpty())
+        m_avatars->fetch(record->id(), url);
+}
+
+void DataManager::decodeAvatar(const QString &userId, const QByteArray &bytes,
+                               const std::function<void(PersonData *, const QImage &)> &then)
+{
+    const quint64 turn = ++m_avatarTurns[userId];
+    m_pictures->decodeData(
+        bytes, PictureDecoder::avatarBounds(), this,
+        [this, userId, turn, then](const QImage &image) {
+            if (m_avatarTurns.value(userId) != turn)
+                return;
+            m_avatarTurns.remove(userId);
+            if (PersonData *record = findPersonData(userId))
+                then(record, image);
+        },
+        FieldBounds::AvatarPixels);
 }
 
 void DataManager::keepChosenPicture(PersonData *record, const QString &head, const QImage &picture)
@@ -682,6 +709,8 @@ void DataManager::keepChosenPicture(PersonData *record, const QString &head, con
             m_avatars->store(head, png);
     }
     const QString id = record->id();
+    // A picture still being decoded is older than this one.
+    m_avatarTurns.remove(id);
     auto show = [this, id, head, picture] {
         PersonData *shown = findPersonData(id);
         if (!shown)
@@ -699,17 +728,17 @@ void DataManager::keepChosenPicture(PersonData *record, const QString &head, con
 
 void DataManager::onAvatarFetched(const QString &userId, const QByteArray &bytes)
 {
-    PersonData *record = findPersonData(userId);
-    if (!record)
+    if (!findPersonData(userId))
         return;
-    // A picture past the pixel cap is neither shown nor stored.
-    const QImage image = PictureDecoder::fromData(bytes, PictureDecoder::avatarBounds());
-    if (image.isNull())
-        return;
-    const QString head = record->getDatas(PersonData::HeadField).value(PersonData::HeadField).toString();
-    m_avatars->store(head, bytes);
-    showOrDefer(record, image, head);
-    record->updateData({Qt::DecorationRole});
+    decodeAvatar(userId, bytes, [this, bytes](PersonData *record, const QImage &image) {
+        // A picture past the pixel cap is neither shown nor stored.
+        if (image.isNull())
+            return;
+        const QString head = record->getDatas(PersonData::HeadField).value(PersonData::HeadField).toString();
+        m_avatars->store(head, bytes);
+        showOrDefer(record, image, head);
+        record->updateData({Qt::DecorationRole});
+    });
 }
 
 void DataManager::showOrDefer(PersonData *record, const QImage &image, const QString &head)

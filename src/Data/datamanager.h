@@ -34,6 +34,7 @@ class ProfileReader;
 class UserListLoader;
 struct RoleRules;
 class PersonData;
+class PictureDecodeService;
 class PersonSearchIndex;
 class Packet;
 class PersonNode;
@@ -179,6 +180,9 @@ public:
     // Shows the cached copy of a user's picture when asked to and there is
     // one, else fetches it; false when none was used and there is no path.
     bool updatePixmap(PersonData *record, const QString &path, bool useCache);
+    // Where avatars and the directory's pictures are decoded, off the GUI
+    // thread.
+    PictureDecodeService &pictures() const { return *m_pictures; }
     // A picture the user just gave a record, under its new reference: kept
     // as a downloaded one would be and named in the record's row, so every
     // view shows it at once and the next start finds it before any server
@@ -276,6 +280,11 @@ private:
     // The picture becomes the record's avatar, or, while no node shows the
     // record and the picture is stored under head, waits there until shown.
     void showOrDefer(PersonData *record, const QImage &image, const QString &head);
+    void fetchAvatar(PersonData *record, const QString &path);
+    // Decodes a user's picture on a worker; then runs with the record, if it
+    // is still there and no newer picture came.
+    void decodeAvatar(const QString &userId, const QByteArray &bytes,
+                      const std::function<void(PersonData *record, const QImage &image)> &then);
     // An organisation document (or a packet without one) has had its turn.
     void onOrgDocumentDone(bool applied, bool document, int mode, const QString &syncId);
 
@@ -327,6 +336,10 @@ private:
     QString m_userFolder;
     PresenceTracker *m_presence = nullptr;
     AvatarCache *m_avatars = nullptr;
+    PictureDecodeService *m_pictures = nullptr;
+    // Counts each user's avatar decodes: one overtaken by a newer picture is
+    // dropped.
+    QHash<QString, quint64> m_avatarTurns;
     std::unique_ptr<ProfileReader> m_profiles;
     UserListLoader *m_userLists = nullptr;
     OrgSyncLoader *m_orgSync = nullptr;

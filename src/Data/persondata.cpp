@@ -5,9 +5,11 @@
 #include "datamanager.h"
 #include "personnode.h"
 #include "Data/Store/personrowstore.h"
+#include "picturedecodeservice.h"
 #include "picturedecoder.h"
 
 #include <QCache>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QPainter>
@@ -195,21 +197,41 @@ void PersonData::resolveAvatar() const
 
 void PersonData::loadAvatar(const QString &head)
 {
-    QImage picture;
-    if (!head.isEmpty()) {
-        const QString file = avatarFile(head);
-        if (!file.isEmpty())
-            picture = PictureDecoder::read(file, PictureDecoder::avatarBounds());
-    }
-    if (!picture.isNull()) {
-        setImage(picture);
+    // The letter stands until the stored picture is decoded on a worker.
+    setLetterAvatar();
+    if (head.isEmpty() || !m_directory)
+        return;
+    const QString file = avatarFile(head);
+    if (file.isEmpty() || !QFileInfo::exists(file)) {
+        m_directory->updatePixmap(this, head, false);
         return;
     }
-    setLetterAvatar();
-    if (!head.isEmpty()) {
-        if (m_directory)
-            m_directory->updatePixmap(this, head, false);
+    // The user's own bubbles show the picture from their first paint: the
+    // copy the client stored of a chosen picture is small, and decoded at
+    // once; a larger one goes to the workers like any other.
+    constexpr qint64 OwnPicturePixels = 512 * 512;
+    if (m_id == m_directory->ownUserId()) {
+        const QImage own = PictureDecoder::read(file, PictureDecoder::avatarBounds(), OwnPicturePixels);
+        if (!own.isNull()) {
+            setImage(own);
+            return;
+        }
     }
+    const quint64 turn = ++m_avatarTurn;
+    m_directory->pictures().decodeFile(
+        file, PictureDecoder::avatarBounds(), this,
+        [this, head, turn](const QImage &picture) {
+            // A picture set meanwhile is the newer one.
+            if (turn != m_avatarTurn)
+                return;
+            if (picture.isNull()) {
+                m_directory->updatePixmap(this, head, false);
+                return;
+            }
+            setImage(picture);
+            updateData({Qt::DecorationRole});
+        },
+        FieldBounds::AvatarPixels);
 }
 
 void PersonData::takePresenceCode()
@@ -291,6 +313,7 @@ QColor PersonData::letterColor(const QString &id)
 
 void PersonData::setImage(const QImage &image)
 {
+    ++m_avatarTurn;
     m_avatarPending = false;
     m_letterAvatar = false;
     m_letterPending = false;
@@ -306,6 +329,7 @@ void PersonData::setImage(const QImage &image)
 
 void PersonData::deferAvatar(const QString &head)
 {
+    ++m_avatarTurn;
     m_image = QImage();
     m_letterAvatar = false;
     m_letterPending = false;
@@ -316,18 +340,19 @@ void PersonData::deferAvatar(const QString &head)
 QImage PersonData::getBigImage() const
 {
     const int side = int(bigAvatarBase * devicePixelRatio());
-    if (isLetterAvatar())
-        return drawLetterAvatar(side, side / 15, int(42 * devicePixelRatio()), firstCharacter(m_name));
-
+    // The stored file first: the small picture may still be on a worker.
     const QString head = getDatas(HeadField).value(HeadField).toString();
     if (!head.isEmpty()) {
         const QString file = avatarFile(head);
-        const QImage picture = file.isEmpty() ? QImage() : PictureDecoder::read(file, QSize(side, side));
+        const QImage picture =
+            file.isEmpty() ? QImage() : PictureDecoder::read(file, QSize(side, side), FieldBounds::AvatarPixels);
         if (!picture.isNull()) {
             const int v = qMin(side, qMax(picture.width(), picture.height()));
             return picture.scaled(v, v, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     }
+    if (isLetterAvatar())
+        return drawLetterAvatar(side, side / 15, int(42 * devicePixelRatio()), firstCharacter(m_name));
     return image().copy();
 }
 

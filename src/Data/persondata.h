@@ -158,6 +158,8 @@ private:
     // Rebuilding thousands of records (a department picked again) would
     // otherwise open a file and send a request for each before any is shown.
     mutable bool m_avatarPending = false;
+    // Counts the pictures set, so a decode overtaken by a newer one is dropped.
+    quint64 m_avatarTurn = 0;
     QString m_pendingHead;
     QList<PersonNode *> m_nodes;
 };

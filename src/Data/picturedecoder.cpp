@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QThread>
 #include <QIODevice>
 #include <QImageReader>
 #include <QtMath>
@@ -12,6 +13,7 @@ namespace {
 
 std::atomic<qint64> decodeCount{0};
 std::atomic<qint64> pixelCount{0};
+std::atomic<qint64> guiDecodeCount{0};
 
 // The pixels a decode takes. A GIF tells the size of its first frame, yet
 // every frame is drawn on the whole canvas its header declares.
@@ -40,19 +42,36 @@ bool PictureDecoder::playable(QImageReader &reader)
     return reader.supportsAnimation() && fits(reader, MaxMoviePixels);
 }
 
-QImage PictureDecoder::read(QImageReader &reader, const QSize &bounds, qint64 maxPixels)
+QSize PictureDecoder::decodeSize(QImageReader &reader, const QSize &bounds, qint64 maxPixels)
 {
     if (!reader.canRead() || !fits(reader, maxPixels))
+        return QSize();
+    const QSize size = decodedSize(reader);
+    if (!bounds.isEmpty() && (size.width() > bounds.width() || size.height() > bounds.height()))
+        // At least one pixel each way, however narrow the picture.
+        return size.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return size;
+}
+
+qint64 PictureDecoder::headerPixels(QImageReader &reader)
+{
+    const QSize size = decodedSize(reader);
+    return size.isValid() ? qint64(size.width()) * size.height() : 0;
+}
+
+QImage PictureDecoder::read(QImageReader &reader, const QSize &bounds, qint64 maxPixels)
+{
+    const QSize target = decodeSize(reader, bounds, maxPixels);
+    if (target.isEmpty())
         return QImage();
     const QSize size = decodedSize(reader);
-    if (!bounds.isEmpty() && (size.width() > bounds.width() || size.height() > bounds.height())) {
-        // At least one pixel each way, however narrow the picture.
-        const QSize scaled = size.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        reader.setScaledSize(scaled);
-    }
+    if (target != size)
+        reader.setScaledSize(target);
     const QSize asked = reader.scaledSize().isValid() ? reader.scaledSize() : size;
     ++decodeCount;
     pixelCount += qint64(asked.width()) * asked.height();
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        ++guiDecodeCount;
     return reader.read();
 }
 
@@ -88,6 +107,11 @@ qint64 PictureDecoder::decodes()
 qint64 PictureDecoder::decodedPixels()
 {
     return pixelCount;
+}
+
+qint64 PictureDecoder::guiThreadDecodes()
+{
+    return guiDecodeCount;
 }
 
 QSize PictureDecoder::avatarBounds()

@@ -33,6 +33,11 @@ public:
     // largest any view shows them (85 logical pixels) at the screen's density.
     static QSize avatarBounds();
 
+    // From the header alone: the size read() would give within bounds, empty
+    // when it would give none; and the pixels its decoder goes through.
+    static QSize decodeSize(QImageReader &reader, const QSize &bounds, qint64 maxPixels = MaxPixels);
+    static qint64 headerPixels(QImageReader &reader);
+
     // Whether the header tells a size of at most maxPixels.
     static bool fits(QImageReader &reader, qint64 maxPixels = MaxPixels);
     // Whether it may play as a movie: animated and its frames within
@@ -43,6 +48,8 @@ public:
     // the pixels their decoders were asked for.
     static qint64 decodes();
     static qint64 decodedPixels();
+    // Of them, those decoded on the application's own (GUI) thread.
+    static qint64 guiThreadDecodes();
 };
 
 #endif // PICTUREDECODER_H

@@ -5,6 +5,7 @@
 #include "datamanager.h"
 #include "picturedecoder.h"
 #include "Network/boundedreply.h"
+#include "picturedecodeservice.h"
 #include "Network/cdataencrypt.h"
 #include "Network/loginvalues.h"
 #include "Network/fieldbounds.h"
@@ -13,6 +14,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -255,20 +257,52 @@ void WebApplicationService::handleCmdGetPlugins(Packet *packet)
 
 void WebApplicationService::loadIcon(PluginInfo &info)
 {
-    const QString file = DataManager::cacheFilePath(iconFolder(), info.iconPath);
-    if (!file.isEmpty()) {
-        info.icon = QPixmap::fromImage(PictureDecoder::read(file, QSize(IconSide, IconSide)));
-        if (!info.icon.isNull())
-            return;
-    }
     info.icon = QPixmap();
     if (info.iconPath.isEmpty())
         return;
-    const QUrl url = WebPath::resolve(webServer(), info.iconPath);
+    const QString file = DataManager::cacheFilePath(iconFolder(), info.iconPath);
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        // Decoded on a worker; a stored copy that is no icon is fetched again.
+        const QString iconPath = info.iconPath;
+        m_pictures.decodeFile(
+            file, QSize(IconSide, IconSide), this,
+            [this, iconPath](const QImage &icon) {
+                if (icon.isNull())
+                    fetchIcon(iconPath);
+                else
+                    showIcon(iconPath, icon, QByteArray());
+            },
+            FieldBounds::AvatarPixels);
+        return;
+    }
+    fetchIcon(info.iconPath);
+}
+
+void WebApplicationService::showIcon(const QString &iconPath, const QImage &icon, const QByteArray &data)
+{
+    // The list may have been rebuilt meanwhile: the first record of the path.
+    for (auto it = m_plugins.begin(); it != m_plugins.end(); ++it) {
+        if (it->iconPath != iconPath)
+            continue;
+        if (!icon.isNull()) {
+            it->icon = QPixmap::fromImage(icon);
+            const QString file = DataManager::cacheFilePath(iconFolder(), iconPath);
+            QFile out(file);
+            if (!data.isEmpty() && !file.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                out.write(data);
+        }
+        emit pluginImageChanged(it.key());
+        return;
+    }
+}
+
+void WebApplicationService::fetchIcon(const QString &iconPath)
+{
+    const QUrl url = WebPath::resolve(webServer(), iconPath);
     if (!isWebUrl(url))
         return;
     QNetworkReply *reply = track(m_network.get(QNetworkRequest(url)));
-    reply->setProperty(IconPathProperty, info.iconPath);
+    reply->setProperty(IconPathProperty, iconPath);
     DataManager::capDownload(reply);
     connect(reply, &QNetworkReply::finished, this, &WebApplicationService::onDownloadPixmap);
 }
@@ -283,15 +317,12 @@ void WebApplicationService::onDownloadPixmap()
         if (it->iconPath != iconPath)
             continue;
         const QByteArray data = DataManager::downloadedBytes(reply);
-        const QImage icon = PictureDecoder::fromData(data, QSize(IconSide, IconSide));
-        if (!icon.isNull()) {
-            it->icon = QPixmap::fromImage(icon);
-            const QString file = DataManager::cacheFilePath(iconFolder(), iconPath);
-            QFile out(file);
-            if (!file.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                out.write(data);
-        }
-        emit pluginImageChanged(it.key());
+        // Decoded on a worker, within the avatars' pixels; kept only when it
+        // is an icon.
+        m_pictures.decodeData(
+            data, QSize(IconSide, IconSide), this,
+            [this, iconPath, data](const QImage &icon) { showIcon(iconPath, icon, data); },
+            FieldBounds::AvatarPixels);
         break;
     }
     reply->deleteLater();

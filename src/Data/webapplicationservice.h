@@ -1,6 +1,7 @@
 #ifndef WEBAPPLICATIONSERVICE_H
 #define WEBAPPLICATIONSERVICE_H
 
+#include "picturedecodeservice.h"
 #include "plugininfo.h"
 
 #include <QByteArray>
@@ -101,6 +102,9 @@ private:
     QString webServer() const;
     QString iconFolder() const;
     void loadIcon(PluginInfo &info);
+    void fetchIcon(const QString &iconPath);
+    // A decoded icon goes to its record; the bytes it came as are kept.
+    void showIcon(const QString &iconPath, const QImage &icon, const QByteArray &data);
 
     QMap<QString, PluginInfo> m_plugins;
     bool m_listed = false;
@@ -108,6 +112,7 @@ private:
     QNetworkAccessManager &m_network;
     IconFolder m_iconFolder;
     QList<QPointer<QNetworkReply>> m_replies;
+    PictureDecodeService m_pictures;
 };
 
 #endif // WEBAPPLICATIONSERVICE_H

@@ -40,6 +40,15 @@ constexpr qint64 PictureBytes = 10 * 1024 * 1024;
 constexpr qint64 Pixels = 8192LL * 8192;
 constexpr qint64 MoviePixels = 2048LL * 2048;
 constexpr qint64 IconBytes = 256 * 1024; // a link card's icon
+// The pixels one message may have decoded for its still pictures, as their
+// headers tell them: a few phone photos. A PNG is decoded whole before it is
+// scaled, so this is also the most (64 MB) one message's decode holds, and a
+// fifth of a second of a worker. Past it a message's pictures wait, as
+// placeholders, for a double-click.
+constexpr qint64 MessagePicturePixels = 4096LL * 4096;
+// Avatars, group pictures and application icons show at 85 pixels at most:
+// past a photo's size none is decoded (the letter avatar, no icon stays).
+constexpr qint64 AvatarPixels = 4096LL * 4096;
 
 // Messages and conversations.
 constexpr int Subject = 512; // a conversation's preview, a toast's line

@@ -7,8 +7,10 @@
 #include "movieregistry.h"
 #include "vmfclipboard.h"
 
+#include "Data/picturedecodeservice.h"
 #include "Data/picturedecoder.h"
 #include "Network/chattransferkeeper.h"
+#include "View/viewlog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMovie>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -28,6 +31,19 @@
 namespace {
 
 const char loadingSpinner[] = ":/images/Chat/Loading_image.gif";
+const char pictureFallback[] = ":/images/Tool/delete.png";
+
+// One picture decoded for one set of bounds.
+QString pictureKey(const QString &path, int maxWidth, int maxHeight)
+{
+    return QStringLiteral("%1x%2:").arg(maxWidth).arg(maxHeight) + path;
+}
+
+const QImage &fallbackPicture()
+{
+    static const QImage fallback(QString::fromLatin1(pictureFallback));
+    return fallback;
+}
 
 } // namespace
 
@@ -35,6 +51,12 @@ GIFTextBrowser::GIFTextBrowser(QWidget *parent, const MessageViewContext &contex
     : QTextBrowser(parent)
     , m_context(context)
 {
+    if (m_context.pictures) {
+        m_pictures = m_context.pictures;
+    } else {
+        m_ownPictures = std::make_unique<PictureDecodeService>();
+        m_pictures = m_ownPictures.get();
+    }
     TextAccessible::install();
     setOpenLinks(false);
     // Undo could bring back characters of deleted movies; read-only views
@@ -230,7 +252,7 @@ void GIFTextBrowser::insertLoading(QTextCursor &cursor, const QString &name)
     m_loadingMovies.insert(name, spinner);
 }
 
-void GIFTextBrowser::stopLoading(const QString &name, const QString &path)
+void GIFTextBrowser::stopLoading(const QString &name, const QString &path, const QString &budgetKey)
 {
     auto it = m_loadingMovies.find(name);
     if (it == m_loadingMovies.end())
@@ -243,14 +265,169 @@ void GIFTextBrowser::stopLoading(const QString &name, const QString &path)
     QTextCursor cursor(document());
     cursor.setPosition(m_moviePositions.value(spinner));
     cursor.deleteChar();
+    insertPictureFile(cursor, path, name, ViewPictureWidth, ViewPictureHeight, budgetKey);
+}
 
-    QImageReader reader(path);
-    if (PictureDecoder::playable(reader)) {
-        insertGif(cursor, name, path);
-        return;
+GIFTextBrowser::PictureInsert GIFTextBrowser::insertPictureFile(QTextCursor &cursor, const QString &path,
+                                                                const QString &name, int maxWidth, int maxHeight,
+                                                                const QString &budgetKey, int *animated)
+{
+    const QString key = pictureKey(path, maxWidth, maxHeight);
+    const auto decoded = m_decodedPictures.constFind(key);
+    if (decoded != m_decodedPictures.constEnd()) {
+        insertScaledImage(cursor, *decoded, maxWidth, maxHeight, name);
+        return PictureInsert::Later;
     }
-    insertScaledImage(cursor, PictureDecoder::read(reader, decodeBounds(ViewPictureWidth, ViewPictureHeight)),
-                      ViewPictureWidth, ViewPictureHeight, name);
+    // Only the header is read here: the pixels are a worker's.
+    QImageReader reader(path);
+    const bool readable = !path.isEmpty() && reader.canRead();
+    if (readable && (!animated || *animated < AnimatedEmoticonsPerInsert) && PictureDecoder::playable(reader)) {
+        if (animated)
+            ++*animated;
+        insertGif(cursor, name, path);
+        return PictureInsert::Movie;
+    }
+    const QSize pixels = readable ? PictureDecoder::decodeSize(reader, decodeBounds(maxWidth, maxHeight)) : QSize();
+    if (pixels.isEmpty()) {
+        insertScaledImage(cursor, fallbackPicture(), maxWidth, maxHeight, name);
+        return PictureInsert::Fallback;
+    }
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const QSize shown = scaledSize(QSize(qRound(pixels.width() / ratio), qRound(pixels.height() / ratio)), maxWidth,
+                                   maxHeight);
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(shown.width());
+    format.setHeight(shown.height());
+    PictureInsert how = PictureInsert::Later;
+    // The same file on its way already costs nothing more.
+    if (!m_decoding.contains(key) && !admitPicture(budgetKey, PictureDecoder::headerPixels(reader))) {
+        m_heldPictures.insert(name, HeldPicture{path, shown, QSize(maxWidth, maxHeight)});
+        document()->addResource(QTextDocument::ImageResource, QUrl(name),
+                                placeholder(shown, tr("Double-click to show the picture")));
+        how = PictureInsert::Held;
+    } else {
+        document()->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(shown, QString()));
+        decodeLater(path, name, shown, maxWidth, maxHeight);
+    }
+    cursor.insertImage(format);
+    return how;
+}
+
+qint64 GIFTextBrowser::pictureBudget(const QString &) const
+{
+    return -1;
+}
+
+bool GIFTextBrowser::admitPicture(const QString &budgetKey, qint64 pixels)
+{
+    const qint64 budget = pictureBudget(budgetKey);
+    if (budget < 0)
+        return true;
+    qint64 &spent = m_pictureSpent[budgetKey];
+    if (spent + pixels > budget) {
+        qCInfo(lcView) << "a picture of" << pixels << "pixels waits for a double-click; decoded before it:" << spent;
+        return false;
+    }
+    spent += pixels;
+    return true;
+}
+
+bool GIFTextBrowser::showHeldPicture(const QString &name)
+{
+    const auto it = m_heldPictures.constFind(name);
+    if (it == m_heldPictures.constEnd())
+        return false;
+    const HeldPicture held = it.value();
+    m_heldPictures.erase(it);
+    document()->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(held.shown, QString()));
+    viewport()->update();
+    decodeLater(held.path, name, held.shown, held.bounds.width(), held.bounds.height());
+    return true;
+}
+
+int GIFTextBrowser::pendingPictures() const
+{
+    return m_decoding.size();
+}
+
+void GIFTextBrowser::decodeLater(const QString &path, const QString &name, const QSize &shown, int maxWidth,
+                                 int maxHeight)
+{
+    const QString key = pictureKey(path, maxWidth, maxHeight);
+    QVector<PicturePlace> &places = m_decoding[key];
+    places.append(PicturePlace{name, shown});
+    if (places.size() > 1)
+        return;
+    const int generation = m_pictureGeneration;
+    m_pictures->decodeFile(path, decodeBounds(maxWidth, maxHeight), this,
+                           [this, path, maxWidth, maxHeight, generation](const QImage &image) {
+                               pictureDecoded(path, image, maxWidth, maxHeight, generation);
+                           });
+}
+
+void GIFTextBrowser::pictureDecoded(const QString &path, QImage image, int maxWidth, int maxHeight, int generation)
+{
+    // Asked for a document that was cleared since.
+    if (generation != m_pictureGeneration)
+        return;
+    const QString key = pictureKey(path, maxWidth, maxHeight);
+    const QVector<PicturePlace> places = m_decoding.take(key);
+    if (!image.isNull())
+        m_decodedPictures.insert(key, image);
+    for (const PicturePlace &place : places) {
+        QImage shown = image;
+        if (shown.isNull()) {
+            // Its header promised more than its pixels held: the fallback
+            // in the place kept for it, at its own size.
+            const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+            shown = QImage(place.shown * ratio, QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Qt::transparent);
+            QPainter painter(&shown);
+            const QSize own = fallbackPicture().size().boundedTo(shown.size());
+            painter.drawImage(QRect(QPoint((shown.width() - own.width()) / 2, (shown.height() - own.height()) / 2),
+                                    own),
+                              fallbackPicture());
+        }
+        m_heldPictures.remove(place.name);
+        document()->addResource(QTextDocument::ImageResource, QUrl(place.name), shown);
+    }
+    // The places kept their size: a repaint shows them, no layout.
+    viewport()->update();
+}
+
+QImage GIFTextBrowser::placeholder(const QSize &shown, const QString &text) const
+{
+    if (text.isEmpty()) {
+        // Drawn stretched over the place: one pixel is enough.
+        static const QImage waiting = [] {
+            QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+            pixel.fill(QColor(232, 232, 232));
+            return pixel;
+        }();
+        return waiting;
+    }
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QImage held(shown * ratio, QImage::Format_ARGB32_Premultiplied);
+    held.setDevicePixelRatio(ratio);
+    held.fill(QColor(232, 232, 232));
+    QPainter painter(&held);
+    painter.setPen(QColor(96, 96, 96));
+    QFont small = font();
+    small.setPixelSize(11);
+    painter.setFont(small);
+    painter.drawText(QRectF(QPointF(), QSizeF(shown)).adjusted(4, 4, -4, -4),
+                     Qt::AlignCenter | Qt::TextWordWrap, text);
+    return held;
+}
+
+void GIFTextBrowser::forgetPictures()
+{
+    ++m_pictureGeneration;
+    m_decoding.clear();
+    m_decodedPictures.clear();
+    m_heldPictures.clear();
+    m_pictureSpent.clear();
 }
 
 void GIFTextBrowser::clearGif()
@@ -260,6 +437,7 @@ void GIFTextBrowser::clearGif()
     m_insertedMovies.clear();
     m_moviesByPosition.clear();
     m_loadingMovies.clear();
+    forgetPictures();
     for (QMovie *movie : movies) {
         movie->stop();
         delete movie;

@@ -11,7 +11,9 @@
 #include <QTextBrowser>
 
 #include <map>
+#include <memory>
 
+class PictureDecodeService;
 class QMenu;
 class QMovie;
 
@@ -68,7 +70,28 @@ public:
     bool insertEmoticon(QTextCursor &cursor, const QString &code, const QString &fileName, EmoticonCount *count);
     void insertScaledImage(QTextCursor &cursor, const QImage &image, int maxWidth, int maxHeight, QString name);
     void insertLoading(QTextCursor &cursor, const QString &name);
-    void stopLoading(const QString &name, const QString &path);
+    // The spinner gives way to the picture file at path, as insertPictureFile
+    // shows it; budgetKey names whose decode budget it takes (admitPicture).
+    void stopLoading(const QString &name, const QString &path, const QString &budgetKey = QString());
+
+    // How a picture file went in.
+    enum class PictureInsert { Movie, Later, Held, Fallback };
+    // Inserts the picture file at path under name, scaled into the bounds:
+    // played when it may play and *animated (if given) is below
+    // AnimatedEmoticonsPerInsert; otherwise a placeholder of its shown size
+    // now and the picture once a worker decoded it (a file already decoded
+    // for this view is not decoded again); a placeholder to double-click
+    // when admitPicture refuses its pixels; the fallback at its own size
+    // when it cannot be read at all or is past the pixel cap.
+    PictureInsert insertPictureFile(QTextCursor &cursor, const QString &path, const QString &name, int maxWidth,
+                                    int maxHeight, const QString &budgetKey = QString(), int *animated = nullptr);
+    // A held picture is decoded now; false when name is none.
+    bool showHeldPicture(const QString &name);
+    bool isHeldPicture(const QString &name) const { return m_heldPictures.contains(name); }
+    // Pictures asked of a worker and not yet shown.
+    int pendingPictures() const;
+    // The workers this view's pictures are decoded on.
+    PictureDecodeService &pictureDecoder() const { return *m_pictures; }
     void clearGif();
     QMovie *getMovieByUrl(const QString &name) const;
 
@@ -122,7 +145,24 @@ protected:
 
     MessageViewContext m_context;
 
+    // The pixels (as headers tell them) that the pictures under budgetKey
+    // may have decoded unasked; negative: no bound.
+    virtual qint64 pictureBudget(const QString &budgetKey) const;
+    // Forgets the pictures decoded and held, with the document they were in.
+    void forgetPictures();
+
 private:
+    struct PicturePlace
+    {
+        QString name;
+        QSize shown;
+    };
+    // Whether a picture of so many pixels fits its budget; counted if so.
+    bool admitPicture(const QString &budgetKey, qint64 pixels);
+    void decodeLater(const QString &path, const QString &name, const QSize &shown, int maxWidth, int maxHeight);
+    void pictureDecoded(const QString &path, QImage image, int maxWidth, int maxHeight, int generation);
+    QImage placeholder(const QSize &shown, const QString &text) const;
+
     bool findMovieCharacter(QMovie *movie, int position, int charsAdded, int *found) const;
     void trackMovie(QMovie *movie, int position);
     QTextImageFormat gifFormat(QMovie *movie, const QString &name) const;
@@ -141,6 +181,25 @@ private:
     // report comes once at its end, and must not move them.
     QHash<QMovie *, int> m_insertedMovies;
     QHash<QString, QMovie *> m_stillMovies;
+    // The decode service the context gave, else one of the view's own.
+    std::unique_ptr<PictureDecodeService> m_ownPictures;
+    PictureDecodeService *m_pictures = nullptr;
+    // Pictures being decoded, by file: the places waiting for them.
+    QHash<QString, QVector<PicturePlace>> m_decoding;
+    // Pictures decoded for this document, by file, at display size.
+    QHash<QString, QImage> m_decodedPictures;
+    // Pictures held back by their budget, by name: their file and bounds.
+    struct HeldPicture
+    {
+        QString path;
+        QSize shown;
+        QSize bounds;
+    };
+    QHash<QString, HeldPicture> m_heldPictures;
+    // Pixels decoded unasked, by budget.
+    QHash<QString, qint64> m_pictureSpent;
+    // Counts clearings: a decode asked before one finds no place after it.
+    int m_pictureGeneration = 0;
     mutable const EmoticonMap *m_measuredMap = nullptr;
     mutable int m_measuredSize = 0;
     mutable int m_longestCode = 0;

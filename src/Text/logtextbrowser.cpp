@@ -431,22 +431,13 @@ void LogTextBrowser::readFileElement(const QDomElement &element, QString *host, 
 void LogTextBrowser::insertPictureFile(QTextCursor &cursor, const QString &path, const QString &name,
                                        bool fallbackAtOwnSize)
 {
-    QImageReader reader(path);
-    if (reader.canRead() && PictureDecoder::playable(reader)) {
-        insertGif(cursor, name, path);
+    if (fallbackAtOwnSize && !QImageReader(path).canRead()) {
+        const QImage image(deletePicture);
+        insertScaledImage(cursor, image, image.width(), image.height(), name);
         return;
     }
-    QImage image;
-    if (reader.canRead())
-        image = PictureDecoder::read(reader, decodeBounds(PictureWidth, PictureHeight));
-    if (image.isNull()) {
-        image = QImage(deletePicture);
-        if (fallbackAtOwnSize) {
-            insertScaledImage(cursor, image, image.width(), image.height(), name);
-            return;
-        }
-    }
-    insertScaledImage(cursor, image, PictureWidth, PictureHeight, name);
+    // Decoded on a worker; a placeholder of its size stands there until then.
+    GIFTextBrowser::insertPictureFile(cursor, path, name, PictureWidth, PictureHeight);
 }
 
 void LogTextBrowser::renderCollectionFile(const QString &favouriteId, const QDomElement &element, bool *stop)

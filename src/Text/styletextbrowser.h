@@ -49,6 +49,8 @@ public:
     static constexpr int PictureFetchesPerMessage = AnimatedEmoticonsPerInsert;
     // Picture downloads a view runs at once; the others wait in order.
     static constexpr int PictureFetchesAtOnce = 4;
+    // Pixels of still pictures one message has decoded without being asked.
+    static constexpr qint64 MessagePicturePixels = FieldBounds::MessagePicturePixels;
 
     StyleTextBrowser(QWidget *parent, bool group, const MessageViewContext &context = MessageViewContext());
     ~StyleTextBrowser() override;
@@ -278,9 +280,12 @@ private:
     QTextCharFormat noticeFormat(const QColor &color) const;
     // An animation plays while *animated is below AnimatedEmoticonsPerInsert
     // (and is counted), as emoticons do; after that its first frame shows
-    // still, at display size. A still picture is decoded once per message:
-    // *stills keeps those decoded by path.
-    void showStoredPicture(QTextCursor &cursor, const QString &path, int *animated, QHash<QString, QImage> *stills);
+    // still, at display size, decoded on a worker once per view, on the
+    // message's budget of pixels.
+    void showStoredPicture(QTextCursor &cursor, const QString &path, const QString &msgId, int *animated);
+    // A message's pictures are decoded while their header pixels stay
+    // within MessagePicturePixels; the rest wait for a double-click.
+    qint64 pictureBudget(const QString &msgId) const override;
     void fetchPicture(QTextCursor &cursor, const QString &msgId, const QString &senderId, const QString &fileName,
                       quint64 size, const QString &fileId, const MessageFileServer &server);
     void endPictureFetch(const QString &savePath, const QString &picture);

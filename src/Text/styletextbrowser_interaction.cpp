@@ -187,6 +187,9 @@ bool StyleTextBrowser::pictureDoubleClicked(const PictureHit &picture)
     // A link card opens its page with a single click.
     if (picture.kind == KindLink)
         return false;
+    // A picture its message's budget held back is shown when asked for.
+    if (showHeldPicture(picture.name))
+        return true;
     const QVariant resource = document()->resource(QTextDocument::ImageResource, QUrl(picture.name));
     if (m_context.windows.showPicture)
         m_context.windows.showPicture({resource.value<QImage>(), picture.name, pictureFile(picture.name)}, this,

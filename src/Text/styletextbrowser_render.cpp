@@ -85,7 +85,6 @@ struct StyleTextBrowser::RenderState
     bool ended = false; // a card that ends the walk without the finish
     EmoticonCount emoticons;
     CutNotice cut;                 // what the body's marker and the view's bounds left out
-    QHash<QString, QImage> stills; // still pictures decoded, by path
     int fetched = 0; // pictures this message fetches
     QString alert;
     QString expression; // the alert's word for an emoticon
@@ -293,7 +292,7 @@ void StyleTextBrowser::renderFile(QTextCursor &cursor, RenderState &state, const
         openBubble(cursor, state);
         const QString path = MessageFiles::picturePath(m_context.store, m_context.settings, state.msgId, name, fileId);
         if (!path.isEmpty())
-            showStoredPicture(cursor, path, &state.emoticons.animated, &state.stills);
+            showStoredPicture(cursor, path, state.msgId, &state.emoticons.animated);
         else if (state.origin == RenderState::Live && state.fetched < PictureFetchesPerMessage) {
             ++state.fetched;
             fetchPicture(cursor, state.msgId, state.senderId, name, size, fileId, server);
@@ -493,34 +492,17 @@ void StyleTextBrowser::insertMessage(QTextCursor &cursor, const QString &msgId, 
         cursor.insertText(QChar(QChar::LineSeparator) + lines.join(QChar::LineSeparator));
 }
 
-void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &path, int *animated,
-                                         QHash<QString, QImage> *stills)
+void StyleTextBrowser::showStoredPicture(QTextCursor &cursor, const QString &path, const QString &msgId,
+                                         int *animated)
 {
-    // Named by its path: two pictures of the same file name stay apart.
-    const auto decoded = stills->constFind(path);
-    if (decoded != stills->constEnd()) {
-        insertScaledImage(cursor, *decoded, ViewPictureWidth, ViewPictureHeight, path);
-        return;
-    }
-    QImageReader reader(path);
-    if (!reader.canRead()) {
-        insertScaledImage(cursor, QImage(QString::fromLatin1(pictureFallback)), ViewPictureWidth, ViewPictureHeight,
-                          path);
-        return;
-    }
-    if (*animated < AnimatedEmoticonsPerInsert && PictureDecoder::playable(reader)) {
-        ++*animated;
-        insertGif(cursor, path, path);
-        return;
-    }
-    // A still picture, or the first frame of an animation too large to play
-    // or past the message's movies, at display size; one too large to decode
-    // shows the fallback. No movie per picture: each would keep a whole frame.
-    QImage image = PictureDecoder::read(reader, decodeBounds(ViewPictureWidth, ViewPictureHeight));
-    if (image.isNull())
-        image = QImage(QString::fromLatin1(pictureFallback));
-    stills->insert(path, image);
-    insertScaledImage(cursor, image, ViewPictureWidth, ViewPictureHeight, path);
+    // Named by its path: two pictures of the same file name stay apart. No
+    // movie per still picture: each would keep a whole frame.
+    insertPictureFile(cursor, path, path, ViewPictureWidth, ViewPictureHeight, msgId, animated);
+}
+
+qint64 StyleTextBrowser::pictureBudget(const QString &) const
+{
+    return MessagePicturePixels;
 }
 
 void StyleTextBrowser::fetchPicture(QTextCursor &cursor, const QString &msgId, const QString &senderId,
@@ -604,7 +586,7 @@ void StyleTextBrowser::endPictureFetch(const QString &savePath, const QString &p
     const PictureFetch fetch = m_pictureFetches.take(savePath);
     const QString shown = readableImage(picture) ? picture : QString::fromLatin1(pictureFallback);
     for (const QString &name : fetch.spinners)
-        stopLoading(name, shown);
+        stopLoading(name, shown, fetch.msgId);
     startWaitingPictures();
 }
 

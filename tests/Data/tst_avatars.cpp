@@ -6,6 +6,7 @@
 #include "Data/avatarcache.h"
 
 #include "Data/persondata.h"
+#include "Data/picturedecodeservice.h"
 #include "Data/personnode.h"
 #include "Network/command.h"
 #include "Network/commonsocket.h"
@@ -103,7 +104,8 @@ void TestAvatars::downloadedOnceThenCached()
 
     // Later records and lists take the stored copy without asking again.
     PersonData later(id, manager, nullptr);
-    QVERIFY(!later.isLetterAvatar());
+    // Decoded on a worker.
+    QTRY_VERIFY(!later.isLetterAvatar());
     QVERIFY(manager->updatePixmap(&later, path, true));
     int lists = 0;
     QObject watch;
@@ -158,7 +160,7 @@ void TestAvatars::listedPicturesAreCachedForLater()
 
     const QString id = pictured.first();
     PersonNode row(id, nullptr, *manager);
-    QVERIFY(!row.personData()->isLetterAvatar() && !row.personData()->image().isNull());
+    QTRY_VERIFY(!row.personData()->isLetterAvatar() && !row.personData()->image().isNull());
     QCOMPARE(getsOf(session.server, company.person(id)->avatarPath), 1);
 }
 
@@ -232,6 +234,8 @@ void TestAvatars::badDownloadsAreNotStored()
     QVERIFY(finished.wait(10000));
     // The fetched bytes are handed on by a timer.
     QTRY_VERIFY(!handedOn.isEmpty());
+    // ... and decoded on a worker.
+    QTRY_COMPARE(manager->pictures().pending(), 0);
     QCOMPARE(!node.personData()->isLetterAvatar(), stored);
     QCOMPARE(QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), path)), stored);
 }

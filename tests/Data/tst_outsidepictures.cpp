@@ -1,7 +1,7 @@
-// Avatars and application icons from the server are decoded at the size
-// they are shown: a small file naming a huge picture neither fills memory nor
-// holds the program, whether it arrives or was stored before; a photo still
-// shows.
+// Avatars and application icons from the server are decoded on a worker at
+// the size they are shown: a small file naming a huge picture neither fills
+// memory nor holds the program, whether it arrives or was stored before; a
+// photo still shows.
 #include "support/decodework.h"
 #include "support/hugepicture.h"
 #include "support/serversession.h"
@@ -9,6 +9,7 @@
 #include "Data/avatarcache.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
+#include "Data/picturedecodeservice.h"
 #include "Data/picturedecoder.h"
 #include "Data/webapplicationservice.h"
 
@@ -103,6 +104,8 @@ private slots:
                 // The fetched picture is handed on by a timer.
                 QTRY_VERIFY(!handedOn.isEmpty());
             }
+            // ... and decoded on a worker.
+            QTRY_COMPARE(manager->pictures().pending(), 0);
             shown = node->personData()->isLetterAvatar() ? QImage() : node->personData()->image();
         }
         // The huge one is refused from its header; the photo is decoded once
@@ -111,6 +114,7 @@ private slots:
             ? QSize(WebApplicationService::IconSide, WebApplicationService::IconSide)
             : PictureDecoder::avatarBounds();
         QCOMPARE(work.decodes(), huge ? 0 : 1);
+        QCOMPARE(work.guiDecodes(), 0);
         QVERIFY2(work.within(shownBounds), qPrintable(QString::number(work.pixels())));
         QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
         QCOMPARE(shown.isNull(), huge);

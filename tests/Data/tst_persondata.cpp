@@ -198,7 +198,8 @@ void TestPersonData::avatarAskedForWhenShown()
     nodes.at(0)->image();
     QCOMPARE(network.requested.size(), 1);
     QCOMPARE(QUrl(network.requested.first()).path(), QStringLiteral("/upload/head/gone.png"));
-    QCOMPARE(nodes.at(1)->image().pixel(20, 20), qRgb(255, 0, 0));
+    // The kept one is decoded on a worker.
+    QTRY_COMPARE(nodes.at(1)->image().pixel(20, 20), qRgb(255, 0, 0));
     QVERIFY(!nodes.at(1)->personData()->isLetterAvatar());
     QCOMPARE(network.requested.size(), 1);
 
@@ -304,7 +305,7 @@ void TestPersonData::pictureFromTheAvatarFolder()
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("2"), QStringLiteral("Li"),
                                          QStringLiteral("/upload/head/p.png")));
     PersonNode shown(QStringLiteral("2"), nullptr, *m_fixture->manager);
-    QVERIFY(!shown.personData()->isLetterAvatar());
+    QTRY_VERIFY(!shown.personData()->isLetterAvatar());
     const QImage avatar = shown.image();
     QCOMPARE(avatar.size(), QSize(40, 40));
     QCOMPARE(qAlpha(avatar.pixel(0, 0)), 0);

@@ -219,13 +219,15 @@ void TestWebApplications::listWithIconsAndCount()
     images.clear();
     f.session.socket.addGetPluginListPacket(login.siteId, login.userId, 2);
     QVERIFY(listed.wait(5000));
-    for (const PluginInfo &info : f.service.plugins()) {
-        QVERIFY(!info.icon.isNull());
+    for (const PluginInfo &info : f.service.plugins())
         QCOMPARE(info.count, 0);
-    }
+    // Each decoded on a worker, and told.
+    QTRY_COMPARE(images.count(), company.webApps().size());
+    for (const PluginInfo &info : f.service.plugins())
+        QVERIFY(!info.icon.isNull());
     QTRY_COMPARE(requestsTo(f.session.server, QStringLiteral("POST"), CountPath), 2);
     QVERIFY(networkSettled(&f.service));
-    QCOMPARE(images.count(), 0);
+    QCOMPARE(images.count(), company.webApps().size());
     for (const PluginInfo &info : f.service.plugins())
         QCOMPARE(requestsTo(f.session.server, QStringLiteral("GET"), info.iconPath), 1);
 }

@@ -513,6 +513,8 @@ private slots:
         m_view->appendCollectionMessage(
             Fav, QStringLiteral("<Msg><File type=\"2\" name=\"%1\">x;f</File></Msg>").arg(name.toHtmlEscaped()));
         QCOMPARE(describe(*m_view), QStringLiteral("[<%1>]").arg(name));
+        // Decoded on a worker.
+        QTRY_COMPARE(m_view->pendingPictures(), 0);
         const QImage shown =
             m_view->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
         QVERIFY(!shown.isNull());
@@ -901,6 +903,7 @@ private slots:
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         m_view->appendCollectionMessage(Fav, body);
+        QTRY_COMPARE(m_view->pendingPictures(), 0);
         const QTextCursor object = m_view->document()->find(QString(QChar::ObjectReplacementCharacter));
         QVERIFY(!object.isNull());
         QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier,

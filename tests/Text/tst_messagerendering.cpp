@@ -500,7 +500,8 @@ private slots:
         // The file can be readable from the cache before the view has taken
         // its spinner down: wait for both.
         QTRY_VERIFY_WITH_TIMEOUT(!picture(redPath).isNull() && !picture(bluePath).isNull()
-                                     && !m_view->getMovieByUrl(redPath) && !m_view->getMovieByUrl(bluePath),
+                                     && !m_view->getMovieByUrl(redPath) && !m_view->getMovieByUrl(bluePath)
+                                     && m_view->pendingPictures() == 0,
                                  scaledMsecs(20000));
         QCOMPARE(picture(redPath).pixelColor(1, 1), QColor(Qt::red));
         QCOMPARE(picture(bluePath).pixelColor(1, 1), QColor(Qt::blue));
@@ -580,6 +581,8 @@ private slots:
         render(*m_view, QStringLiteral("OWN"), Me, vmf(fileElement("pic.png", 2, "X1")), 0, DisplayOwn);
         render(*m_view, QStringLiteral("OTHER"), QStringLiteral("u2"), vmf(fileElement("pic.png", 2, "X2")), 0,
                DisplayRead);
+        // Decoded on a worker.
+        QTRY_COMPARE(m_view->pendingPictures(), 0);
         const QImage shown = m_view->document()->resource(QTextDocument::ImageResource, QUrl(mine)).value<QImage>();
         QCOMPARE(shown.pixelColor(1, 1), QColor(Qt::green));
         QCOMPARE(describe(*m_view), (QStringList{"own:[img]", "peer:[img]"}));

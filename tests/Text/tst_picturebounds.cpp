@@ -192,7 +192,9 @@ private slots:
         std::unique_ptr<DecodeWork> work(new DecodeWork);
         renderMessage(*m_view, msgId, QStringLiteral("u2"), vmf(QStringLiteral("big.png"), bytes.size(), fileId), 1,
                       0, Noon);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path) && shownPicture(*m_view).name() == path, scaledMsecs(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path) && shownPicture(*m_view).name() == path
+                                     && m_view->pendingPictures() == 0,
+                                 scaledMsecs(20000));
         const QSize bounds = GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
                                                           GIFTextBrowser::ViewPictureHeight);
         // Decoded once, at most at the bounds; the huge one is refused from

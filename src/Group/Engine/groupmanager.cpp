@@ -6,6 +6,7 @@
 #include "Data/groupdata.h"
 #include "Data/groupnode.h"
 #include "Data/listreader.h"
+#include "Data/picturedecodeservice.h"
 #include "Data/picturedecoder.h"
 #include "Data/releaseapart.h"
 #include "Data/slicedloader.h"
@@ -519,12 +520,17 @@ void GroupManager::onReplyFinished()
     const QString id = m_pictureReplies.take(reply);
     GroupData *record = id.isEmpty() ? nullptr : groupData(id);
     if (record && reply->error() == QNetworkReply::NoError) {
-        const QImage image =
-            PictureDecoder::fromData(DataManager::downloadedBytes(reply), PictureDecoder::avatarBounds());
-        if (!image.isNull()) {
-            record->setImage(image);
-            record->updateData({Qt::DecorationRole});
-        }
+        // Decoded on a worker; the group is looked up again when it is done.
+        m_directory->pictures().decodeData(
+            DataManager::downloadedBytes(reply), PictureDecoder::avatarBounds(), this,
+            [this, id](const QImage &image) {
+                GroupData *shown = groupData(id);
+                if (!shown || image.isNull())
+                    return;
+                shown->setImage(image);
+                shown->updateData({Qt::DecorationRole});
+            },
+            FieldBounds::AvatarPixels);
     }
     reply->deleteLater();
 }

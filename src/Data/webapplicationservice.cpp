@@ -3,7 +3,6 @@
 #include "boundedxml.h"
 #include "Data/Store/datalog.h"
 #include "datamanager.h"
-#include "picturedecoder.h"
 #include "Network/boundedreply.h"
 #include "picturedecodeservice.h"
 #include "Network/cdataencrypt.h"

@@ -3,6 +3,7 @@
 // the first clip that needs it.
 #include "logtextbrowser.h"
 
+#include "Network/fieldbounds.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Network/transferpaths.h"
 #include "Platform/mediamodule.h"
@@ -30,6 +31,9 @@ void LogTextBrowser::downloadVoice(const QString &host, quint16 port, const QStr
     thread->fileName = base;
     thread->messageId = msgId;
     thread->ownerKind = type;
+    // No clip larger than a recording can be is fetched for a favourite either.
+    if (type == KindVoice)
+        thread->maximumSize = FieldBounds::VoiceClipBytes;
     m_clipDownloads.insert(thread, ClipDownload{msgId, type});
     connect(thread, &FileSocketThreadForDownload::error, this, &LogTextBrowser::downloadVoiceThreadError);
     connect(thread, &FileSocketThreadForDownload::down, this, &LogTextBrowser::CollectionVoiceDownloadSuccess);

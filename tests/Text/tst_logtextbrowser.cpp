@@ -2,6 +2,7 @@
 // downloading from the test server's file endpoint, and voice clips fetched
 // once and measured through a stand-in media module.
 #include "Chat/Engine/chatmanager.h"
+#include "Network/fieldbounds.h"
 #include "Network/filesocketforchat.h"
 #include "Network/filesocketthreadfordownload.h"
 #include "Platform/mediamodule.h"
@@ -794,6 +795,24 @@ private slots:
         QCOMPARE(describe(*m_view), QStringLiteral("[b]"));
         QCOMPARE(savedPath(Fav), m_dir->filePath(QStringLiteral("clip.wav")));
         QCOMPARE(savedPath(QStringLiteral("other")), QString());
+    }
+
+    // A favourite's clip is fetched only as large as a recording can be: a
+    // file server that announces more gets no further, and nothing is kept.
+    void clipLargerThanARecordingIsNotKept()
+    {
+        const QString id = m_server->addFile(QStringLiteral("big.wav"), silentWav(800));
+        FileServer::Knobs knobs;
+        knobs.announcedSize = QString::number(FieldBounds::VoiceClipBytes + 1);
+        m_server->setKnobs(knobs);
+        const QString body = fileBody(QStringLiteral("big.wav"), id, KindVoice);
+        addFavourite(Fav, body);
+        QSignalSpy downloads(m_server.get(), &FileServer::downloaded);
+        m_view->appendCollectionMessage(Fav, body);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->runningClipDownloads(), 0, scaledMsecs(20000));
+        QCOMPARE(downloads.size(), 0);
+        QCOMPARE(savedPath(Fav), QString());
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("big.wav"))));
     }
 
     void clickPlaysAndStopsAClip()

@@ -201,6 +201,13 @@ void BaseChatWidget::warn(const QString &text)
     QBaseMessageBox::tell(this, text, QBaseMessageBox::warn);
 }
 
+bool BaseChatWidget::isInSight() const
+{
+    // Another window in front of an active one takes the activation.
+    const QWidget *panel = window();
+    return isVisible() && panel->isActiveWindow() && !panel->isMinimized();
+}
+
 bool BaseChatWidget::isOffline() const
 {
     ChatSession *session = m_engine->hostSession();

@@ -5,6 +5,7 @@
 #include "Chat/Engine/messageevents.h"
 #include "Chat/Engine/packettext.h"
 #include "Data/Store/messagestore.h"
+#include "Data/datamanager.h"
 #include "Network/fieldbounds.h"
 
 WithdrawalHandler::WithdrawalHandler(ChatManager *chat)
@@ -27,6 +28,8 @@ void WithdrawalHandler::handle(Packet *push)
         return;
     }
     ++m_takenThisTurn;
+    // The lookups of a turn share one transaction, not a lock of the file each.
+    m_chat->directory().batchWrites();
     take(withdrawal);
 }
 
@@ -42,6 +45,8 @@ void WithdrawalHandler::nextTurn()
 {
     m_turnQueued = false;
     m_takenThisTurn = 0;
+    if (!m_waiting.isEmpty())
+        m_chat->directory().batchWrites();
     while (!m_waiting.isEmpty() && m_takenThisTurn < FieldBounds::WithdrawalsPerTurn) {
         ++m_takenThisTurn;
         take(m_waiting.dequeue());

@@ -682,7 +682,7 @@ void TestSideHandlers::floodsOfUnknownIdsAreTakenInTurns()
     QTRY_COMPARE(m_chat->waitingPushes(), 0);
     QTRY_VERIFY(!m_chat->isStoring());
     // One lookup each, and nothing else changed.
-    QVERIFY2(statements.count() <= 3 * burst + 10, qPrintable(QString::number(statements.count())));
+    QVERIFY2(statements.count("SELECT") <= 3 * burst, qPrintable(QString::number(statements.count("SELECT"))));
     QCOMPARE(statements.count("UPDATE"), 0);
     QCOMPARE(node(RecentManager::Person, peer)->lastText, QStringLiteral("last"));
     QVERIFY(!NoticeOpenMsgDialog::m_dialog || !NoticeOpenMsgDialog::m_dialog->isVisible());

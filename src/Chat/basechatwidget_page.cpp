@@ -203,9 +203,16 @@ void BaseChatWidget::warn(const QString &text)
 
 bool BaseChatWidget::isInSight() const
 {
-    // Another window in front of an active one takes the activation.
+    // Another window in front of an active one takes the activation; a
+    // toast the panel shows over itself does not hide it.
     const QWidget *panel = window();
-    return isVisible() && panel->isActiveWindow() && !panel->isMinimized();
+    if (!isVisible() || panel->isMinimized())
+        return false;
+    if (panel->isActiveWindow())
+        return true;
+    const QWidget *active = QApplication::activeWindow();
+    return active && active->windowType() == Qt::Tool && active->parentWidget()
+        && active->parentWidget()->window() == panel;
 }
 
 bool BaseChatWidget::isOffline() const

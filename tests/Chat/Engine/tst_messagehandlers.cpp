@@ -25,6 +25,7 @@
 #include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
 #include "Tool/MyCollection/addcollectionresultwidget.h"
+#include "Tool/noticeopenmsgdialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
@@ -592,6 +593,7 @@ void TestMessageHandlers::receivedStates_data()
     QTest::newRow("page on screen, panel minimised") << "minimised" << int(ChatManager::Unread) << 0 << 1;
     QTest::newRow("page on screen, panel hidden") << "hidden" << int(ChatManager::Unread) << 0 << 1;
     QTest::newRow("page on screen, another window in front") << "inactive" << int(ChatManager::Unread) << 0 << 1;
+    QTest::newRow("page on screen, the read toast over it") << "toast" << int(ChatManager::Read) << 1 << 0;
 }
 
 void TestMessageHandlers::receivedStates()
@@ -620,6 +622,11 @@ void TestMessageHandlers::receivedStates()
         QApplication::setActiveWindow(&front);
         QTRY_VERIFY(!m_panel->isActiveWindow());
     }
+    if (where == "toast") {
+        NoticeOpenMsgDialog::showNoticeOpenMsgDialog(m_view->host, BaseNode::Person, sender, "Sender", "s", base);
+        QApplication::setActiveWindow(NoticeOpenMsgDialog::m_dialog);
+        QTRY_VERIFY(NoticeOpenMsgDialog::m_dialog->isActiveWindow());
+    }
     const int totalBefore = recent()->totalUnread();
 
     const QString msgId = ChatManager::newId();
@@ -645,6 +652,8 @@ void TestMessageHandlers::receivedStates()
         QCOMPARE(page->messages().last().senderId, sender);
     }
     QCOMPARE(where == "closed", !tab()->getPersonDialog(sender));
+    if (where == "toast")
+        NoticeOpenMsgDialog::m_dialog->hide();
 
     if (where == "minimised" || where == "hidden" || where == "inactive") {
         // Back in front, the page reads what came meanwhile.

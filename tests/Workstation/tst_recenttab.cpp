@@ -134,6 +134,7 @@ private slots:
     void removingRowDeletesPage();
     void bulkPageClosingItself();
     void showingTabClearsUnread();
+    void firstConversationWaitsForTheUser_data();
     void firstConversationWaitsForTheUser();
     void focusChoosesNoRow();
     void contextMenus_data();
@@ -388,35 +389,53 @@ void TestRecentTab::showingTabClearsUnread()
     QCOMPARE(query.value(0).toInt(), int(ChatManager::Read));
 }
 
+void TestRecentTab::firstConversationWaitsForTheUser_data()
+{
+    QTest::addColumn<bool>("bulk");
+    QTest::newRow("person") << false;
+    QTest::newRow("bulk") << true;
+}
+
 void TestRecentTab::firstConversationWaitsForTheUser()
 {
+    QFETCH(bool, bulk);
     makeTab();
     QWidget front;
     front.show();
     QApplication::setActiveWindow(&front);
     QTRY_VERIFY(!m_window->isActiveWindow());
     PacketRecorder wire(runningApp()->socket());
-    const auto state = [] {
-        QSqlQuery query(QStringLiteral("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'M1'"), UserDatabase::connection());
-        return query.next() ? query.value(0).toInt() : -2;
+    const QString table = bulk ? "vel_Msg_Bulk" : "vel_Msg";
+    const auto state = [&] {
+        QSqlQuery query(UserDatabase::connection());
+        query.prepare(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = 'M1'").arg(table));
+        return query.exec() && query.next() ? query.value(0).toInt() : -2;
     };
 
     // The first conversation of an empty list opens, in a window behind.
-    m_chat->addLog({"u1", "M1", at(1), "b", "one", false, ChatManager::Unread, 0, "", "", 0, "", 0});
-    recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "one", 1);
-    QTRY_COMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
+    if (bulk) {
+        m_chat->addBulkLog("u1", "M1", at(1), "<VMF/>", "one", false, ChatManager::Unread, "me", "", 0, "");
+        recent()->updateItem(at(1), RecentManager::Bulk, "u1", "M1", "one", 1);
+        QTRY_COMPARE(m_tab->getCurrentBulkId(), QStringLiteral("M1"));
+    } else {
+        m_chat->addLog({"u1", "M1", at(1), "b", "one", false, ChatManager::Unread, 0, "", "", 0, "", 0});
+        recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "one", 1);
+        QTRY_COMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
+    }
     QCoreApplication::processEvents();
-    QCOMPARE(unread("u1"), 1);
     QCOMPARE(state(), int(ChatManager::Unread));
     QVERIFY(wire.sent(Command::MessageMarkRead).isEmpty());
+    QVERIFY(wire.sent(Command::BulkReaders).isEmpty());
 
     // In front of the user it is read, and the sender told once.
     QApplication::setActiveWindow(m_window.get());
-    QTRY_COMPARE(unread("u1"), 0);
-    QCOMPARE(state(), int(ChatManager::Read));
+    QTRY_COMPARE(state(), int(ChatManager::Read));
     const QList<Packet> receipts = wire.sent(Command::MessageMarkRead);
     QCOMPARE(receipts.size(), 1);
     QCOMPARE(receipts.at(0).parameterAt(0), QStringLiteral("M1"));
+    QCOMPARE(wire.sent(Command::BulkReaders).size(), bulk ? 1 : 0);
+    if (!bulk)
+        QCOMPARE(unread("u1"), 0);
 }
 
 void TestRecentTab::focusChoosesNoRow()

@@ -363,7 +363,7 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &s
                              const QString &msgId, const QString &text, bool top,
                              QStringList &presence)
 {
-    // An older version kept a send time from outside as it came: one years
+    // An older version kept a send time from outside as it came: one far
     // ahead would stay above every newer conversation.
     const QDateTime time = FieldBounds::notFarAhead(storedTime, QDateTime::currentDateTime());
     BaseNode *node = nullptr;

@@ -35,6 +35,8 @@
 //   group_file_download_endless  a shared file listed as 1,000 bytes whose download never
 //                                ends, from the click until the row has failed
 //   group_file_list_endless      a group's shared-files window whose list never ends
+//   receipts_unknown_100000      100,000 read receipts and 100,000 withdrawals
+//   withdrawals_unknown_100000   of message ids never sent or stored, until all are taken
 //   shared_files_2000            a group's shared-files window opened on 2,000 files and
 //   shared_files_100000          on 100,000, until every row it keeps is made
 //   bulk_100000_attachments      a bulk message naming 100,000 files, taken and stored,
@@ -206,6 +208,7 @@ struct Sizes
     int textRepeats = 800000; // "words and " ten characters each: 8 MB
     int subjectChars = 1 << 20;
     int receipts = 5000;
+    int unknownPushes = 100000;
     int sharedFiles = 2000;
     int manySharedFiles = 100000;
     int bulkAttachments = 100000;
@@ -437,6 +440,7 @@ private:
     void favourites();
     void namesAndLoad();
     void subjectsAndReceipts();
+    void unknownPushes();
     void sharedFilesAndBulk();
     // Web answers that never end, at a login and in the shared-files window.
     void webReplies();
@@ -1008,6 +1012,53 @@ void HostileBench::subjectsAndReceipts()
                 [&] { return readCount(QStringLiteral("RBURST%")) == m_sizes.receipts; });
     }
     m_app.settings()->setMsgReadedTipShow(false);
+}
+
+void HostileBench::unknownPushes()
+{
+    const QString anna = QStringLiteral("U00002");
+    const int connection = m_demoConnection;
+    ChatManager *chat = m_app.chatManager();
+    QList<Packet> receipts;
+    QList<Packet> withdrawals;
+    for (int i = 0; i < m_sizes.unknownPushes; ++i) {
+        const QString msgId = QStringLiteral("NEVER%1").arg(i, 6, 10, QLatin1Char('0'));
+        Packet read(Command::ReadReceipt);
+        read.setParameters({msgId, anna});
+        read.addProperty(QStringLiteral("subject"), QStringLiteral("subject"));
+        read.addProperty(QStringLiteral("opendate"), QString::number(QDateTime::currentMSecsSinceEpoch() * 1000));
+        read.addProperty(QStringLiteral("ack"), msgId);
+        receipts << read;
+        Packet withdrawal(Command::WithdrawalNotice);
+        withdrawal.setParameters({QStringLiteral("x"), anna, QStringLiteral("0")});
+        withdrawal.addProperty(QStringLiteral("msgid"), msgId);
+        withdrawals << withdrawal;
+    }
+    const auto pushAll = [&](const QList<Packet> &packets) {
+        m_server.run([&](TestServer &s) {
+            for (const Packet &packet : packets)
+                s.push(connection, packet);
+        });
+    };
+    m_messageAcks = 0;
+    measure(QStringLiteral("receipts_unknown_%1").arg(m_sizes.unknownPushes), [&] { pushAll(receipts); },
+            [&] { return m_messageAcks >= m_sizes.unknownPushes; });
+    receipts.clear();
+    // Withdrawals are not acknowledged, but taken in order: the last one
+    // withdraws a stored message of Anna's.
+    const QString last = QStringLiteral("WLAST");
+    chat->addLog({anna, last, QDateTime::currentDateTime(), QStringLiteral("<VMF/>"), QStringLiteral("hers"), false,
+                  ChatManager::Read, 0, Demo, QString(), 0, QString(), 0});
+    Packet withdrawal(Command::WithdrawalNotice);
+    withdrawal.setParameters({QStringLiteral("x"), anna, QStringLiteral("0")});
+    withdrawal.addProperty(QStringLiteral("msgid"), last);
+    withdrawals << withdrawal;
+    waitQuietly(SettleMsecs);
+    measure(QStringLiteral("withdrawals_unknown_%1").arg(m_sizes.unknownPushes), [&] { pushAll(withdrawals); },
+            [&] {
+                return chat->waitingPushes() == 0
+                    && queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?"), {last}).toInt() == 0;
+            });
 }
 
 void HostileBench::sharedFilesAndBulk()
@@ -2027,6 +2078,8 @@ int HostileBench::run()
         namesAndLoad();
     if (runs({"message_subject", "receipt"}))
         subjectsAndReceipts();
+    if (runs({"receipts_unknown", "withdrawals_unknown"}))
+        unknownPushes();
     if (runs({"shared_files", "bulk_"}))
         sharedFilesAndBulk();
     if (runs({"web_", "group_file_"}))
@@ -2072,6 +2125,7 @@ int main(int argc, char *argv[])
             sizes.textRepeats = 25000;
             sizes.subjectChars = 64 * 1024;
             sizes.receipts = 200;
+            sizes.unknownPushes = 2000;
             sizes.sharedFiles = 200;
             sizes.manySharedFiles = 6000;
             sizes.bulkAttachments = 2000;

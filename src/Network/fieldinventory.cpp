@@ -210,6 +210,7 @@ constexpr Field Rows[] = {
     {COMMAND(PeerTyping), "who types", K::Key, 0, "", "", "chater"},
     {COMMAND(Withdraw), "result code", K::Key, 0, "", "", "p0"},
     {COMMAND(WithdrawalNotice), "ids", K::Key, 0, "", "", "p1 msgid groupid", "WithdrawalHandler::handle"},
+    {COMMAND(WithdrawalNotice), "withdrawals per turn", K::List, B::WithdrawalsPerTurn, "FieldBounds::WithdrawalsPerTurn", "WithdrawalHandler::handle"},
     {COMMAND(BulkSend), "message id and time", K::Key, 0, "", "", "p0 p1", "ReadStateHandler::handleBulkSent"},
     {COMMAND(BulkReaders), "readers", K::List, 0, "", "", "body p0 p1", "ReadStateHandler::handleBulkReaders"},
 

@@ -365,6 +365,7 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::MessageFetch, "bulk body's file names"),
         row(Command::ReadReceipt, "receipts per turn"),
         row(Command::ReadReceipt, "toasts per turn"),
+        row(Command::WithdrawalNotice, "withdrawals per turn"),
         row(Command::BulkReaders, "readers"), // (mended in a parallel change)
         row(Command::FavouriteList, "favourites"),
         row(Command::FavouriteList, "favourite id"),

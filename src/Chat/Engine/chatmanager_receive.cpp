@@ -445,6 +445,9 @@ void ChatManager::settleListings(FetchedListings &pass, const QList<FetchedMessa
         if (entry.kind == RecentManager::Person && recent.isShown(entry.kind, entry.id)) {
             for (int i : entry.storedUnread) {
                 const FetchedMessage &message = messages.at(i);
+                // The page read it already when it came into sight.
+                if (m_store->personMessages().messageState(message.msgId, Read) != Unread)
+                    continue;
                 m_store->personMessages().updateState(message.msgId, Read);
                 if (CommonSocket *connection = socket())
                     connection->addMsgSetMsgReadedPacket(message.msgId, message.senderId, message.subject,

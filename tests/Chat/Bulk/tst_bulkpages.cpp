@@ -50,6 +50,8 @@ const QString Anna = QStringLiteral("U00002"); // demo2
 
 BulkChatWidget *openBulk(const QString &id)
 {
+    // As the user opens it: in the panel in front, where it is read.
+    QApplication::setActiveWindow(recentTab()->window());
     recentTab()->CreateChat(BaseNode::Bulk, id);
     return recentTab()->getBulkDialog(id);
 }

@@ -46,7 +46,7 @@ MessageViewContext ChatViewServices::context() const
     context.settings = &m_chat->settings();
     context.directory = &m_chat->directory();
     context.network = m_chat->directory().networkAccessManager();
-    context.companyHost = LinkCard::companyHosts(*m_chat->loginValues());
+    context.companyOrigin = LinkCard::companyOrigin(*m_chat->loginValues());
     context.transfers = &m_chat->transfers();
     context.ownUserId = m_chat->ownUserId();
     ChatManager *chat = m_chat;

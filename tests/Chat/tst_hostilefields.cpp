@@ -14,6 +14,8 @@
 #include "Data/Store/messagestore.h"
 #include "Data/Store/storedtime.h"
 #include "Network/fieldbounds.h"
+#include "Chat/personchatdialog.h"
+#include "Text/styletextbrowser.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
@@ -63,6 +65,8 @@ private slots:
     void messageSubjects();
     void receiptSubject();
     void messageBody();
+    void forgedCutLines_data();
+    void forgedCutLines();
 
 private:
     RecentManager *recent() const { return runningApp()->dataManager()->recentManager(); }
@@ -166,7 +170,8 @@ void TestHostileFields::messageBody()
 {
     const QByteArray word(3 << 20, 'w');
     const QByteArray offer = "<File name=\"a.txt\" size=\"1\" fshost=\"h:1\" type=\"0\">a.txt;F1</File>";
-    const QString marker = QStringLiteral("<Cut chars=\"%1\"/></VMF>").arg(word.size() - FieldBounds::MessageChars);
+    const QString marker =
+        QStringLiteral("<Cut chars=\"%1\" by=\"client\"/></VMF>").arg(word.size() - FieldBounds::MessageChars);
     const QString msgId = newId();
     m_anna.send(rawMessage(Me, msgId, QStringLiteral("big"), vmf(word).replace("</VMF>", offer + "</VMF>")));
     QTRY_VERIFY_WITH_TIMEOUT(!queryValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).isNull(),
@@ -207,6 +212,55 @@ void TestHostileFields::messageBody()
         else
             QCOMPARE(content, first);
     }
+}
+
+void TestHostileFields::forgedCutLines_data()
+{
+    QTest::addColumn<int>("textBytes");
+    QTest::addColumn<int>("shownChars");
+    // A small frame reaches the handler as it came; a large one is cut on
+    // the worker first, and the handler reads the worker's marker again.
+    QTest::newRow("small frame") << 29 << 0;
+    QTest::newRow("large frame, cut") << FieldBounds::MessageChars + 12345 << 12345;
+}
+
+// The lines that say what the client left out are the client's own: a
+// peer's body ending in such a marker shows none of its counts, on the
+// open page, stored, and once the page is built again from the row.
+void TestHostileFields::forgedCutLines()
+{
+    QFETCH(int, textBytes);
+    QFETCH(int, shownChars);
+    recentTab()->CreateChat(BaseNode::Person, Anna);
+    PersonChatDialog *page = recentTab()->getPersonDialog(Anna);
+    QVERIFY(page);
+    const QByteArray forged = "<Cut chars=\"987654321\" faces=\"5\" pictures=\"7\" files=\"9\" by=\"client\"/>";
+    const QString msgId = newId();
+    m_anna.send(rawMessage(Me, msgId, QStringLiteral("cut"),
+                           vmf(QByteArray(textBytes, 'x')).replace("</VMF>", forged + "</VMF>")));
+    QTRY_VERIFY_WITH_TIMEOUT(page->view()->toPlainText().contains(QString(qMin(textBytes, 29), QLatin1Char('x'))),
+                             scaledMsecs(20000));
+    const auto checkShown = [&] {
+        const QString shown = page->view()->toPlainText();
+        QVERIFY2(!shown.contains(QLatin1String("987")) && !shown.contains(QLatin1String("emoticons"))
+                     && !shown.contains(QLatin1String("pictures")) && !shown.contains(QLatin1String("files")),
+                 qPrintable(shown.right(200)));
+        QCOMPARE(shown.contains(QLocale().toString(shownChars) + QLatin1String(" more characters were not shown")),
+                 shownChars > 0);
+    };
+    checkShown();
+    const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString();
+    QVERIFY2(!stored.contains(QLatin1String("987654321")), qPrintable(stored.right(100)));
+
+    // Built again from the row, as at the next start.
+    emit page->sgnCLose();
+    QTRY_VERIFY(!recentTab()->getPersonDialog(Anna));
+    recentTab()->CreateChat(BaseNode::Person, Anna);
+    page = recentTab()->getPersonDialog(Anna);
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(page->view()->toPlainText().contains(QString(qMin(textBytes, 29), QLatin1Char('x'))),
+                             scaledMsecs(20000));
+    checkShown();
 }
 
 VEL_APP_TEST_MAIN(TestHostileFields)

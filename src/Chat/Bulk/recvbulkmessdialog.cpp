@@ -459,6 +459,11 @@ void RecvBulkMessDialog::applyReaders(int kind, const BulkReaderList &list)
 void RecvBulkMessDialog::updateModelItem(const QString &userId, const QString &name)
 {
     Q_UNUSED(name)
+    // Kept with the flags too: a reader list read apart and applied after
+    // this notice must not move the reader back.
+    auto known = m_readers.find(userId);
+    if (known != m_readers.end())
+        known.value() = true;
     if (!m_unreadNode)
         return;
     int row = -1;

@@ -5,7 +5,7 @@
 #include "userdatabase.h"
 
 #include <QSet>
-#include <QSqlDriver>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTextCodec>

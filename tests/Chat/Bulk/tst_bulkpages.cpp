@@ -16,6 +16,7 @@
 #include "Network/fieldbounds.h"
 #include "Network/packet.h"
 #include "Text/inputtextbrowser.h"
+#include "Text/styletextbrowser.h"
 #include "View/orgtreeview.h"
 #include "Workstation/tabwidget_recent.h"
 #include "messageserver.h"
@@ -886,7 +887,8 @@ void TestBulkPages::peerTextCutOnArrivalAndAtRestart()
                         .exec());
         }
         StatementCount statements;
-        BulkChatWidget *page = clickBulk(id);
+        // Closing the page took its row; built again as the next start builds it.
+        BulkChatWidget *page = older ? openBulk(id) : clickBulk(id);
         QVERIFY(page && page->messageView());
         const QString shown = page->messageView()->messageBrowser()->toPlainText();
         QVERIFY2(shown.contains(line) && !shown.contains(QLatin1String("987")), qPrintable(shown.right(200)));
@@ -911,14 +913,17 @@ void TestBulkPages::peerTextCutOnArrivalAndAtRestart()
 void TestBulkPages::readerListReadApartToItsReceivers()
 {
     const QString id = storeOwnBulk(QStringLiteral("U00004;U00002;U00003"));
-    m_server.replyMissing(Command::BulkReaders);
+    runningApp()->dataManager()->recentManager()->updateItem(RecentManager::Bulk, id);
+    // Pages of earlier tests may still be asking: none is answered meanwhile.
+    m_server.replyMissing(Command::BulkReaders, 1000);
     auto answerNormally = qScopeGuard([this] { m_server.replyNormally(Command::BulkReaders); });
-    m_received.clear();
     BulkChatWidget *page = clickBulk(id);
     QVERIFY(page && page->messageView());
     Packet request;
     int connection = -1;
-    QVERIFY(m_server.waitForCommand(Command::BulkReaders, scaledMsecs(5000), &request, &connection));
+    do {
+        QVERIFY(m_server.waitForCommand(Command::BulkReaders, scaledMsecs(5000), &request, &connection));
+    } while (request.parameterAt(0) != id);
     QVERIFY(!page->messageView()->readersCutLabel()->isVisibleTo(page));
 
     const int entries = 200000;

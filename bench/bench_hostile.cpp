@@ -1059,7 +1059,7 @@ void HostileBench::bulkText()
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QByteArray head = "<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>";
     const QByteArray tail = "</Text></VMF>";
-    const auto shown = [id] {
+    const auto shown = [this, id] {
         BulkChatWidget *page = tab()->getBulkDialog(id);
         return page && page->messageView()
             && page->messageView()->messageBrowser()->toPlainText().contains(QLatin1String("not shown"));

@@ -1110,12 +1110,7 @@ void HostileBench::bulkText()
                 restarted->readSettings();
                 tab()->CreateChat(BaseNode::Bulk, id);
             },
-            [&] {
-                return shown()
-                    && queryValue(QStringLiteral("SELECT length(Msg_Content) FROM vel_Msg_Bulk WHERE Msg_ID = ?"), {id})
-                           .toInt()
-                    < FieldBounds::MessageRead;
-            });
+            shown);
     restarted.reset();
     closeConversations();
     waitQuietly(SettleMsecs);

@@ -74,7 +74,10 @@ BulkBody::Kept BulkMessageStore::storedBody(StoredPrefix &reader, qint64 row, bo
     const qint64 beyond = bytes > FieldBounds::StoredBulkRead ? (bytes - OlderBodyRead) / reader.unitBytes() : 0;
     BulkBody::Kept kept = BulkBody::firstFiles(start, FieldBounds::BulkAttachments);
     kept.body = BoundedBody::cutStart(kept.body, beyond, BoundedBody::Shape::Bulk);
-    *changed = beyond > 0 || kept.body != start;
+    // A row longer than any this version writes is left as it is: writing
+    // over it walks all its pages (30 MB) in the window's turn, and only its
+    // start is ever read.
+    *changed = beyond == 0 && kept.body != start;
     return kept;
 }
 

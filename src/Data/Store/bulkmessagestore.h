@@ -55,7 +55,8 @@ public:
     static BulkBody::Kept boundedBody(const QString &content);
     // The body stored in that row of the reader's table, read no further
     // than FieldBounds::StoredBulkRead and cut as it is kept; *changed when
-    // that is not what is stored. Empty for a row of -1.
+    // that is not what is stored and the row is one to write back (not one
+    // longer than the bound). Empty for a row of -1.
     static BulkBody::Kept storedBody(StoredPrefix &reader, qint64 row, bool *changed);
 
     // The fields but the body from a query that selected Send_Time, the

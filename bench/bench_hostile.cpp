@@ -41,6 +41,12 @@
 //   shared_files_100000          on 100,000, until every row it keeps is made
 //   bulk_100000_attachments      a bulk message naming 100,000 files, taken and stored,
 //   bulk_100000_attachments_open and its page opened
+//   bulk_30mb_text               a bulk message of 30 MB of words from a colleague, taken
+//                                and stored, its page then opened
+//   bulk_30mb_text_restart       its page built again, as at the next start, from a row
+//                                an older version kept whole
+//   bulk_readers_4000000         an own bulk message's page open when the server's list
+//                                of its readers names 4,000,000
 //   message_100000_emoticons_open  a colleague's message of 100,000 emoticon codes,
 //   message_10000_pictures_open    one of 10,000 pictures and a file offer whose name
 //   file_offer_1mb_name_open       is 1 MB, each stored unopened and its conversation
@@ -212,6 +218,7 @@ struct Sizes
     int sharedFiles = 2000;
     int manySharedFiles = 100000;
     int bulkAttachments = 100000;
+    int bulkReaders = 4000000;
     int messageEmoticons = 100000;
     int messagePictures = 10000;
     int offerNameChars = 1 << 20;
@@ -444,6 +451,8 @@ private:
     void sharedFilesAndBulk();
     // Web answers that never end, at a login and in the shared-files window.
     void webReplies();
+    void bulkText();
+    void bulkReaders();
     void openedMessages();
     void hostilePictureServer();
     void sendersAndLogin();
@@ -1140,6 +1149,108 @@ void HostileBench::sharedFilesAndBulk()
                 BulkChatWidget *page = tab()->getBulkDialog(id);
                 return page && page->messageView() && !page->messageView()->attachments().isEmpty();
             });
+    closeConversations();
+    waitQuietly(SettleMsecs);
+    bulkText();
+    bulkReaders();
+}
+
+// A bulk message's text from any colleague, as large as a message's may be.
+void HostileBench::bulkText()
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QByteArray head = "<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>";
+    const QByteArray tail = "</Text></VMF>";
+    const auto shown = [this, id] {
+        BulkChatWidget *page = tab()->getBulkDialog(id);
+        return page && page->messageView()
+            && page->messageView()->messageBrowser()->toPlainText().contains(QLatin1String("not shown"));
+    };
+    // Sent and kept by the server before the case, its notice held at the
+    // client's door: the peer's and the server's copies are not the client's.
+    m_app.holdPackets(true);
+    {
+        QByteArray text = QByteArray("words and ").repeated(m_sizes.messageBytes / 10);
+        Packet send(Command::BulkSend);
+        send.setParameters({Demo});
+        send.addProperty(QStringLiteral("msgid"), id);
+        send.addProperty(QStringLiteral("subject"), QStringLiteral("big bulk"));
+        send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+        send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Bulk));
+        send.setBody(head + text + tail);
+        text.clear();
+        send.addProperty(QStringLiteral("content-length"), QString::number(send.body().size()));
+        Peer anna(m_server.port(), QStringLiteral("demo2"), [send](RawClient &raw) { raw.send(send); });
+        send = Packet(0);
+        anna.start();
+        if (!waitUntil([&] { return anna.finished(); }, CaseTimeoutMsecs) || !anna.ok())
+            fail(QStringLiteral("bulk_30mb_text: the peer could not send"));
+    }
+    waitQuietly(SettleMsecs);
+    measure(QStringLiteral("bulk_30mb_text"),
+            [this] {
+                m_app.holdPackets(false);
+            },
+            [&] {
+                return queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Bulk WHERE Msg_ID = ? AND "
+                                                 "Msg_Content != ''"),
+                                  {id})
+                           .toInt()
+                    == 1;
+            });
+    closeConversations();
+    waitQuietly(SettleMsecs);
+
+    // The row as an older version kept it, read as the next start reads it.
+    queryValue(QStringLiteral("UPDATE vel_Msg_Bulk SET Msg_Content = ? WHERE Msg_ID = ?"),
+               {QString::fromUtf8(head + QByteArray("words and ").repeated(m_sizes.messageBytes / 10) + tail), id});
+    waitQuietly(SettleMsecs);
+    std::unique_ptr<RecentManager> restarted;
+    measure(QStringLiteral("bulk_30mb_text_restart"),
+            [&] {
+                restarted = std::make_unique<RecentManager>(m_app.dataManager());
+                restarted->readSettings();
+                tab()->CreateChat(BaseNode::Bulk, id);
+            },
+            shown);
+    restarted.reset();
+    closeConversations();
+    waitQuietly(SettleMsecs);
+}
+
+// The server's answer to who read an own bulk message, as long as it likes.
+void HostileBench::bulkReaders()
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString body = QStringLiteral("<VMF><Text>quarterly numbers</Text></VMF>");
+    const QDateTime now = QDateTime::currentDateTime();
+    ChatManager *chat = m_app.chatManager();
+    chat->addLog({Demo, id, now, body, QStringLiteral("numbers"), true, ChatManager::Read, MessageKind::Bulk,
+                  QStringLiteral("U00002;U00003"), QString(), 0, QString(), 0});
+    chat->addBulkLog(Demo, id, now, body, QStringLiteral("numbers"), true, ChatManager::Read,
+                     QStringLiteral("U00002;U00003"), QString(), 0, QString());
+    QByteArray readers("U00002");
+    readers.reserve(m_sizes.bulkReaders * 8);
+    for (int i = 1; i < m_sizes.bulkReaders; ++i)
+        readers += ";R" + QByteArray::number(i);
+    Packet reply(Command::BulkReaders);
+    reply.setParameters({id, QStringLiteral("1")});
+    reply.setBody(readers);
+    readers.clear();
+    answerNext(Command::BulkReaders, reply);
+    reply = Packet(0);
+    waitQuietly(SettleMsecs);
+    const QString name = QStringLiteral("bulk_readers_%1").arg(m_sizes.bulkReaders);
+    measure(name, [&] { tab()->CreateChat(BaseNode::Bulk, id); },
+            [&] {
+                BulkChatWidget *page = tab()->getBulkDialog(id);
+                return page && page->messageView() && page->messageView()->readersCutLabel()->isVisibleTo(page);
+            });
+    BulkChatWidget *page = tab()->getBulkDialog(id);
+    if (!page || page->readers() != QStringList{QStringLiteral("U00002")})
+        fail(name + QStringLiteral(": the readers are not as sent"));
+    closeConversations();
+    waitQuietly(SettleMsecs);
 }
 
 void HostileBench::webReplies()
@@ -2129,6 +2240,7 @@ int main(int argc, char *argv[])
             sizes.sharedFiles = 200;
             sizes.manySharedFiles = 6000;
             sizes.bulkAttachments = 2000;
+            sizes.bulkReaders = 100000;
             sizes.messageEmoticons = 2000;
             sizes.messagePictures = 500;
             sizes.offerNameChars = 64 * 1024;

@@ -83,6 +83,9 @@ constexpr int MessageRead = 4 << 20;
 // Of a stored body, which this version writes cut, this much is read: only a
 // row an older version kept whole is longer.
 constexpr int StoredMessageRead = 1 << 20;
+// Of a stored bulk message's body, which lists up to a thousand files, this
+// much is read; only a row an older version kept whole is longer.
+constexpr int StoredBulkRead = MessageRead;
 
 // The login reply's role rules: a real document holds a handful.
 constexpr int RoleDocument = 64 * 1024; // characters

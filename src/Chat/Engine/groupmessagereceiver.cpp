@@ -147,7 +147,9 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     const QString subject = FieldBounds::line(PacketText::property(answer, "subject"), FieldBounds::Subject);
     const int msgFlag = PacketText::property(answer, "msgflag").toInt();
     const int msgType = PacketText::property(answer, "msgtype").toInt();
-    const QString body = BoundedBody::read(answer->body());
+    // Cut on the worker already when the frame was large, its marker then the client's own.
+    const QString body = BoundedBody::read(
+        answer->body(), answer->bodyCut().byClient ? BoundedBody::Origin::Client : BoundedBody::Origin::Outside);
     const QString ownId = m_chat->ownUserId();
     const bool own = senderId == ownId;
     const bool pinned = msgFlag & MessageFlag::Pinned;

@@ -158,5 +158,5 @@ void ReadStateHandler::handleBulkSent(Packet *reply)
 void ReadStateHandler::handleBulkReaders(Packet *reply)
 {
     if (MessageEvents *host = m_chat->messageEvents())
-        host->bulkReadersListed(reply->parameterAt(0), reply->parameterAt(1).toInt(), PacketText::text(reply->body()));
+        host->bulkReadersListed(reply->parameterAt(0), reply->parameterAt(1).toInt(), reply->body());
 }

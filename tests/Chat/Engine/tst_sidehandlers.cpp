@@ -437,7 +437,8 @@ void TestSideHandlers::bulkReaders()
     page->initSendUserListViewByResend("u1;u2;u3");
     page->finishEdit();
     feed(reply);
-    QCOMPARE(page->readers(), readers);
+    // Read apart from the window's thread.
+    QTRY_COMPARE(page->readers(), readers);
 }
 
 // --- verification ------------------------------------------------------------------

@@ -534,7 +534,8 @@ private slots:
         auto picture = [&] {
             return m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!picture().isNull() && !m_view->getMovieByUrl(path), scaledMsecs(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(!picture().isNull() && !m_view->getMovieByUrl(path) && m_view->pendingPictures() == 0,
+                                 scaledMsecs(20000));
         QCOMPARE(picture().pixelColor(1, 1), QColor(source == MessageFileServers::Own ? Qt::red : Qt::blue));
         // The file card's download goes to the same server.
         FileLinkData link;

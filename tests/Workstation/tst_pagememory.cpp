@@ -183,8 +183,10 @@ void TestPageMemory::reopeningKeepsNoMore()
     QVERIFY2(after.documents <= warm.documents, qPrintable(describe(warm) + " / " + describe(after)));
     QVERIFY2(after.characters <= warm.characters, qPrintable(describe(warm) + " / " + describe(after)));
     QVERIFY2(after.movies <= warm.movies, qPrintable(describe(warm) + " / " + describe(after)));
-    QVERIFY2(after.widgets <= warm.widgets, qPrintable(describe(warm) + " / " + describe(after)));
-    QVERIFY2(after.objects <= warm.objects, qPrintable(describe(warm) + " / " + describe(after)));
+    // A queued turn of a page just opened (a decode, a deferred delete) may
+    // still hold an object of its own: what stays past it is what counts.
+    QTRY_VERIFY2(Census::take().widgets <= warm.widgets, qPrintable(describe(warm) + " / " + describe(Census::take())));
+    QTRY_VERIFY2(Census::take().objects <= warm.objects, qPrintable(describe(warm) + " / " + describe(Census::take())));
     QCOMPARE(after.icons, warm.icons);
 }
 

@@ -597,7 +597,7 @@ void TestCollectionWidget::pictureOpenedBeforeItsDownload()
 
     // Once it is in, the viewer shows it without another click.
     QTRY_COMPARE_WITH_TIMEOUT(window->pictureDownloads(), 0, scaledMsecs(10000));
-    QCOMPARE(pictureColour(window->viewer(), name), QColor(Qt::red));
+    QTRY_COMPARE(pictureColour(window->viewer(), name), QColor(Qt::red));
     QCOMPARE(window->shownFavourite(), id);
 }
 
@@ -991,7 +991,7 @@ void TestCollectionWidget::screenshot()
         QVERIFY(QTest::qWaitForWindowExposed(window));
         // The picture favourite, its saved copy in the viewer.
         clickRow(window, window->messageIds().indexOf(picture));
-        QCOMPARE(pictureColour(window->viewer(), QStringLiteral("sky.png")), QColor(70, 140, 220));
+        QTRY_COMPARE(pictureColour(window->viewer(), QStringLiteral("sky.png")), QColor(70, 140, 220));
         settlePaints(window);
         const QImage shown = window->grab().toImage();
         QVERIFY(shown.save(folder + QStringLiteral("/collectionwidget-%1.png").arg(language)));

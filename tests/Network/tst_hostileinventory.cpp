@@ -37,17 +37,22 @@
 #include "support/ownreceipt.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
+#include "support/decodework.h"
+#include "support/hugepicture.h"
 #include "support/messageburst.h"
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "support/statementcount.h"
 #include "support/testtime.h"
 #include "support/quietdatabase.h"
+#include "fileserver.h"
 #include "testserver.h"
 
 #include <QLabel>
 #include <QListView>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QtMath>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -146,6 +151,7 @@ private:
     {
         m_statements = std::make_unique<StatementCount>();
         m_layouts = std::make_unique<LayoutCount>();
+        m_decodes = std::make_unique<DecodeWork>();
     }
 
     // The field as a one-to-one message's subject, shown in the conversation list.
@@ -206,6 +212,14 @@ private:
     // A friend request pushed with the field as the asker's name or the
     // reason, the inbox opened by a click in the list.
     Seen friendRequest(bool name, const QString &hostile);
+    // A message of four pictures, each past a third of the message's pixel
+    // budget, fetched from the file server: past the budget placeholders
+    // stand and nothing is decoded on the GUI thread.
+    Seen messagePictures(bool inGroup);
+    // A voice clip past a recording's size, as the message announces it and
+    // as the file server serves it: not fetched, the line says why.
+    Seen largeVoiceClip();
+    BaseChatWidget *openConversation(bool inGroup);
 
     TestServer m_server;
     RawClient m_anna;
@@ -214,6 +228,7 @@ private:
     BoardItem *m_card = nullptr;
     std::unique_ptr<StatementCount> m_statements;
     std::unique_ptr<LayoutCount> m_layouts;
+    std::unique_ptr<DecodeWork> m_decodes;
 };
 
 const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipes()
@@ -294,6 +309,12 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
         {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
         {rowKey(Command::Verification, "reason"), [](T &t, const QString &h) { return t.friendRequest(false, h); }},
+        {rowKey(Command::MessageFetch, "body pictures' pixels decoded"),
+         [](T &t, const QString &) { return t.messagePictures(false); }},
+        {rowKey(Command::GroupFetch, "body pictures' pixels decoded"),
+         [](T &t, const QString &) { return t.messagePictures(true); }},
+        {QStringLiteral("file server download answer: voice clip's size"),
+         [](T &t, const QString &) { return t.largeVoiceClip(); }},
     };
     return table;
 }
@@ -371,6 +392,19 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::FavouriteList, "sender name"),
         row(Command::FavouriteList, "body"),
         reply("file server download answer", "file name"),
+        // Avatars, group pictures and icons come from the web server, which
+        // serves no picture a peer chose; emoticons come with the login.
+        reply("application icon", "bytes"),
+        reply("application icon", "pixels"),
+        reply("group picture", "bytes"),
+        reply("group picture", "pixels"),
+        reply("person picture", "bytes"),
+        reply("person picture", "pixels"),
+        reply("picture download", "bytes"),
+        reply("notice icon", "bytes"),
+        reply("link card icon", "bytes and pixels"),
+        reply("message view link card icon", "bytes and pixels"),
+        reply("file server download answer", "custom emoticon's size"),
         reply("shared files listing", "files"),
         reply("shared files listing", "error message"),
         reply("shared files listing", "file name"),
@@ -408,7 +442,12 @@ void TestHostileInventory::everyRowHasARecipeOrIsAKnownGap()
 {
     QSet<QString> rows;
     for (const FieldInventory::Field &field : FieldInventory::fields()) {
-        if (field.kind == Kind::Line || field.kind == Kind::Text || field.kind == Kind::List)
+        // Texts and lists, pictures by what they decode to, and the files a
+        // peer puts on the file server by their size.
+        const bool peerFile = field.kind == Kind::Bytes && field.reply
+                              && QLatin1String(field.reply) == QLatin1String("file server download answer");
+        if (field.kind == Kind::Line || field.kind == Kind::Text || field.kind == Kind::List
+            || field.kind == Kind::Picture || peerFile)
             rows.insert(rowKey(field));
     }
     QSet<QString> sendable;
@@ -449,7 +488,9 @@ void TestHostileInventory::hostileField()
     QFETCH(int, kind);
     QFETCH(int, bound);
     settle();
-    const QString hostile = QStringLiteral("<b>\u202Eevil</b>\nx") + QString(bound * 4, QLatin1Char('w'));
+    const bool text = Kind(kind) == Kind::Line || Kind(kind) == Kind::Text || Kind(kind) == Kind::List;
+    const QString hostile = text ? QStringLiteral("<b>\u202Eevil</b>\nx") + QString(bound * 4, QLatin1Char('w'))
+                                 : QString();
 
     const Seen seen = recipes().value(key)(*this, hostile);
     if (QTest::currentTestFailed())
@@ -457,9 +498,14 @@ void TestHostileInventory::hostileField()
     QVERIFY2(m_statements && m_layouts, "the recipe counted nothing");
     const int statements = m_statements->count();
     const int layouts = m_layouts->count();
+    const qint64 guiDecodes = m_decodes->guiDecodes();
     m_statements.reset();
     m_layouts.reset();
+    m_decodes.reset();
 
+    // A picture or a clip: what it became the recipe tells; none decoded
+    // where it holds up the user.
+    QCOMPARE(guiDecodes, 0);
     QVERIFY2(seen.stored.size() <= bound + seen.beside, qPrintable(QString::number(seen.stored.size())));
     QVERIFY2(seen.shown.size() <= bound + seen.beside, qPrintable(QString::number(seen.shown.size())));
     if (Kind(kind) == Kind::Line) {
@@ -1132,6 +1178,102 @@ Seen TestHostileInventory::friendRequest(bool name, const QString &hostile)
     if (!name)
         return {stored, visible(box->messageLabel()), int(VerifyBox::tr("Attached message: ").size())};
     return {stored, visible(box->mainLabel()), int(VerifyBox::tr(" want to add you as a friend").size())};
+}
+
+BaseChatWidget *TestHostileInventory::openConversation(bool inGroup)
+{
+    if (inGroup && !group())
+        return nullptr;
+    recentTab()->CreateChat(inGroup ? BaseNode::Group : BaseNode::Person, inGroup ? m_groupId : Anna);
+    BaseChatWidget *page = inGroup ? static_cast<BaseChatWidget *>(recentTab()->getGroupDialog(m_groupId))
+                                   : recentTab()->getPersonDialog(Anna);
+    if (!page)
+        QTest::qFail("no conversation page", __FILE__, __LINE__);
+    return page;
+}
+
+Seen TestHostileInventory::messagePictures(bool inGroup)
+{
+    BaseChatWidget *page = openConversation(inGroup);
+    if (!page)
+        return {};
+    // A third of the budget and a little more each: two fit, the rest wait.
+    const qint64 side = qCeil(std::sqrt(double(FieldBounds::MessagePicturePixels) / 3 + 1));
+    const QByteArray png = hugePng(QSize(int(side), int(side)));
+    QString body = QStringLiteral("<VMF>");
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("p%1.png").arg(i);
+        const QString fileId = m_server.files().addFile(name, png);
+        body += QStringLiteral("<File name=\"%1\" size=\"%2\" fshost=\"FileServer_Default\" type=\"2\">%1;%3</File>")
+                    .arg(name)
+                    .arg(png.size())
+                    .arg(fileId);
+    }
+    body += QStringLiteral("</VMF>");
+    const QString msgId = newId();
+    countFromHere();
+    m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("hello"), body.toUtf8())
+                        : rawMessage(Me, msgId, QStringLiteral("hello"), body.toUtf8()));
+    StyleTextBrowser *view = page->view();
+    const auto held = [view] {
+        int count = 0;
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+            for (auto f = block.begin(); !f.atEnd(); ++f)
+                if (f.fragment().charFormat().isImageFormat()
+                    && view->isHeldPicture(f.fragment().charFormat().toImageFormat().name()))
+                    ++count;
+        return count;
+    };
+    if (!QTest::qWaitFor([&] { return held() == 2 && m_decodes->decodes() >= 2 && view->pendingPictures() == 0; },
+                         scaledMsecs(30000))) {
+        QTest::qFail(qPrintable(QStringLiteral("held %1, decoded %2").arg(held()).arg(m_decodes->decodes())),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    if (m_decodes->decodes() != 2)
+        QTest::qFail(qPrintable(QStringLiteral("decoded %1").arg(m_decodes->decodes())), __FILE__, __LINE__);
+    return {};
+}
+
+Seen TestHostileInventory::largeVoiceClip()
+{
+    BaseChatWidget *page = openConversation(false);
+    if (!page)
+        return {};
+    const qint64 most = FieldBounds::VoiceClipBytes;
+    const QString fileId = m_server.files().addFile(QStringLiteral("big.wav"), QByteArray(9, 'v'));
+    const FileServer::Knobs before = m_server.files().knobs();
+    countFromHere();
+    // As the message announces it, then as the file server serves it.
+    const struct
+    {
+        qint64 announced;
+        QString served;
+        QString line;
+    } cases[] = {
+        {most + 1, QString(), StyleTextBrowser::tr("Voice message not downloaded: %1 is larger than a voice message can be")
+                                  .arg(QStringLiteral("big.wav"))},
+        {9, QString::number(most + 1), StyleTextBrowser::tr("Voice failed download %1").arg(QString())},
+    };
+    for (const auto &clip : cases) {
+        FileServer::Knobs knobs = before;
+        knobs.announcedSize = clip.served;
+        m_server.files().setKnobs(knobs);
+        const int lines = page->view()->toPlainText().count(clip.line);
+        const QString body = QStringLiteral("<VMF><File name=\"big.wav\" size=\"%1\" fshost=\"FileServer_Default\" "
+                                            "type=\"3\">big.wav;%2</File></VMF>")
+                                 .arg(clip.announced)
+                                 .arg(fileId);
+        m_anna.send(rawMessage(Me, newId(), QStringLiteral("hello"), body.toUtf8()));
+        const bool shown = QTest::qWaitFor([&] { return page->view()->toPlainText().count(clip.line) > lines; },
+                                           scaledMsecs(20000));
+        m_server.files().setKnobs(before);
+        if (!shown) {
+            QTest::qFail(qPrintable(clip.line), __FILE__, __LINE__);
+            return {};
+        }
+    }
+    return {};
 }
 
 VEL_APP_TEST_MAIN(TestHostileInventory)

@@ -35,10 +35,18 @@
 //   group_file_download_endless  a shared file listed as 1,000 bytes whose download never
 //                                ends, from the click until the row has failed
 //   group_file_list_endless      a group's shared-files window whose list never ends
+//   receipts_unknown_100000      100,000 read receipts and 100,000 withdrawals
+//   withdrawals_unknown_100000   of message ids never sent or stored, until all are taken
 //   shared_files_2000            a group's shared-files window opened on 2,000 files and
 //   shared_files_100000          on 100,000, until every row it keeps is made
 //   bulk_100000_attachments      a bulk message naming 100,000 files, taken and stored,
 //   bulk_100000_attachments_open and its page opened
+//   bulk_30mb_text               a bulk message of 30 MB of words from a colleague, taken
+//                                and stored, its page then opened
+//   bulk_30mb_text_restart       its page built again, as at the next start, from a row
+//                                an older version kept whole
+//   bulk_readers_4000000         an own bulk message's page open when the server's list
+//                                of its readers names 4,000,000
 //   message_100000_emoticons_open  a colleague's message of 100,000 emoticon codes,
 //   message_10000_pictures_open    one of 10,000 pictures and a file offer whose name
 //   file_offer_1mb_name_open       is 1 MB, each stored unopened and its conversation
@@ -206,9 +214,11 @@ struct Sizes
     int textRepeats = 800000; // "words and " ten characters each: 8 MB
     int subjectChars = 1 << 20;
     int receipts = 5000;
+    int unknownPushes = 100000;
     int sharedFiles = 2000;
     int manySharedFiles = 100000;
     int bulkAttachments = 100000;
+    int bulkReaders = 4000000;
     int messageEmoticons = 100000;
     int messagePictures = 10000;
     int offerNameChars = 1 << 20;
@@ -437,9 +447,12 @@ private:
     void favourites();
     void namesAndLoad();
     void subjectsAndReceipts();
+    void unknownPushes();
     void sharedFilesAndBulk();
     // Web answers that never end, at a login and in the shared-files window.
     void webReplies();
+    void bulkText();
+    void bulkReaders();
     void openedMessages();
     void hostilePictureServer();
     void sendersAndLogin();
@@ -1010,6 +1023,53 @@ void HostileBench::subjectsAndReceipts()
     m_app.settings()->setMsgReadedTipShow(false);
 }
 
+void HostileBench::unknownPushes()
+{
+    const QString anna = QStringLiteral("U00002");
+    const int connection = m_demoConnection;
+    ChatManager *chat = m_app.chatManager();
+    QList<Packet> receipts;
+    QList<Packet> withdrawals;
+    for (int i = 0; i < m_sizes.unknownPushes; ++i) {
+        const QString msgId = QStringLiteral("NEVER%1").arg(i, 6, 10, QLatin1Char('0'));
+        Packet read(Command::ReadReceipt);
+        read.setParameters({msgId, anna});
+        read.addProperty(QStringLiteral("subject"), QStringLiteral("subject"));
+        read.addProperty(QStringLiteral("opendate"), QString::number(QDateTime::currentMSecsSinceEpoch() * 1000));
+        read.addProperty(QStringLiteral("ack"), msgId);
+        receipts << read;
+        Packet withdrawal(Command::WithdrawalNotice);
+        withdrawal.setParameters({QStringLiteral("x"), anna, QStringLiteral("0")});
+        withdrawal.addProperty(QStringLiteral("msgid"), msgId);
+        withdrawals << withdrawal;
+    }
+    const auto pushAll = [&](const QList<Packet> &packets) {
+        m_server.run([&](TestServer &s) {
+            for (const Packet &packet : packets)
+                s.push(connection, packet);
+        });
+    };
+    m_messageAcks = 0;
+    measure(QStringLiteral("receipts_unknown_%1").arg(m_sizes.unknownPushes), [&] { pushAll(receipts); },
+            [&] { return m_messageAcks >= m_sizes.unknownPushes; });
+    receipts.clear();
+    // Withdrawals are not acknowledged, but taken in order: the last one
+    // withdraws a stored message of Anna's.
+    const QString last = QStringLiteral("WLAST");
+    chat->addLog({anna, last, QDateTime::currentDateTime(), QStringLiteral("<VMF/>"), QStringLiteral("hers"), false,
+                  ChatManager::Read, 0, Demo, QString(), 0, QString(), 0});
+    Packet withdrawal(Command::WithdrawalNotice);
+    withdrawal.setParameters({QStringLiteral("x"), anna, QStringLiteral("0")});
+    withdrawal.addProperty(QStringLiteral("msgid"), last);
+    withdrawals << withdrawal;
+    waitQuietly(SettleMsecs);
+    measure(QStringLiteral("withdrawals_unknown_%1").arg(m_sizes.unknownPushes), [&] { pushAll(withdrawals); },
+            [&] {
+                return chat->waitingPushes() == 0
+                    && queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?"), {last}).toInt() == 0;
+            });
+}
+
 void HostileBench::sharedFilesAndBulk()
 {
     for (const int files : {m_sizes.sharedFiles, m_sizes.manySharedFiles}) {
@@ -1089,6 +1149,108 @@ void HostileBench::sharedFilesAndBulk()
                 BulkChatWidget *page = tab()->getBulkDialog(id);
                 return page && page->messageView() && !page->messageView()->attachments().isEmpty();
             });
+    closeConversations();
+    waitQuietly(SettleMsecs);
+    bulkText();
+    bulkReaders();
+}
+
+// A bulk message's text from any colleague, as large as a message's may be.
+void HostileBench::bulkText()
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QByteArray head = "<VMF><Font name=\"Sans\" size=\"15\" clr=\"0\" flags=\"1\" /><Text>";
+    const QByteArray tail = "</Text></VMF>";
+    const auto shown = [this, id] {
+        BulkChatWidget *page = tab()->getBulkDialog(id);
+        return page && page->messageView()
+            && page->messageView()->messageBrowser()->toPlainText().contains(QLatin1String("not shown"));
+    };
+    // Sent and kept by the server before the case, its notice held at the
+    // client's door: the peer's and the server's copies are not the client's.
+    m_app.holdPackets(true);
+    {
+        QByteArray text = QByteArray("words and ").repeated(m_sizes.messageBytes / 10);
+        Packet send(Command::BulkSend);
+        send.setParameters({Demo});
+        send.addProperty(QStringLiteral("msgid"), id);
+        send.addProperty(QStringLiteral("subject"), QStringLiteral("big bulk"));
+        send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+        send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Bulk));
+        send.setBody(head + text + tail);
+        text.clear();
+        send.addProperty(QStringLiteral("content-length"), QString::number(send.body().size()));
+        Peer anna(m_server.port(), QStringLiteral("demo2"), [send](RawClient &raw) { raw.send(send); });
+        send = Packet(0);
+        anna.start();
+        if (!waitUntil([&] { return anna.finished(); }, CaseTimeoutMsecs) || !anna.ok())
+            fail(QStringLiteral("bulk_30mb_text: the peer could not send"));
+    }
+    waitQuietly(SettleMsecs);
+    measure(QStringLiteral("bulk_30mb_text"),
+            [this] {
+                m_app.holdPackets(false);
+            },
+            [&] {
+                return queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Bulk WHERE Msg_ID = ? AND "
+                                                 "Msg_Content != ''"),
+                                  {id})
+                           .toInt()
+                    == 1;
+            });
+    closeConversations();
+    waitQuietly(SettleMsecs);
+
+    // The row as an older version kept it, read as the next start reads it.
+    queryValue(QStringLiteral("UPDATE vel_Msg_Bulk SET Msg_Content = ? WHERE Msg_ID = ?"),
+               {QString::fromUtf8(head + QByteArray("words and ").repeated(m_sizes.messageBytes / 10) + tail), id});
+    waitQuietly(SettleMsecs);
+    std::unique_ptr<RecentManager> restarted;
+    measure(QStringLiteral("bulk_30mb_text_restart"),
+            [&] {
+                restarted = std::make_unique<RecentManager>(m_app.dataManager());
+                restarted->readSettings();
+                tab()->CreateChat(BaseNode::Bulk, id);
+            },
+            shown);
+    restarted.reset();
+    closeConversations();
+    waitQuietly(SettleMsecs);
+}
+
+// The server's answer to who read an own bulk message, as long as it likes.
+void HostileBench::bulkReaders()
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString body = QStringLiteral("<VMF><Text>quarterly numbers</Text></VMF>");
+    const QDateTime now = QDateTime::currentDateTime();
+    ChatManager *chat = m_app.chatManager();
+    chat->addLog({Demo, id, now, body, QStringLiteral("numbers"), true, ChatManager::Read, MessageKind::Bulk,
+                  QStringLiteral("U00002;U00003"), QString(), 0, QString(), 0});
+    chat->addBulkLog(Demo, id, now, body, QStringLiteral("numbers"), true, ChatManager::Read,
+                     QStringLiteral("U00002;U00003"), QString(), 0, QString());
+    QByteArray readers("U00002");
+    readers.reserve(m_sizes.bulkReaders * 8);
+    for (int i = 1; i < m_sizes.bulkReaders; ++i)
+        readers += ";R" + QByteArray::number(i);
+    Packet reply(Command::BulkReaders);
+    reply.setParameters({id, QStringLiteral("1")});
+    reply.setBody(readers);
+    readers.clear();
+    answerNext(Command::BulkReaders, reply);
+    reply = Packet(0);
+    waitQuietly(SettleMsecs);
+    const QString name = QStringLiteral("bulk_readers_%1").arg(m_sizes.bulkReaders);
+    measure(name, [&] { tab()->CreateChat(BaseNode::Bulk, id); },
+            [&] {
+                BulkChatWidget *page = tab()->getBulkDialog(id);
+                return page && page->messageView() && page->messageView()->readersCutLabel()->isVisibleTo(page);
+            });
+    BulkChatWidget *page = tab()->getBulkDialog(id);
+    if (!page || page->readers() != QStringList{QStringLiteral("U00002")})
+        fail(name + QStringLiteral(": the readers are not as sent"));
+    closeConversations();
+    waitQuietly(SettleMsecs);
 }
 
 void HostileBench::webReplies()
@@ -2027,6 +2189,8 @@ int HostileBench::run()
         namesAndLoad();
     if (runs({"message_subject", "receipt"}))
         subjectsAndReceipts();
+    if (runs({"receipts_unknown", "withdrawals_unknown"}))
+        unknownPushes();
     if (runs({"shared_files", "bulk_"}))
         sharedFilesAndBulk();
     if (runs({"web_", "group_file_"}))
@@ -2072,9 +2236,11 @@ int main(int argc, char *argv[])
             sizes.textRepeats = 25000;
             sizes.subjectChars = 64 * 1024;
             sizes.receipts = 200;
+            sizes.unknownPushes = 2000;
             sizes.sharedFiles = 200;
             sizes.manySharedFiles = 6000;
             sizes.bulkAttachments = 2000;
+            sizes.bulkReaders = 100000;
             sizes.messageEmoticons = 2000;
             sizes.messagePictures = 500;
             sizes.offerNameChars = 64 * 1024;

@@ -5,7 +5,7 @@
 #include "fuzzsupport.h"
 
 #include "Chat/Bulk/bulklists.h"
-#include "Data/Store/bulkbody.h"
+#include "Network/bulkbody.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -360,10 +360,10 @@ void ChatNavigator::bulkSent(const QString &bulkId)
         page->finishEdit();
 }
 
-void ChatNavigator::bulkReadersListed(const QString &bulkId, int kind, const QString &readers)
+void ChatNavigator::bulkReadersListed(const QString &bulkId, int kind, const QByteArray &readers)
 {
     if (BulkChatWidget *page = bulkPage(bulkId))
-        page->populateModel(kind, readers);
+        page->populateFromReply(kind, readers);
 }
 
 void ChatNavigator::verificationArrived(const QString &pageId, const QString &userId, const QString &userName,

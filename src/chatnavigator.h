@@ -68,7 +68,7 @@ public:
     void groupMembersRemoved(const QString &groupId, int groupKind, const QStringList &userIds) override;
     void bulkRead(const QString &bulkId, const QString &readerId, const QString &readerName) override;
     void bulkSent(const QString &bulkId) override;
-    void bulkReadersListed(const QString &bulkId, int kind, const QString &readers) override;
+    void bulkReadersListed(const QString &bulkId, int kind, const QByteArray &readers) override;
     void verificationArrived(const QString &pageId, const QString &userId, const QString &userName,
                              const QString &msgId, const QString &groupId, const QString &content,
                              const QDateTime &time, int state, bool ownRequest) override;

@@ -55,6 +55,12 @@
         <source>Only the first %1 of the %2 attachments are listed</source>
         <translation>仅列出 %2 个附件中的前 %1 个</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln more entries of the reader list were not read</source>
+        <translation>
+            <numerusform>已读名单中另有 %Ln 项未载入</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SendBulkMessDialog</name>

@@ -53,8 +53,12 @@ public:
     BaseChatWidget::ChatType chatType() const { return m_chatType; }
     const QString &chatId() const { return m_chatId; }
 
-    // Marks the page's unread messages read.
+    // Marks the page's unread messages read; called once the page is in sight.
     virtual void cleanUnread();
+    // Whether the user can read the page: shown, in the active window, which
+    // is not minimised. A page open behind another, in a hidden, minimised
+    // or inactive window is not.
+    bool isInSight() const;
     virtual void setInputFocus();
 
     const QList<PageMessage> &messages() const { return m_messages; }

@@ -201,6 +201,20 @@ void BaseChatWidget::warn(const QString &text)
     QBaseMessageBox::tell(this, text, QBaseMessageBox::warn);
 }
 
+bool BaseChatWidget::isInSight() const
+{
+    // Another window in front of an active one takes the activation; a
+    // toast the panel shows over itself does not hide it.
+    const QWidget *panel = window();
+    if (!isVisible() || panel->isMinimized())
+        return false;
+    if (panel->isActiveWindow())
+        return true;
+    const QWidget *active = QApplication::activeWindow();
+    return active && active->windowType() == Qt::Tool && active->parentWidget()
+        && active->parentWidget()->window() == panel;
+}
+
 bool BaseChatWidget::isOffline() const
 {
     ChatSession *session = m_engine->hostSession();

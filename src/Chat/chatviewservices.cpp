@@ -49,7 +49,7 @@ MessageViewContext ChatViewServices::context() const
     context.directory = &m_chat->directory();
     context.pictures = &m_chat->directory().pictures();
     context.network = m_chat->directory().networkAccessManager();
-    context.companyHost = LinkCard::companyHosts(*m_chat->loginValues());
+    context.companyOrigin = LinkCard::companyOrigin(*m_chat->loginValues());
     context.transfers = &m_chat->transfers();
     context.ownUserId = m_chat->ownUserId();
     ChatManager *chat = m_chat;

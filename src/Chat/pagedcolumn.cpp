@@ -15,6 +15,9 @@ PagedColumn::PagedColumn(QWidget *page)
     : m_scroll(new QScrollArea(page))
 {
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The rows' own buttons are the stops; keys they leave unused (Page
+    // Down, arrows) still reach the area through its children.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_column = new QFrame(m_scroll);
     m_layout = new QVBoxLayout(m_column);
     m_layout->addStretch();

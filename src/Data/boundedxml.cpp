@@ -1,5 +1,7 @@
 #include "boundedxml.h"
 
+#include "Network/xmlchars.h"
+
 #include <QDomDocument>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -133,53 +135,6 @@ bool setContent(QDomDocument &document, const QByteArray &xml, const QLoggingCat
 
 namespace {
 
-// A character XML allows, other than the noncharacters Replaced is one of:
-// one sent as such is replaced too, so none is taken for the sender's text.
-bool isXmlChar(uint c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c < 0xFDD0)
-        || (c > 0xFDEF && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// The length of the well-formed UTF-8 sequence of a character XML allows
-// at i, or 0.
-int utf8Length(const char *data, int size, int i)
-{
-    const auto byte = [data, size](int at) { return at < size ? uchar(data[at]) : uchar(0); };
-    const uchar lead = byte(i);
-    if (lead < 0x80)
-        return isXmlChar(lead) ? 1 : 0;
-    const auto follows = [&byte](int at) { return (byte(at) & 0xC0) == 0x80; };
-    int length = 0;
-    uchar low = 0x80;
-    uchar high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (int k = 2; k < length; ++k) {
-        if (!follows(i + k))
-            return 0;
-    }
-    // U+FFFE and U+FFFF, U+FDD0 to U+FDEF.
-    if (lead == 0xEF && byte(i + 1) == 0xBF && byte(i + 2) >= 0xBE)
-        return 0;
-    if (lead == 0xEF && byte(i + 1) == 0xB7 && byte(i + 2) >= 0x90 && byte(i + 2) <= 0xAF)
-        return 0;
-    return length;
-}
-
 // The length of a character reference at i that names a character XML does
 // not allow, or 0 for anything else.
 int forbiddenReference(const char *data, int size, int i)
@@ -205,7 +160,7 @@ int forbiddenReference(const char *data, int size, int i)
     }
     if (digits == 0 || j >= size || data[j] != ';')
         return 0;
-    return digits > 8 || !isXmlChar(uint(code)) ? j + 1 - i : 0;
+    return digits > 8 || !XmlChars::allowed(uint(code)) ? j + 1 - i : 0;
 }
 
 } // namespace
@@ -235,12 +190,12 @@ QByteArray replaceForbidden(const QByteArray &xml, int *count)
             drop = forbiddenReference(data, size, i);
             keep = drop ? 0 : 1;
         } else if (b < 0x80) {
-            keep = isXmlChar(b) ? 1 : 0;
+            keep = XmlChars::allowed(b) ? 1 : 0;
             drop = keep ? 0 : 1;
         } else if (!utf8) {
             keep = 1;
         } else {
-            keep = utf8Length(data, size, i);
+            keep = XmlChars::utf8Length(data, i, size);
             drop = keep ? 0 : 1;
         }
         if (drop) {

@@ -41,8 +41,8 @@ bool setContent(QDomDocument &document, const QByteArray &xml, const QLoggingCat
 // means and ShownName::clean drops.
 constexpr QChar Replaced = QChar(0xFDD0);
 
-// The document with each character XML does not allow, raw or as a
-// reference, and each noncharacter sent, replaced by Replaced, so that one
+// The document with each character XmlChars does not allow, raw or as a
+// reference (a noncharacter sent among them), replaced by Replaced, so that one
 // such character costs its entry, not the whole document; count is set to
 // how many were. Documents in UTF-16 or UTF-32 are given back as they are.
 QByteArray replaceForbidden(const QByteArray &xml, int *count);

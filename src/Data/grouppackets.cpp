@@ -43,7 +43,10 @@ void GroupPackets::handleList(Packet *packet)
         return;
     // The conversations read the groups' records once they are in.
     RecentManager *recent = m_recent;
-    m_groups->populateGroupModel(packet->document(), [recent] { recent->readSettings(); });
+    m_groups->populateGroupModel(packet->document(), [recent] {
+        recent->readSettings();
+        recent->groupsListed();
+    });
 }
 
 void GroupPackets::handleGone(Packet *packet, Packet *request)

@@ -1,6 +1,7 @@
 #include "listreader.h"
 
 #include "Network/fieldbounds.h"
+#include "Network/xmlchars.h"
 
 #include <QLoggingCategory>
 
@@ -10,44 +11,6 @@ namespace {
 constexpr int PieceBytes = 64 * 1024;
 
 const char Replacement[] = "\xEF\xBF\xBD";
-
-bool xmlChar(uint c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c < 0xD800) || (c > 0xDFFF && c < 0xFFFE)
-        || (c > 0xFFFF && c <= 0x10FFFF);
-}
-
-// The length of the UTF-8 sequence at from when it is well formed and a
-// character XML can carry; 0 otherwise.
-int utf8Length(const char *data, int from, int end)
-{
-    const uchar lead = uchar(data[from]);
-    int length = 0;
-    uint value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (end - from < length)
-        return 0;
-    for (int k = 1; k < length; ++k) {
-        const uchar c = uchar(data[from + k]);
-        if ((c & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (c & 0x3F);
-    }
-    // Overlong forms spell a character the short way would too.
-    static const uint least[] = {0, 0, 0x80, 0x800, 0x10000};
-    return value >= least[length] && xmlChar(value) ? length : 0;
-}
 
 // The value of the reference "&#...;" at from, with its length; -1 when
 // there is none.
@@ -122,7 +85,7 @@ bool ListReader::feed()
         int length = 1;
         if (c == '&' && i + 1 < stop && data[i + 1] == '#') {
             const qint64 value = reference(data, i, stop, &length);
-            if (value < 0 || xmlChar(uint(value)))
+            if (value < 0 || XmlChars::allowed(uint(value)))
                 continue;
             // The two halves of a character, each referred to on its own:
             // the character they make.
@@ -142,7 +105,7 @@ bool ListReader::feed()
                 continue;
             }
         } else if (c >= 0x80) {
-            length = utf8Length(data, i, stop);
+            length = XmlChars::utf8Length(data, i, stop);
             if (length) {
                 i += length - 1;
                 continue;

@@ -308,12 +308,11 @@ BaseNode *RecentManager::makeGroupNode(const QString &id, const QString &msgId, 
     int kind = 0;
     bool shield = false;
     if (!groups->storedGroup(id, &name, &kind, &shield)) {
-        // Messages of a group may come before its record (a login brings the
-        // waiting pushes before the group list): listed under the name they
-        // carry, as a group until the list says more.
-        name = storeOf(m_directory).storedGroupName(id);
-        if (name.isNull())
-            return nullptr;
+        // Not a group of the user's until the group list names it, whatever
+        // name its messages carry. A login brings the waiting messages before
+        // the list: the conversation is held and listed once the list is in.
+        holdGroup(id);
+        return nullptr;
     }
     auto *node = new ChatGroupNode(kind, msgId, text, name, id, time, m_model.get(), groups);
     node->groupData()->setName(name);
@@ -360,10 +359,13 @@ BaseNode *RecentManager::makeBoardNode(const QString &appKey, const QString &msg
                              m_model.get());
 }
 
-void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &time,
+void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &storedTime,
                              const QString &msgId, const QString &text, bool top,
                              QStringList &presence)
 {
+    // An older version kept a send time from outside as it came: one far
+    // ahead would stay above every newer conversation.
+    const QDateTime time = FieldBounds::notFarAhead(storedTime, QDateTime::currentDateTime());
     BaseNode *node = nullptr;
     int unread = 0;
     Type kind = Person;
@@ -516,6 +518,48 @@ BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
     m_nodes.insert(recentKey(kind, id), node);
     insertToTop(node);
     return node;
+}
+
+void RecentManager::holdGroup(const QString &id)
+{
+    if (m_heldGroups.contains(id))
+        return;
+    // Bounded: a server may name any number of groups.
+    if (m_heldGroups.size() >= MaxHeldGroups) {
+        qCWarning(lcData) << "a group conversation is not held for the group list: already" << MaxHeldGroups;
+        return;
+    }
+    m_heldGroups.insert(id);
+}
+
+void RecentManager::groupsListed()
+{
+    // Held groups the list names are listed as loading lists them, from
+    // their newest stored message; the others stay out.
+    const QSet<QString> held = std::exchange(m_heldGroups, {});
+    const RecentStore store = storeOf(m_directory);
+    bool listed = false;
+    for (const QString &id : held) {
+        if (getNode(Group, id) || !m_directory->groups()->groupData(id))
+            continue;
+        RecentStore::Message newest;
+        if (!store.newestGroupMessage(id, &newest))
+            continue;
+        const QString text = newest.sender.isEmpty() ? newest.subject : newest.sender + QLatin1Char(':') + newest.subject;
+        BaseNode *node = makeGroupNode(id, newest.msgId, text,
+                                       FieldBounds::notFarAhead(StoredTime::parse(newest.time), QDateTime::currentDateTime()));
+        if (!node)
+            continue;
+        RecentModel::recentNode(node)->unreadCount = store.groupUnread(id);
+        m_nodes.insert(recentKey(Group, id), node);
+        insertByTime(node);
+        writeRow(node, false);
+        listed = true;
+    }
+    if (!listed)
+        return;
+    updateTotal();
+    dropOverflow();
 }
 
 bool RecentManager::mayListMessage(RecentManager::Type kind, const QString &id, const QString &msgId) const

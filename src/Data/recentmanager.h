@@ -2,6 +2,7 @@
 #define RECENTMANAGER_H
 
 #include "Network/conversationkind.h"
+#include "Network/fieldbounds.h"
 
 #include <QDateTime>
 #include <QList>
@@ -39,6 +40,8 @@ public:
     // this many a run, their keys cut to MaxLoggedKeyChars.
     static constexpr int MaxReportedApplications = 64;
     static constexpr int MaxLoggedKeyChars = 64;
+    // Conversations of groups not yet listed, held for the group list.
+    static constexpr int MaxHeldGroups = FieldBounds::Groups;
 
     // A child of its directory, whose records and database it uses.
     explicit RecentManager(DataManager *directory);
@@ -50,6 +53,9 @@ public:
 
     // Creates the table when needed and loads the list; once per manager.
     void readSettings();
+    // A group list is in: held conversations of groups it names are listed.
+    void groupsListed();
+    int heldGroupCount() const { return m_heldGroups.size(); }
 
     BaseNode *getNode(RecentManager::Type kind, const QString &id) const;
     // Whether the stored row of the conversation may name that message: not
@@ -103,8 +109,8 @@ public:
         RecentManager &m_recent;
     };
 
-    // Whether the person or group conversation is the page on screen in a
-    // shown, non-minimised main panel: its messages are read as they come.
+    // Whether the person or group conversation's page is in sight: shown in
+    // the active, non-minimised window. Its messages are read as they come.
     bool isShown(RecentManager::Type kind, const QString &id) const;
     // The screen asked; none (nothing shown) until the widget side sets one.
     void setScreen(const ConversationScreen *screen) { m_screen = screen; }
@@ -123,8 +129,11 @@ public slots:
 private:
     int rowOf(BaseNode *node) const;
     bool isListed(BaseNode *node) const;
+    // None for a group the user's group list (or the last run's) does not
+    // name: its conversation is held for the next list.
     BaseNode *makeGroupNode(const QString &id, const QString &msgId, const QString &text,
                             const QDateTime &time);
+    void holdGroup(const QString &id);
     BaseNode *makeBulkNode(const QString &bulkId, const QString &senderId, const QString &text,
                            const QDateTime &time);
     // None once the application list has come without the application.
@@ -160,6 +169,7 @@ private:
     bool m_totalHeld = false; // a change waits for the last hold to go
     QMap<QString, BaseNode *> m_nodes;
     QSet<QString> m_reportedApplications;
+    QSet<QString> m_heldGroups;
     // Last, so the tree goes first, while the rest of the manager is whole.
     std::unique_ptr<RecentModel> m_model;
 };

@@ -2,6 +2,7 @@
 
 #include "fieldbounds.h"
 #include "messagestate.h"
+#include "xmlchars.h"
 
 #include <QVector>
 #include <QXmlStreamReader>
@@ -25,13 +26,15 @@ const QString RefusedBody = QStringLiteral("<VMF><Cut refused=\"1\"/></VMF>");
 const QString MarkerName = QStringLiteral("Cut");
 const QString FileElement = QStringLiteral("File");
 const char *const CountNames[] = {"chars", "faces", "pictures", "files"};
+// Written last into every marker of this version's. Older versions wrote
+// markers without it, and believed one a sender had written: such a marker
+// counts only what the body kept up to its bound shows was cut. No older
+// version cut a bulk message's body, so a marker without the stamp in one
+// it stored is a sender's and says nothing.
+const QLatin1String StampName("by");
+const QLatin1String StampValue("client");
 enum { Chars, Faces, Pictures, Files, Counts };
 constexpr int PictureType = 2; // as the views read a file element's "type"
-
-bool allowedInXml(ushort unit)
-{
-    return unit == 0x9 || unit == 0xA || unit == 0xD || (unit >= 0x20 && unit != 0xFFFE && unit != 0xFFFF);
-}
 
 // The padding of zero bytes at the end goes; what XML cannot carry becomes
 // U+FFFD, so the body stays one document. Whether anything changed.
@@ -40,21 +43,9 @@ bool clean(QString &text)
     int end = text.size();
     while (end > 0 && text.at(end - 1).isNull())
         --end;
-    bool changed = end < text.size();
+    const bool trimmed = end < text.size();
     text.truncate(end);
-    const QChar *units = text.constData();
-    for (int i = 0; i < end; ++i) {
-        if (units[i].isHighSurrogate() && i + 1 < end && units[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (units[i].isSurrogate() || !allowedInXml(units[i].unicode())) {
-            text[i] = QChar(QChar::ReplacementCharacter);
-            units = text.constData();
-            changed = true;
-        }
-    }
-    return changed;
+    return XmlChars::clean(text) || trimmed;
 }
 
 qint64 added(qint64 a, qint64 b)
@@ -71,10 +62,17 @@ bool isCount(const QStringRef &text, qint64 *value)
     return ok && *value > 0 && text.at(0) != QLatin1Char('0') && text.at(0) != QLatin1Char('+');
 }
 
+// How a cut is asked for: where the body comes from and its shape.
+struct Request
+{
+    Origin origin = Origin::Outside;
+    Shape shape = Shape::Message;
+};
+
 class Cutter
 {
 public:
-    Cutter(const QString &body, qint64 beyond, bool writing)
+    Cutter(const QString &body, qint64 beyond, bool writing, const Request &request)
         // A body read in part ends in a '<' of its own, so that its last
         // text comes out before the reader stops.
         : m_reader(beyond > 0 ? body + QLatin1Char('<') : body)
@@ -82,6 +80,8 @@ public:
         , m_writer(writing ? std::make_unique<QXmlStreamWriter>(&m_out) : nullptr)
         , m_writing(writing)
         , m_truncated(beyond > 0)
+        , m_trusted(request.origin == Origin::Client)
+        , m_bulk(request.shape == Shape::Bulk)
     {
         m_reader.setNamespaceProcessing(false);
         m_left[Chars] = beyond;
@@ -106,6 +106,7 @@ private:
     void endElement();
     void skip(bool count);
     void readMarker();
+    bool believable(int which) const;
     void writeAttributes(bool file);
     void flush();
     void keepText(const QString &text);
@@ -121,6 +122,12 @@ private:
     const std::unique_ptr<QXmlStreamWriter> m_writer;
     const bool m_writing;
     const bool m_truncated;
+    // Whether a marker in the body is the client's own (a stored row's, or
+    // one this client's worker wrote); any other is dropped unread.
+    const bool m_trusted;
+    // A bulk message lists its files apart, up to their own bound; their
+    // attributes do not share the budget of the body's other elements.
+    const bool m_bulk;
     bool m_changed = false;
     bool m_refused = false;
     bool m_markerSeen = false;
@@ -128,6 +135,7 @@ private:
     QString m_pending; // text not yet handed on: runs around what is left out join
     QString m_fileText;
     qint64 m_left[Counts] = {};
+    qint64 m_doubtful[Counts] = {}; // a marker's counts an older version may have taken from a sender
     int m_charsLeft = FieldBounds::MessageChars;
     int m_attributesLeft = AttributeChars;
     int m_faces = 0;
@@ -226,6 +234,12 @@ void Cutter::startElement()
     }
     if (m_open.size() == 1 && m_markerSeen)
         change(); // the marker is the last child
+    if (name == MarkerName && !m_trusted) {
+        // The client's own element: whoever else writes one is not believed.
+        change();
+        skip(false);
+        return;
+    }
     if (m_open.size() == 1 && name == MarkerName) {
         readMarker();
         return;
@@ -238,7 +252,8 @@ void Cutter::startElement()
     if (name == FileElement) {
         const bool picture = m_reader.attributes().value(QLatin1String("type")).toInt() == PictureType;
         int &taken = picture ? m_pictures : m_files;
-        if (taken >= (picture ? FieldBounds::MessagePictures : FieldBounds::MessageFiles)) {
+        const int files = m_bulk ? FieldBounds::BulkAttachments : FieldBounds::MessageFiles;
+        if (taken >= (picture ? FieldBounds::MessagePictures : files)) {
             change();
             skip(true);
             return;
@@ -337,20 +352,48 @@ void Cutter::readMarker()
         return;
     }
     int next = 0;
+    bool stamped = false;
+    qint64 counts[Counts] = {};
     for (const QXmlStreamAttribute &attribute : attributes) {
+        if (!stamped && next > 0 && attribute.qualifiedName() == StampName && attribute.value() == StampValue) {
+            stamped = true;
+            continue;
+        }
         int which = Chars;
         while (which < Counts && attribute.qualifiedName() != QLatin1String(CountNames[which]))
             ++which;
         qint64 value = 0;
-        if (which == Counts || which < next || !isCount(attribute.value(), &value)) {
+        if (stamped || which == Counts || which < next || !isCount(attribute.value(), &value)) {
             change();
             continue;
         }
         next = which + 1;
-        m_left[which] = added(m_left[which], value);
+        counts[which] = value;
     }
-    if (next == 0)
-        change(); // a marker saying nothing is not written
+    if (!stamped)
+        change(); // written again, stamped, with what is believed of it
+    for (int which = Chars; which < Counts; ++which) {
+        qint64 &into = stamped ? m_left[which] : m_doubtful[which];
+        into = added(into, counts[which]);
+    }
+}
+
+// Whether an older version's marker may have counted that kind: only when
+// what is kept of it reached its bound.
+bool Cutter::believable(int which) const
+{
+    if (m_bulk)
+        return false;
+    switch (which) {
+    case Chars:
+        return m_charsLeft == 0 || m_truncated || m_parts >= FieldBounds::MessageParts;
+    case Faces:
+        return m_faces >= FieldBounds::MessageEmoticons;
+    case Pictures:
+        return m_pictures >= FieldBounds::MessagePictures;
+    default:
+        return m_files >= FieldBounds::MessageFiles;
+    }
 }
 
 void Cutter::writeAttributes(bool file)
@@ -371,11 +414,14 @@ void Cutter::writeAttributes(bool file)
         } else {
             value = FieldBounds::cut(attribute.value().toString(), FieldBounds::Name);
             const int cost = name.size() + value.size();
-            if (cost > m_attributesLeft) {
+            if (file && m_bulk) {
+                // Bounded by the files' bound, its attributes' count and each one's length.
+            } else if (cost > m_attributesLeft) {
                 change();
                 continue;
+            } else {
+                m_attributesLeft -= cost;
             }
-            m_attributesLeft -= cost;
         }
         if (value.size() < attribute.value().size())
             change();
@@ -500,32 +546,39 @@ void Cutter::writeText(const QString &text, int from, int length)
 
 void Cutter::writeMarker()
 {
+    qint64 left[Counts];
     bool any = false;
-    for (qint64 count : m_left)
-        any = any || count > 0;
+    for (int which = Chars; which < Counts; ++which) {
+        const bool believed = believable(which);
+        if (m_doubtful[which] > 0 && !believed)
+            change();
+        left[which] = added(m_left[which], believed ? m_doubtful[which] : 0);
+        any = any || left[which] > 0;
+    }
     if (!any || !m_writing)
         return;
     m_writer->writeEmptyElement(MarkerName);
     for (int which = Chars; which < Counts; ++which) {
-        if (m_left[which] > 0)
-            m_writer->writeAttribute(QLatin1String(CountNames[which]), QString::number(m_left[which]));
+        if (left[which] > 0)
+            m_writer->writeAttribute(QLatin1String(CountNames[which]), QString::number(left[which]));
     }
+    m_writer->writeAttribute(StampName, StampValue);
 }
 
-QString cutClean(const QString &body, qint64 beyond)
+QString cutClean(const QString &body, qint64 beyond, const Request &request)
 {
     if (body.isEmpty() && beyond == 0)
         return body;
     // A cleaned body is one like any other: written again only when cut.
     if (beyond == 0) {
-        if (body == RefusedBody)
+        if (body == RefusedBody && request.origin == Origin::Client)
             return body;
         // Most bodies need nothing: read once, nothing written.
-        Cutter check(body, 0, false);
+        Cutter check(body, 0, false, request);
         if (!check.run())
             return body;
     }
-    Cutter cutter(body, beyond, true);
+    Cutter cutter(body, beyond, true, request);
     cutter.run();
     return cutter.output();
 }
@@ -571,25 +624,25 @@ QString text(const QByteArray &bytes, int maxBytes, qint64 *unitsBeyond)
     return kept;
 }
 
-QString read(const QByteArray &body)
+QString read(const QByteArray &body, Origin origin, Shape shape)
 {
     qint64 beyond = 0;
     bool cleaned = false;
     const QString text = decoded(body, FieldBounds::MessageRead, &beyond, &cleaned);
-    return cutClean(text, beyond);
+    return cutClean(text, beyond, {origin, shape});
 }
 
-QString cut(const QString &body)
+QString cut(const QString &body, Shape shape)
 {
     if (body.size() <= FieldBounds::MessageRead) {
         QString text = body;
         clean(text);
-        return cutClean(text, 0);
+        return cutClean(text, 0, {Origin::Client, shape});
     }
-    return cutStart(body, 0);
+    return cutStart(body, 0, shape);
 }
 
-QString cutStart(const QString &start, qint64 unitsBeyond)
+QString cutStart(const QString &start, qint64 unitsBeyond, Shape shape)
 {
     QString text = start;
     qint64 beyond = unitsBeyond;
@@ -601,15 +654,15 @@ QString cutStart(const QString &start, qint64 unitsBeyond)
         text.truncate(end);
     }
     clean(text);
-    return cutClean(text, beyond);
+    return cutClean(text, beyond, {Origin::Client, shape});
 }
 
-QByteArray cut(const QByteArray &body)
+QByteArray cut(const QByteArray &body, Shape shape)
 {
     qint64 beyond = 0;
     bool cleaned = false;
     const QString text = decoded(body, FieldBounds::MessageRead, &beyond, &cleaned);
-    const QString kept = cutClean(text, beyond);
+    const QString kept = cutClean(text, beyond, {Origin::Outside, shape});
     if (!cleaned && beyond == 0 && kept.isSharedWith(text))
         return body;
     return kept.toUtf8();

@@ -83,8 +83,14 @@ QNetworkReply *cap(QNetworkReply *reply, qint64 most, qint64 buffer)
 {
     if (!reply || boundOf(reply))
         return reply;
-    reply->setReadBufferSize(buffer > 0 ? buffer : most + 1 + ReadRoom);
+    const qint64 size = buffer > 0 ? buffer : most + 1 + ReadRoom;
+    reply->setReadBufferSize(size);
     auto *bound = new Bound(reply, most);
+    // Qt starts a request with a body a turn later, and a size set before
+    // that never reaches its network thread: the reply would then read on
+    // unbounded, past the reader's sight. Set again once it has started.
+    QMetaObject::invokeMethod(
+        bound, [reply, size] { reply->setReadBufferSize(size); }, Qt::QueuedConnection);
     reply->setProperty(BoundProperty, QVariant::fromValue<QObject *>(bound));
     // A reply that failed at once has already said all it will.
     bound->check();

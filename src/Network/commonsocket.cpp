@@ -1,8 +1,11 @@
 #include "commonsocket.h"
 
 #include "boundedbody.h"
+#include "bulkbody.h"
 #include "ciphercontext.h"
 #include "commandroutes.h"
+#include "fieldbounds.h"
+#include "messagestate.h"
 #include "networklog.h"
 #include "packet.h"
 #include "packetframing.h"
@@ -44,16 +47,24 @@ QString machineAddress()
 
 // A message's body is cut where the frame is read apart, so the GUI thread
 // never holds a large one; the handler's own cut then finds nothing to do.
-// Bulk messages and application notices keep their own forms.
+// A bulk message's files are scanned out first, to their own bound, and its
+// text cut like any body's; an application's notice keeps its own form.
 void cutMessageBody(Packet &packet)
 {
     const bool group = packet.command() == commandNumber(Command::GroupFetch);
     if (!group && packet.command() != commandNumber(Command::MessageFetch))
         return;
     const int kind = packet.property(QStringLiteral("msgtype")).trimmed().toInt();
+    if (!group && kind == MessageKind::Bulk) {
+        const BulkBody::Cut<QByteArray> files = BulkBody::firstFiles(packet.body(), FieldBounds::BulkAttachments);
+        packet.setBody(BoundedBody::cut(files.body, BoundedBody::Shape::Bulk));
+        packet.setBodyCut({true, files.droppedFiles});
+        return;
+    }
     if (!BoundedBody::cuts(group ? Conversation::Group : Conversation::Person, kind))
         return;
     packet.setBody(BoundedBody::cut(packet.body()));
+    packet.setBodyCut({true, 0});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "shownname.h"
 
+#include <QDateTime>
 #include <QIODevice>
 #include <QString>
 
@@ -56,6 +57,18 @@ constexpr int Subject = 512; // a conversation's preview, a toast's line
 // next. Of their toasts a turn shows this many at once and the newest after.
 constexpr int ReceiptsPerTurn = 200;
 constexpr int ReadToastsPerTurn = 1;
+// Withdrawal notices taken in one turn; the rest wait for the next.
+constexpr int WithdrawalsPerTurn = 200;
+// A time from outside (a send time) may run this far ahead of the local
+// clock, as two clocks differ; one further ahead is taken as this far, so no
+// conversation sorts above every newer one for good.
+constexpr qint64 TimeAheadSecs = 300;
+
+inline QDateTime notFarAhead(const QDateTime &time, const QDateTime &now)
+{
+    const QDateTime latest = now.addSecs(TimeAheadSecs);
+    return time.isValid() && time > latest ? latest : time;
+}
 // A message body, as much as the usual messengers let one message carry
 // (BoundedBody cuts it; a line in the bubble says what was left out).
 constexpr int MessageChars = 20000;   // characters of text in all, emoticon codes among them
@@ -70,6 +83,9 @@ constexpr int MessageRead = 4 << 20;
 // Of a stored body, which this version writes cut, this much is read: only a
 // row an older version kept whole is longer.
 constexpr int StoredMessageRead = 1 << 20;
+// Of a stored bulk message's body, which lists up to a thousand files, this
+// much is read; only a row an older version kept whole is longer.
+constexpr int StoredBulkRead = MessageRead;
 
 // The login reply's role rules: a real document holds a handful.
 constexpr int RoleDocument = 64 * 1024; // characters

@@ -14,8 +14,9 @@ namespace {
 // BoundedBody to so much text, so many emoticon codes, pictures, file offers
 // and other elements, its file names cut in the middle, on the worker that
 // reads a large frame and again where the handler reads it, and once more
-// when a stored one is read back. A list whose items are a bulk message's
-// readers is as long as they are. The user's company is read on a worker
+// when a stored one is read back; a bulk message's body alike, in its own
+// shape (a thousand files, each whole). The readers of a bulk message are
+// read no further than it has receivers. The user's company is read on a worker
 // and bounded per document far above a real company; contacts, groups and a
 // group's members are read as a stream and only as far as no real user or
 // group reaches; a longer list is cut with a line in the log.
@@ -199,6 +200,10 @@ constexpr Field Rows[] = {
     {COMMAND(MessageFetch), "bulk body's files and pictures, stored", K::List, B::BulkAttachments, "FieldBounds::BulkAttachments", "BulkMessageStore::boundedBody"},
     {COMMAND(MessageFetch), "bulk body's files listed", K::List, B::BulkAttachments, "FieldBounds::BulkAttachments", "RecvBulkMessDialog::appendMessage"},
     {COMMAND(MessageFetch), "bulk body's file names", K::Line, B::FileName, "FieldBounds::FileName", "readBody"},
+    {COMMAND(MessageFetch), "bulk body text", K::Text, B::MessageChars, "BoundedBody::Shape::Bulk", "ChatManager::handleMsgReceiveMsgPacket"},
+    {COMMAND(MessageFetch), "bulk body text, a large frame", K::Text, B::MessageChars, "BoundedBody::Shape::Bulk", "cutMessageBody"},
+    {COMMAND(MessageFetch), "bulk body, stored", K::Text, B::MessageChars, "BoundedBody::cutStart", "BulkMessageStore::storedBody"},
+    {COMMAND(MessageFetch), "bulk body, stored, read", K::Bytes, B::StoredBulkRead, "FieldBounds::StoredBulkRead", "BulkMessageStore::storedBody"},
     {COMMAND(MessageMarkRead), "nothing read", K::None, 0, "", ""},
     {COMMAND(MessageAcknowledge), "nothing read", K::None, 0, "", ""},
     {COMMAND(ReadReceipt), "ids, time and acknowledgement", K::Key, 0, "", "", "p0 p1 opendate ack ackparam"},
@@ -210,8 +215,9 @@ constexpr Field Rows[] = {
     {COMMAND(PeerTyping), "who types", K::Key, 0, "", "", "chater"},
     {COMMAND(Withdraw), "result code", K::Key, 0, "", "", "p0"},
     {COMMAND(WithdrawalNotice), "ids", K::Key, 0, "", "", "p1 msgid groupid", "WithdrawalHandler::handle"},
+    {COMMAND(WithdrawalNotice), "withdrawals per turn", K::List, B::WithdrawalsPerTurn, "FieldBounds::WithdrawalsPerTurn", "WithdrawalHandler::handle"},
     {COMMAND(BulkSend), "message id and time", K::Key, 0, "", "", "p0 p1", "ReadStateHandler::handleBulkSent"},
-    {COMMAND(BulkReaders), "readers", K::List, 0, "", "", "body p0 p1", "ReadStateHandler::handleBulkReaders"},
+    {COMMAND(BulkReaders), "readers", K::List, B::BulkReceivers, "FieldBounds::BulkReceivers", "RecvBulkMessDialog::populateFromReply", "body p0 p1", "ReadStateHandler::handleBulkReaders"},
 
     // --- favourites ---
     {COMMAND(FavouriteAdd), "favourite id", K::Key, 0, "", "", "p0"},

@@ -57,6 +57,16 @@ public:
 
     QByteArray body() const { return m_content; }
     void setBody(const QByteArray &body) { m_content = body; }
+    // What this client's frame worker did to the body, never read from the
+    // wire: whether it cut it (its marker is then the client's own) and how
+    // many files of a bulk message's it took out before.
+    struct BodyCut
+    {
+        bool byClient = false;
+        int filesLeftOut = 0;
+    };
+    const BodyCut &bodyCut() const { return m_bodyCut; }
+    void setBodyCut(const BodyCut &cut) { m_bodyCut = cut; }
     // The content as the document it carries: up to its "content-length"
     // when the packet gives one, else without the zero bytes that fill the
     // last block of a text deciphered with SM4. An inflated content is whole.
@@ -111,6 +121,7 @@ private:
     QString m_parameters;
     QMap<QString, QByteArray> m_properties;
     QByteArray m_content;
+    BodyCut m_bodyCut;
 };
 
 // Writer: gives the packet the next request id and flag bytes 1 and 1, then

@@ -52,19 +52,18 @@ QUrl openableLink(const QUrl &url)
     return QUrl();
 }
 
-std::function<bool(const QString &host)> companyHosts(const LoginValues &login)
+std::function<bool(const QUrl &url)> companyOrigin(const LoginValues &login)
 {
-    return [&login](const QString &host) {
-        if (host.isEmpty())
+    return [&login](const QUrl &url) {
+        // Scheme, host and port alike: any other port of the same host is
+        // another server, which would learn who read the message and when.
+        const QUrl server(login.webServer);
+        if (!isWebUrl(url) || !isWebUrl(server) || url.host().isEmpty())
             return false;
-        const auto same = [&host](const QString &other) { return host.compare(other, Qt::CaseInsensitive) == 0; };
-        if (same(QUrl(login.webServer).host()) || same(login.fileServerHost))
-            return true;
-        for (const QString &server : login.fileServers) {
-            if (same(server.left(server.lastIndexOf(QLatin1Char(':')))))
-                return true;
-        }
-        return false;
+        const QString scheme = url.scheme().toLower();
+        const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+        return scheme == server.scheme().toLower() && url.host().compare(server.host(), Qt::CaseInsensitive) == 0
+            && url.port(defaultPort) == server.port(defaultPort) && url.userInfo().isEmpty();
     };
 }
 

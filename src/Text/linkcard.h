@@ -36,10 +36,9 @@ struct Fields
 Fields readFields(const QDomElement &card, QLatin1String addressTag);
 
 bool isWebUrl(const QUrl &url);
-// Whether a host is one of the company's own servers: the web server and the
-// file servers the login names, read at each call (a new login may name
-// others).
-std::function<bool(const QString &host)> companyHosts(const LoginValues &login);
+// Whether an address is at the company's web server: its scheme, host and
+// port, as the login names it at each call (a new login may name another).
+std::function<bool(const QUrl &url)> companyOrigin(const LoginValues &login);
 // What a message's link opens outside the client: a web or ftp address,
 // "www." taken as a web one; an empty address for anything else.
 QUrl openableLink(const QUrl &url);

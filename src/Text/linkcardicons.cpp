@@ -26,10 +26,10 @@ void LinkCardIcons::setTimeoutStart(TimeoutStart start)
 }
 
 LinkCardIcons::LinkCardIcons(QTextEdit &view, QNetworkAccessManager *network,
-                             std::function<bool(const QString &)> companyHost, CardPainter paint)
+                             std::function<bool(const QUrl &)> companyOrigin, CardPainter paint)
     : m_view(view)
     , m_network(network)
-    , m_companyHost(std::move(companyHost))
+    , m_companyOrigin(std::move(companyOrigin))
     , m_paint(std::move(paint))
 {
 }
@@ -49,9 +49,9 @@ void LinkCardIcons::fetch(const QString &address, QTextFrame *card)
 {
     const QUrl url(address);
     QPointer<QTextFrame> guarded(card);
-    // A host of the sender's choosing is never asked: it would learn who
-    // read the message and when.
-    if (!m_network || !LinkCard::isWebUrl(url) || !m_companyHost || !m_companyHost(url.host())) {
+    // No server of the sender's choosing is asked, not even another port of
+    // a company host: it would learn who read the message and when.
+    if (!m_network || !LinkCard::isWebUrl(url) || !m_companyOrigin || !m_companyOrigin(url)) {
         // Nothing will come; the card ends as a failed fetch ends, from the
         // event loop.
         QTimer::singleShot(0, this, [this, guarded] { redraw(guarded, QImage()); });

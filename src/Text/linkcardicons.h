@@ -33,8 +33,8 @@ public:
     using CardPainter = std::function<QImage(const QImage &icon, const QString &title, const QString &desc)>;
 
     // The cards are frames of view's document; without a network nothing is
-    // fetched, nor from a host companyHost does not own.
-    LinkCardIcons(QTextEdit &view, QNetworkAccessManager *network, std::function<bool(const QString &)> companyHost,
+    // fetched, nor from anywhere but where companyOrigin says.
+    LinkCardIcons(QTextEdit &view, QNetworkAccessManager *network, std::function<bool(const QUrl &)> companyOrigin,
                   CardPainter paint);
     // Fetches still running stop.
     ~LinkCardIcons() override;
@@ -57,7 +57,7 @@ private:
 
     QTextEdit &m_view;
     QNetworkAccessManager *m_network;
-    std::function<bool(const QString &)> m_companyHost;
+    std::function<bool(const QUrl &)> m_companyOrigin;
     CardPainter m_paint;
     QMap<QNetworkReply *, QPointer<QTextFrame>> m_replies;
 };

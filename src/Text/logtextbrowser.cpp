@@ -159,7 +159,7 @@ LogTextBrowser::LogTextBrowser(QWidget *parent, const MessageViewContext &contex
 void LogTextBrowser::setNetworkAccessManager(QNetworkAccessManager *manager)
 {
     m_context.network = manager;
-    m_linkIcons = std::make_unique<LinkCardIcons>(*this, manager, m_context.companyHost,
+    m_linkIcons = std::make_unique<LinkCardIcons>(*this, manager, m_context.companyOrigin,
                                                   [](const QImage &icon, const QString &title, const QString &desc) {
                                                       return drawLinkCard(icon, title, desc, true);
                                                   });

@@ -88,10 +88,11 @@ struct MessageViewContext
     // The person registry and the upload rules.
     DataManager *directory = nullptr;
     QNetworkAccessManager *network = nullptr;
-    // Whether a host is one of the company's own servers, the only ones link
-    // cards fetch their icons from: a request to another would tell its
-    // owner who opened the message, and when. Empty: none is.
-    std::function<bool(const QString &host)> companyHost;
+    // Whether an address is at the company's web server (scheme, host and
+    // port), the only place link cards fetch their icons from: a request to
+    // another would tell its owner who opened the message, and when. Empty:
+    // none is.
+    std::function<bool(const QUrl &url)> companyOrigin;
     // The file server, and the transfers a closing view leaves behind.
     ChatTransferKeeper *transfers = nullptr;
     MessageViewStore *store = nullptr;

@@ -195,7 +195,7 @@ void StyleTextBrowser::appendLinkMessage(QTextCursor &cursor, QDateTime &lastTim
 void StyleTextBrowser::setNetworkAccessManager(QNetworkAccessManager *manager)
 {
     m_context.network = manager;
-    m_linkIcons = std::make_unique<LinkCardIcons>(*this, manager, m_context.companyHost,
+    m_linkIcons = std::make_unique<LinkCardIcons>(*this, manager, m_context.companyOrigin,
                                                   [](const QImage &icon, const QString &title, const QString &desc) {
                                                       return drawLinkCard(icon, title, desc, 199);
                                                   });

@@ -1,8 +1,7 @@
 #include "recenttabscreen.h"
 
-#include "maindialog.h"
+#include "Chat/basechatwidget.h"
 #include "tabwidget_recent.h"
-#include "panelhost.h"
 #include "Data/basemodel.h"
 #include "Data/basenode.h"
 #include "Data/recentmanager.h"
@@ -27,13 +26,9 @@ bool RecentTabScreen::isShown(Conversation::Kind kind, const QString &id) const
 {
     if (!m_tab->isVisible())
         return false;
-    QWidget *panel = m_tab->window();
-    if (MainDialog *main = m_tab->host().mainDialog())
-        panel = main;
-    if (!panel || panel->isMinimized() || panel->isHidden())
-        return false;
     const QString shown = kind == Conversation::Person ? m_tab->getCurrentPersonId() : m_tab->getCurrentGroupId();
-    return !shown.isEmpty() && shown == id;
+    const BaseChatWidget *page = m_tab->shownPage();
+    return !shown.isEmpty() && shown == id && page && page->isInSight();
 }
 
 bool RecentTabScreen::isCurrent(Conversation::Kind kind, const QString &id) const

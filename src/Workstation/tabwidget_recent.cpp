@@ -63,6 +63,7 @@ tabWidget_Recent::tabWidget_Recent(PanelHost &host, QWidget *parent)
     BaseModel *model = directory()->recentManager()->model();
     m_view->setModel(model);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->installEventFilter(this);
 
     connect(m_view, &QListView::doubleClicked, this, &tabWidget_Recent::onViewDoubleClicked);
     connect(m_view, &QListView::clicked, this, &tabWidget_Recent::onViewClicked);
@@ -233,8 +234,6 @@ void tabWidget_Recent::onViewItemActive(const QModelIndex &current, const QModel
     const QString key = getSearchId(type, id);
     if (key.isEmpty() || !hasPage(type))
         return;
-    if (type == BaseNode::Person || type == BaseNode::Group || type == BaseNode::Bulk)
-        directory()->recentManager()->cheanUnread(RecentManager::Type(BaseNode::kindOf(type)), id);
     if (!m_stack)
         createChild();
 
@@ -242,29 +241,85 @@ void tabWidget_Recent::onViewItemActive(const QModelIndex &current, const QModel
     // until the user opens one.
     const bool byKey = static_cast<RecentListView *>(m_view)->isMovingByKey();
     QWidget *shown = m_stack->currentIndex() != 0 ? m_stack->currentWidget() : nullptr;
-    if (auto *chat = qobject_cast<BaseChatWidget *>(m_chatPages.value(key).data())) {
-        chat->cleanUnread();
-        m_stack->setCurrentWidget(chat);
-        if (!byKey)
-            chat->setInputFocus();
-        if (shown && shown != chat) {
-            m_leaveTimes.insert(shown, now());
-            m_leaveTimes.remove(chat);
-        }
-        return;
-    }
-
-    BaseChatWidget *chat = makePage(type, id);
-    if (isVisible()) {
-        chat->cleanUnread();
-        if (!byKey)
-            chat->setInputFocus();
-    }
-    if (shown)
+    auto *chat = qobject_cast<BaseChatWidget *>(m_chatPages.value(key).data());
+    const bool made = !chat;
+    if (made)
+        chat = makePage(type, id);
+    if (shown && shown != chat) {
         m_leaveTimes.insert(shown, now());
-    m_stack->addWidget(chat);
+        m_leaveTimes.remove(chat);
+    }
+    if (made) {
+        m_stack->addWidget(chat);
+        m_chatPages.insert(key, chat);
+    }
     m_stack->setCurrentWidget(chat);
-    m_chatPages.insert(key, chat);
+    readPageInSight();
+    if (!byKey && (!made || isVisible()))
+        chat->setInputFocus();
+}
+
+BaseChatWidget *tabWidget_Recent::shownPage() const
+{
+    if (!m_stack || m_stack->currentIndex() <= 0)
+        return nullptr;
+    return qobject_cast<BaseChatWidget *>(m_stack->currentWidget());
+}
+
+void tabWidget_Recent::readPageInSight()
+{
+    // A receipt tells the sender the user read the message: only what the
+    // user can see is read, whatever opened the page.
+    BaseChatWidget *chat = shownPage();
+    if (!chat || !chat->isInSight())
+        return;
+    if (chat->chatType() == BaseChatWidget::Person || chat->chatType() == BaseChatWidget::Group
+        || chat->chatType() == BaseChatWidget::Bulk)
+        directory()->recentManager()->cheanUnread(RecentManager::Type(chat->chatType()), chat->chatId());
+    chat->cleanUnread();
+}
+
+void tabWidget_Recent::readPageInSightLater()
+{
+    if (m_readQueued)
+        return;
+    m_readQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_readQueued = false;
+        readPageInSight();
+    });
+}
+
+void tabWidget_Recent::watchWindow()
+{
+    QWidget *panel = window();
+    if (panel == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = panel;
+    if (panel != this)
+        panel->installEventFilter(this);
+}
+
+bool tabWidget_Recent::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        readPageInSightLater();
+    return BaseTab::event(event);
+}
+
+bool tabWidget_Recent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::FocusIn && !m_view->currentIndex().isValid()) {
+        // Focus alone chooses no row: the view would make the first one
+        // current, which opens its page. An arrow key or a click chooses.
+        m_view->setCurrentIndex(QModelIndex());
+    } else if (watched == m_watchedWindow
+               && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)) {
+        readPageInSightLater();
+    }
+    return BaseTab::eventFilter(watched, event);
 }
 
 void tabWidget_Recent::openPageBehind(BaseNode::Type type, const QString &id)
@@ -396,14 +451,12 @@ void tabWidget_Recent::autoSelect()
 void tabWidget_Recent::showEvent(QShowEvent *event)
 {
     BaseTab::showEvent(event);
-    // What came while the panel was away is read now: the page on screen.
-    auto *chat = m_stack && m_stack->currentIndex() > 0 ? qobject_cast<BaseChatWidget *>(m_stack->currentWidget())
-                                                       : nullptr;
-    if (!chat || chat->chatType() == BaseChatWidget::Board || chat->chatType() > BaseChatWidget::Verify)
-        return;
-    chat->cleanUnread();
-    chat->setInputFocus();
-    directory()->recentManager()->cheanUnread(RecentManager::Type(chat->chatType()), chat->chatId());
+    watchWindow();
+    // What came while the panel was away is read once its page is in sight.
+    readPageInSightLater();
+    BaseChatWidget *chat = shownPage();
+    if (chat && chat->chatType() != BaseChatWidget::Board)
+        chat->setInputFocus();
 }
 
 void tabWidget_Recent::onDialogClose()

@@ -75,6 +75,11 @@ public:
 
     QListView *view() const { return m_view; }
     QStackedWidget *pageStack() const { return m_stack; }
+    // The chat page on the stack's top; null while the placeholder shows.
+    BaseChatWidget *shownPage() const;
+    // Marks the shown page's unread messages read once the user can read
+    // it (BaseChatWidget::isInSight), the list's count with them.
+    void readPageInSight();
     int pageCount() const { return m_chatPages.size(); }
 
 public slots:
@@ -112,6 +117,8 @@ public slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *page(BaseNode::Type type, const QString &id) const;
@@ -120,6 +127,10 @@ private:
     QDateTime now() const;
     // The group the menu entries act on: the right-clicked row's.
     QString menuGroupId() const;
+    // The panel shows the tab before its page stack, and a window is
+    // activated after it is shown: the read waits for the end of the turn.
+    void readPageInSightLater();
+    void watchWindow();
 
     int m_sweepTimerId = 0;
     QMap<QString, QPointer<QWidget>> m_chatPages;
@@ -129,6 +140,9 @@ private:
     std::function<QDateTime()> m_clock;
     // A bulk page whose own close signal is being handled: deleted later.
     QWidget *m_closingPage = nullptr;
+    // The window whose state and activation bring the page into sight.
+    QPointer<QWidget> m_watchedWindow;
+    bool m_readQueued = false;
 };
 
 #endif // TABWIDGET_RECENT_H

@@ -173,10 +173,16 @@ void TestGroupChatX11::messagesReachEveryPageInOrder()
     QCOMPARE(GroupPeer::conversation(GroupPeer::describe(m_page)), m_sent);
     for (ChatPeer::Process *peer : {&m_anna, &m_clear})
         QCOMPARE(GroupPeer::conversation(peerShows(*peer)), m_sent);
-    // Open pages read what they are shown.
+    // Open pages read what they show once their window is in front; the
+    // three windows share one screen, so each comes in front in turn.
+    QWidget *main = m_page->window();
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
     QTRY_VERIFY(m_server.groups().message(fromAnna)->readBy.contains(Me));
-    QTRY_VERIFY(m_server.groups().message(fromAnna)->readBy.contains(Clear));
+    QCOMPARE(m_anna.value(QStringLiteral("group-front ") + m_group, QStringLiteral("front")), QStringLiteral("yes"));
     QTRY_VERIFY(m_server.groups().message(mine)->readBy.contains(Anna));
+    QCOMPARE(m_clear.value(QStringLiteral("group-front ") + m_group, QStringLiteral("front")), QStringLiteral("yes"));
+    QTRY_VERIFY(m_server.groups().message(fromAnna)->readBy.contains(Clear));
 }
 
 void TestGroupChatX11::mentionRaisesTheMentionedMembersBar()

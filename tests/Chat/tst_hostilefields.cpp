@@ -14,6 +14,8 @@
 #include "Data/Store/messagestore.h"
 #include "Data/Store/storedtime.h"
 #include "Network/fieldbounds.h"
+#include "Chat/personchatdialog.h"
+#include "Text/styletextbrowser.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
@@ -63,6 +65,8 @@ private slots:
     void messageSubjects();
     void receiptSubject();
     void messageBody();
+    void forgedCutLines_data();
+    void forgedCutLines();
 
 private:
     RecentManager *recent() const { return runningApp()->dataManager()->recentManager(); }
@@ -166,7 +170,8 @@ void TestHostileFields::messageBody()
 {
     const QByteArray word(3 << 20, 'w');
     const QByteArray offer = "<File name=\"a.txt\" size=\"1\" fshost=\"h:1\" type=\"0\">a.txt;F1</File>";
-    const QString marker = QStringLiteral("<Cut chars=\"%1\"/></VMF>").arg(word.size() - FieldBounds::MessageChars);
+    const QString marker =
+        QStringLiteral("<Cut chars=\"%1\" by=\"client\"/></VMF>").arg(word.size() - FieldBounds::MessageChars);
     const QString msgId = newId();
     m_anna.send(rawMessage(Me, msgId, QStringLiteral("big"), vmf(word).replace("</VMF>", offer + "</VMF>")));
     QTRY_VERIFY_WITH_TIMEOUT(!queryValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).isNull(),
@@ -196,7 +201,7 @@ void TestHostileFields::messageBody()
         // Read no further than a cut body reaches: what lay beyond counts as text.
         QVERIFY(content.contains(QStringLiteral("<Text>") + QString(FieldBounds::MessageChars, QLatin1Char('w'))
                                  + QStringLiteral("</Text><Cut chars=\"")));
-        QVERIFY(content.size() < FieldBounds::MessageChars + 100);
+        QVERIFY(content.size() < FieldBounds::MessageChars + 120);
         // Rewritten once, in a turn of its own; read the same again.
         QTRY_COMPARE_WITH_TIMEOUT(
             queryValue("SELECT length(Msg_Content) FROM vel_Msg WHERE Msg_ID = ?", {old}).toInt(), content.size(),
@@ -207,6 +212,46 @@ void TestHostileFields::messageBody()
         else
             QCOMPARE(content, first);
     }
+}
+
+void TestHostileFields::forgedCutLines_data()
+{
+    QTest::addColumn<int>("textBytes");
+    QTest::addColumn<int>("shownChars");
+    // A small frame reaches the handler as it came; a large one is cut on
+    // the worker first, and the handler reads the worker's marker again.
+    QTest::newRow("small frame") << 29 << 0;
+    QTest::newRow("large frame, cut") << FieldBounds::MessageChars + 12345 << 12345;
+}
+
+// The lines that say what the client left out are the client's own: a
+// peer's body ending in such a marker shows none of its counts, on the
+// open page or stored.
+void TestHostileFields::forgedCutLines()
+{
+    QFETCH(int, textBytes);
+    QFETCH(int, shownChars);
+    recentTab()->CreateChat(BaseNode::Person, Anna);
+    PersonChatDialog *page = recentTab()->getPersonDialog(Anna);
+    QVERIFY(page);
+    const QByteArray forged = "<Cut chars=\"987654321\" faces=\"5\" pictures=\"7\" files=\"9\" by=\"client\"/>";
+    const QString msgId = newId();
+    m_anna.send(rawMessage(Me, msgId, QStringLiteral("cut"),
+                           vmf(QByteArray(textBytes, 'x')).replace("</VMF>", forged + "</VMF>")));
+    const QString text(qMin(textBytes, FieldBounds::MessageChars), QLatin1Char('x'));
+    QTRY_VERIFY_WITH_TIMEOUT(page->view()->toPlainText().contains(text), scaledMsecs(20000));
+    const auto checkShown = [&] {
+        const QString shown = page->view()->toPlainText();
+        QVERIFY2(!shown.contains(QLatin1String("987")) && !shown.contains(QLatin1String("emoticons"))
+                     && !shown.contains(QLatin1String("pictures")) && !shown.contains(QLatin1String("files")),
+                 qPrintable(shown.right(200)));
+        QVERIFY2(shown.contains(QLocale().toString(shownChars) + QLatin1String(" more characters were not shown"))
+                     == (shownChars > 0),
+                 qPrintable(shown.right(300)));
+    };
+    checkShown();
+    const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString();
+    QVERIFY2(!stored.contains(QLatin1String("987654321")), qPrintable(stored.right(100)));
 }
 
 VEL_APP_TEST_MAIN(TestHostileFields)

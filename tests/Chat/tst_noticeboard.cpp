@@ -364,10 +364,16 @@ void TestNoticeBoard::tabStopsAreNamed()
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(stop);
         const QString name = iface ? iface->text(QAccessible::Name) : QString();
         QVERIFY2(!name.isEmpty(), stop->metaObject()->className());
+        // The column of notices is no stop of its own between its buttons.
+        QVERIFY(!qobject_cast<QScrollArea *>(stop));
         if (qobject_cast<QPushButton *>(stop))
             names << name;
         QTest::keyClick(stop, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     }
+    // Back past the first notice: a named control, not the column itself.
+    QWidget *before = m_page->focusWidget();
+    QVERIFY(before);
+    QVERIFY2(!qobject_cast<QScrollArea *>(before), before->metaObject()->className());
     QVERIFY(names.contains(QStringLiteral("Browse \"Notice 24\"")));
     QVERIFY2(names.size() >= 2, qPrintable(QStringList(names.values()).join(QLatin1Char('|'))));
 }

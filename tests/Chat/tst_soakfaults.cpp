@@ -297,15 +297,24 @@ void TestSoakFaults::pushIsInTheFileBeforeItsAcknowledgement()
 
 // Messages of a group whose record had not come yet (a login brings the
 // waiting pushes before the group list) were stored but never listed, nor
-// counted: the group is listed under the name they carry.
+// counted: they wait for the group list, and are listed once it names the
+// group, under the list's name, never under the one the messages carry.
 void TestSoakFaults::groupKnownOnlyFromItsMessagesIsListed()
 {
     const QString id = QStringLiteral("G%1").arg(++m_groups);
     const QString msgId = VelApplication::createUuid();
-    m_chat->addGroupLog(id, "Team", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0, 0);
+    m_chat->addGroupLog(id, "Secret board", msgId, base, "<VMF/>", "s", false, ChatManager::Unread, "u1", "Ann", 0, 0,
+                        0);
     QCOMPARE(recent()->updateItem(base, RecentManager::Group, msgId, id, "Ann: s", 1), 1);
+    QVERIFY(!recent()->getNode(RecentManager::Group, id));
+
+    Packet request(Command::GroupList);
+    Packet list(Command::GroupList);
+    list.setParameters({QStringLiteral("0")});
+    list.setBody(QStringLiteral("<l><g s1=\"%1\" s2=\"Team\" s4=\"u9\" n3=\"0\"><s15/></g></l>").arg(id).toUtf8());
+    m_fixture->manager->getPacket(&list, &request);
+    QTRY_VERIFY(recent()->getNode(RecentManager::Group, id));
     auto *node = static_cast<GroupNode *>(recent()->getNode(RecentManager::Group, id));
-    QVERIFY(node);
     QCOMPARE(RecentModel::recentNode(node)->unreadCount, 1);
     QCOMPARE(node->groupData()->name(), QStringLiteral("Team"));
 }
@@ -404,6 +413,8 @@ void TestSoakFaults::unreadWithoutRowIsListedAtStart()
 {
     const QString person = QStringLiteral("u77");
     const QString group = QStringLiteral("G%1").arg(++m_groups);
+    // A group of the user's, as the last group list named it.
+    m_fixture->manager->groupManager()->addGroup(group, "Team", micro(base), "u9", "site", "Nine", QString(), 0);
     QString newest;
     for (int i = 0; i < 3; ++i) {
         newest = VelApplication::createUuid();

@@ -150,6 +150,8 @@ private slots:
     void listSurvivesRestart();
     void wholeTextsOfOlderVersionsReadBackBounded();
     void groupConversationsBeforeGroupList();
+    void groupsOutsideTheListStayOut();
+    void storedTimesFarAheadAreClamped();
     void noticeBoardsBeforeApplicationList();
     void placementByBlockAndTime();
     void pinningMovesBetweenBlocks();
@@ -284,6 +286,65 @@ void TestRecentManager::groupConversationsBeforeGroupList()
     QCOMPARE(run->rows(), (QStringList{"G2", "G1"}));
     QCOMPARE(groups->groupsFolder()->personCount(), 2);
     QCOMPARE(groups->groupData("G1")->nodes().size(), 2);
+}
+
+void TestRecentManager::groupsOutsideTheListStayOut()
+{
+    {
+        auto run = start();
+        run->recent()->readSettings();
+        // Messages of two groups before the first group list: G1 it names,
+        // the other it never does, whatever name its notices give it.
+        int minute = 0;
+        for (const QString &id : {QStringLiteral("G1"), QStringLiteral("SECRET")}) {
+            const QString msgId = id + "-M";
+            run->chat->addGroupLog(id, "Secret board", msgId, at(++minute), "<VMF/>", "hi", false,
+                                   ChatManager::Unread, "u1", "Ann", 0, 0, 0);
+            QCOMPARE(run->recent()->updateItem(at(minute), RecentManager::Group, msgId, id, "Ann: hi", 1), 1);
+        }
+        QVERIFY(run->rows().isEmpty());
+        QVERIFY(!run->recent()->updateItem(RecentManager::Group, "SECRET"));
+
+        Packet request(Command::GroupList);
+        Packet list(Command::GroupList);
+        list.setParameters({QStringLiteral("0")});
+        list.setBody(groupList({"G1"}).toUtf8());
+        run->manager->getPacket(&list, &request);
+        QTRY_COMPARE(run->rows(), QStringList{"G1"});
+        QCOMPARE(run->unread(RecentManager::Group, "G1"), 1);
+        QCOMPARE(run->recent()->totalUnread(), 1);
+        QVERIFY(!run->recent()->updateItem(RecentManager::Group, "SECRET"));
+        // An older version listed it under the notice's name.
+        QSqlQuery(QStringLiteral("INSERT INTO vel_Recent_Contact (User_ID, Contact_Date, Recent_MSG, Type, Msg_ID) "
+                                 "VALUES ('SECRET', '2024-05-01 12:09:00.000', 'hi', 3, 'SECRET-M')"),
+                  UserDatabase::connection());
+    }
+    // Nor does the next start list it.
+    auto run = start();
+    run->recent()->readSettings();
+    QCOMPARE(run->rows(), QStringList{"G1"});
+}
+
+void TestRecentManager::storedTimesFarAheadAreClamped()
+{
+    {
+        auto run = start();
+        run->recent()->readSettings();
+        run->recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "hi", 0);
+        // As an older version stored a send time of the year 9999.
+        QSqlQuery(QStringLiteral("INSERT INTO vel_Recent_Contact (User_ID, Contact_Date, Recent_MSG, Type, Msg_ID) "
+                                 "VALUES ('u2', '9999-12-31 23:00:00.000', 'ho', 2, 'M2')"),
+                  UserDatabase::connection());
+    }
+    auto run = start();
+    run->recent()->readSettings();
+    QCOMPARE(run->rows(), (QStringList{"u2", "u1"}));
+    const QDateTime loaded = RecentModel::recentNode(run->recent()->getNode(RecentManager::Person, "u2"))->time;
+    QVERIFY(loaded <= QDateTime::currentDateTime().addSecs(FieldBounds::TimeAheadSecs));
+    // A message a little later than the slack goes above it.
+    const QDateTime later = QDateTime::currentDateTime().addSecs(FieldBounds::TimeAheadSecs + 60);
+    run->recent()->updateItem(later, RecentManager::Person, "M3", "u3", "new", 0);
+    QCOMPARE(run->rows(), (QStringList{"u3", "u2", "u1"}));
 }
 
 void TestRecentManager::noticeBoardsBeforeApplicationList()

@@ -44,7 +44,8 @@ struct Read
     int pictures = 0;
     int files = 0;
     int depth = 0;
-    QString marker; // the Cut element's attributes, "name=value ..."
+    QString marker; // the Cut element's counts, "name=value ..."
+    bool stamped = false; // the marker says the client wrote it
     bool markerLast = false;
     bool ok = false;
 };
@@ -67,8 +68,12 @@ Read readBody(const QString &body)
                 (reader.attributes().value(QLatin1String("type")) == QLatin1String("2") ? read.pictures : read.files)++;
             } else if (element == QLatin1String("Cut")) {
                 QStringList parts;
-                for (const QXmlStreamAttribute &a : reader.attributes())
-                    parts.append(a.name() + QLatin1Char('=') + a.value());
+                for (const QXmlStreamAttribute &a : reader.attributes()) {
+                    if (a.name() == QLatin1String("by"))
+                        read.stamped = a.value() == QLatin1String("client");
+                    else
+                        parts.append(a.name() + QLatin1Char('=') + a.value());
+                }
                 read.marker = parts.join(QLatin1Char(' '));
                 read.markerLast = depth == 2;
             }
@@ -99,6 +104,9 @@ private slots:
     void prefixedNamesGo();
     void bytesAsTheyArrive();
     void storedStartCountsTheRest();
+    void markersFromOutsideAreDropped_data();
+    void markersFromOutsideAreDropped();
+    void bulkKeepsItsFilesAndCutsItsText();
 };
 
 void TestBoundedBody::cutsToTheBounds_data()
@@ -144,8 +152,20 @@ void TestBoundedBody::cutsToTheBounds_data()
         << vmf(text(QString(B::MessageChars - 1, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x98\x80") + "z"))
         << B::MessageChars - 1 << 0 << 0 << QStringLiteral("chars=3");
     QTest::newRow("an earlier marker's counts carried on")
-        << vmf(text(QString(B::MessageChars + 5, QLatin1Char('x'))) + QStringLiteral("<Cut chars=\"7\" files=\"2\"/>"))
+        << vmf(text(QString(B::MessageChars + 5, QLatin1Char('x')))
+               + QStringLiteral("<Cut chars=\"7\" files=\"2\" by=\"client\"/>"))
         << B::MessageChars << 0 << 0 << QStringLiteral("chars=12 files=2");
+    // An older version's marker, which may have been a sender's: only what
+    // the kept body shows was cut is believed of it.
+    QTest::newRow("an older marker, believed as far as the body shows")
+        << vmf(text(QString(B::MessageChars + 5, QLatin1Char('x'))) + QStringLiteral("<Cut chars=\"7\" files=\"2\"/>"))
+        << B::MessageChars << 0 << 0 << QStringLiteral("chars=12");
+    QTest::newRow("an older marker under a short text")
+        << vmf(text(QStringLiteral("hi")) + QStringLiteral("<Cut chars=\"987654321\" faces=\"5\" files=\"9\"/>")) << 2
+        << 0 << 0 << QString();
+    QTest::newRow("an older marker under files at their bound")
+        << vmf(files(B::MessageFiles, 0) + QStringLiteral("<Cut files=\"4\"/>")) << 0 << 0 << B::MessageFiles
+        << QStringLiteral("files=4");
     QTest::newRow("comments and elements past the parts go")
         << vmf(QStringLiteral("<!-- hidden --><x/>").repeated(B::MessageParts + 10) + text(QStringLiteral("hi")))
         << 0 << 0 << 0 << QStringLiteral("chars=2");
@@ -169,9 +189,11 @@ void TestBoundedBody::cutsToTheBounds()
     QCOMPARE(read.files, files);
     QCOMPARE(read.marker, marker);
     if (marker.isEmpty())
-        QCOMPARE(kept, body);
+        QCOMPARE(kept.contains(QLatin1String("<Cut")), false);
     else
-        QVERIFY(read.markerLast);
+        QVERIFY(read.markerLast && read.stamped);
+    if (!body.contains(QLatin1String("<Cut")) && marker.isEmpty())
+        QCOMPARE(kept, body);
     // What is kept is the start of what was sent, as it was sent.
     if (!marker.contains(QLatin1String("faces")))
         QVERIFY(readBody(body).texts.startsWith(read.texts));
@@ -266,7 +288,8 @@ void TestBoundedBody::bytesAsTheyArrive()
     const int head = QStringLiteral("<VMF><Font name=\"a\" size=\"15\"/><Text>").size();
     const int tail = huge.size() - 3 * padding.size() - head;
     QCOMPARE(read.marker, QStringLiteral("chars=%1").arg(padding.size() - B::MessageChars + tail));
-    QCOMPARE(BoundedBody::cut(kept), kept);
+    // The handler reads the worker's cut, its marker the client's own, as it is.
+    QCOMPARE(BoundedBody::read(kept, BoundedBody::Origin::Client), QString::fromUtf8(kept));
     // A handler decodes, cleans and cuts in one pass, to the same.
     QCOMPARE(BoundedBody::read(huge), QString::fromUtf8(kept));
     QCOMPARE(BoundedBody::read(small), QString::fromUtf8(small));
@@ -287,6 +310,67 @@ void TestBoundedBody::storedStartCountsTheRest()
     QCOMPARE(read.texts.size(), 1000);
     QCOMPARE(read.marker, QStringLiteral("chars=5000"));
     QCOMPARE(BoundedBody::cut(kept), kept);
+}
+
+void TestBoundedBody::markersFromOutsideAreDropped_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("textChars");
+    QTest::addColumn<QString>("marker");
+
+    const QString forged = QStringLiteral("<Cut chars=\"987654321\" faces=\"5\" pictures=\"7\" files=\"9\"/>");
+    QTest::newRow("under a short text") << vmf(text(QStringLiteral("29 characters of plain words.")) + forged) << 29
+                                        << QString();
+    QTest::newRow("inside a part") << vmf(text(QStringLiteral("hi")) + QStringLiteral("<at>") + forged
+                                          + QStringLiteral("</at>"))
+                                   << 2 << QString();
+    QTest::newRow("a refusal") << vmf(QStringLiteral("<Cut refused=\"1\"/>") + text(QStringLiteral("hi"))) << 2
+                               << QString();
+    QTest::newRow("the refused body itself") << QStringLiteral("<VMF><Cut refused=\"1\"/></VMF>") << 0 << QString();
+    // Only what the client itself took out is counted.
+    QTest::newRow("beside a real cut") << vmf(text(QString(B::MessageChars + 5, QLatin1Char('x'))) + forged)
+                                       << B::MessageChars << QStringLiteral("chars=5");
+}
+
+// A marker is the client's own record: one a sender wrote says nothing,
+// whether the body is read as a handler reads it or cut on the worker;
+// the record the client wrote stays believed where it is read again, in a
+// stored row or in the handler after the worker.
+void TestBoundedBody::markersFromOutsideAreDropped()
+{
+    QFETCH(QString, body);
+    QFETCH(int, textChars);
+    QFETCH(QString, marker);
+    const QByteArray bytes = body.toUtf8();
+    const QString read = BoundedBody::read(bytes);
+    QCOMPARE(QString::fromUtf8(BoundedBody::cut(bytes)), read);
+    const Read kept = readBody(read);
+    QVERIFY(kept.ok);
+    QCOMPARE(kept.texts.size(), textChars);
+    QCOMPARE(kept.marker, marker);
+    QCOMPARE(read.count(QLatin1String("<Cut")), marker.isEmpty() ? 0 : 1);
+
+    QCOMPARE(BoundedBody::cut(read), read);
+    QCOMPARE(BoundedBody::read(read.toUtf8(), BoundedBody::Origin::Client), read);
+}
+
+// A bulk message lists up to a thousand files apart, their attributes
+// whole; its text, emoticons and pictures are a message's.
+void TestBoundedBody::bulkKeepsItsFilesAndCutsItsText()
+{
+    const QString body = vmf(text(QString(B::MessageChars + 100, QLatin1Char('x'))) + files(B::BulkAttachments + 7, 0)
+                             + files(B::MessagePictures + 3, 2));
+    const QString kept = BoundedBody::read(body.toUtf8(), BoundedBody::Origin::Outside, BoundedBody::Shape::Bulk);
+    const Read read = readBody(kept);
+    QVERIFY(read.ok);
+    QCOMPARE(read.texts.size(), B::MessageChars);
+    QCOMPARE(read.files, B::BulkAttachments);
+    QCOMPARE(read.pictures, B::MessagePictures);
+    QCOMPARE(read.marker, QStringLiteral("chars=100 pictures=3 files=7"));
+    QCOMPARE(kept.count(QLatin1String("fshost=\"h:1\"")), B::BulkAttachments + B::MessagePictures);
+    QCOMPARE(BoundedBody::cut(kept, BoundedBody::Shape::Bulk), kept);
+    // As a message's, the same body keeps its first offers only.
+    QCOMPARE(readBody(BoundedBody::read(body.toUtf8())).files, B::MessageFiles);
 }
 
 QTEST_GUILESS_MAIN(TestBoundedBody)

@@ -2,7 +2,8 @@
 // without end (chunked, no length), with a length of 10 GiB, or slowly and
 // without end, and one that answers plainly at or past the bound. What the
 // client holds or takes is counted, read when the reply finishes and read as
-// it comes.
+// it comes. Asked with GET and with POST: Qt starts a request with a body a
+// turn later than one without.
 #include "Network/boundedreply.h"
 #include "support/socketbuffers.h"
 #include "support/serverthread.h"
@@ -49,7 +50,9 @@ void TestBoundedReply::capped_data()
     QTest::addColumn<bool>("asItComes");
     QTest::addColumn<bool>("tooLarge");
     QTest::addColumn<qint64>("bound");
+    QTest::addColumn<bool>("post");
     constexpr int Bound = 300 * 1024; // more than one piece taken as it comes
+    constexpr int WebAnswerBound = 64 * 1024;
     const struct
     {
         const char *name;
@@ -66,13 +69,17 @@ void TestBoundedReply::capped_data()
     for (const auto &answer : answers) {
         for (const bool asItComes : {false, true}) {
             QTest::newRow(qPrintable(QString::fromLatin1(answer.name) + (asItComes ? ", as it comes" : ", at the end")))
-                << answer.how << answer.size << asItComes << answer.tooLarge << qint64(Bound);
+                << answer.how << answer.size << asItComes << answer.tooLarge << qint64(Bound) << false;
         }
     }
     // As large as a picture's: Qt's buffer stops short of its size.
     for (const qint64 bound : {qint64(1) << 20, qint64(10) << 20})
         QTest::newRow(qPrintable(QStringLiteral("endless, at the end, bound %1").arg(bound)))
-            << int(WebServer::Hostile::Endless) << 0 << false << true << bound;
+            << int(WebServer::Hostile::Endless) << 0 << false << true << bound << false;
+    // The count and the file list are posted forms.
+    for (const bool asItComes : {false, true})
+        QTest::newRow(asItComes ? "endless, posted, as it comes" : "endless, posted, at the end")
+            << int(WebServer::Hostile::Endless) << 0 << asItComes << true << qint64(WebAnswerBound) << true;
 }
 
 void TestBoundedReply::capped()
@@ -82,6 +89,7 @@ void TestBoundedReply::capped()
     QFETCH(bool, asItComes);
     QFETCH(bool, tooLarge);
     QFETCH(qint64, bound);
+    QFETCH(bool, post);
     const qint64 Bound = bound;
     WebServer &web = m_server.get().web();
     const QString path = QStringLiteral("/bounded/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
@@ -92,8 +100,10 @@ void TestBoundedReply::capped()
             web.setHostile(path, WebServer::Hostile(how));
     });
 
-    QNetworkReply *reply = BoundedReply::cap(m_network.get(QNetworkRequest(QUrl(web.baseUrl() + path))), Bound,
-                                             asItComes ? BoundedReply::PieceBytes : 0);
+    QNetworkRequest request(QUrl(web.baseUrl() + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    QNetworkReply *reply = BoundedReply::cap(post ? m_network.post(request, QByteArray("a=b")) : m_network.get(request),
+                                             Bound, asItComes ? BoundedReply::PieceBytes : 0);
     QByteArray taken;
     qint64 mostHeld = 0;
     connect(reply, &QIODevice::readyRead, this, [&] {
@@ -103,8 +113,12 @@ void TestBoundedReply::capped()
                 taken += piece;
         }
     });
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    QVERIFY(finished.wait(30000) || reply->isFinished());
+    // A reply that reads on unbounded shows here as the server's sending
+    // past what the sockets hold; the wait ends there rather than let it grow.
+    const qint64 SocketBuffers = loopbackBufferBytes();
+    const auto sentPast = [&] { return how >= 0 && web.hostileBytesSent() > Bound + SocketBuffers; };
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished() || sentPast(), 30000);
+    QVERIFY2(!sentPast(), qPrintable(QString::number(web.hostileBytesSent())));
 
     QCOMPARE(BoundedReply::isTooLarge(reply), tooLarge);
     // Never more held, or taken, than the bound and the room past it.
@@ -127,7 +141,6 @@ void TestBoundedReply::capped()
         // The client hung up; the server had sent no more than the sockets
         // between them hold.
         QTRY_COMPARE(web.hostileClosed(), 1);
-        const qint64 SocketBuffers = loopbackBufferBytes();
         QVERIFY2(web.hostileBytesSent() <= Bound + SocketBuffers, qPrintable(QString::number(web.hostileBytesSent())));
     }
     delete reply;

@@ -481,13 +481,9 @@ void TestFieldInventory::rowsAreCutWhereTheySay()
 
 void TestFieldInventory::fieldsKeptAsSentAreKnown()
 {
-    // Texts and lists with no bound, each with its reason (fieldinventory.cpp).
-    const auto row = [](Command command, const char *name) {
-        return QStringLiteral("command %1: %2").arg(commandNumber(command)).arg(QLatin1String(name));
-    };
-    const QSet<QString> known = {
-        row(Command::BulkReaders, "readers"),
-    };
+    // Texts and lists with no bound, each with its reason (fieldinventory.cpp):
+    // none is left.
+    const QSet<QString> known;
     QSet<QString> unbounded;
     for (const FieldInventory::Field &field : FieldInventory::fields()) {
         const bool bounded = field.most > 0 && *field.place && *field.bound;

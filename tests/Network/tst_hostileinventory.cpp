@@ -384,8 +384,12 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::MessageFetch, "bulk body's files and pictures, stored"),
         row(Command::MessageFetch, "bulk body's files listed"),
         row(Command::MessageFetch, "bulk body's file names"),
+        row(Command::MessageFetch, "bulk body text"),
+        row(Command::MessageFetch, "bulk body text, a large frame"),
+        row(Command::MessageFetch, "bulk body, stored"),
         row(Command::ReadReceipt, "receipts per turn"),
         row(Command::ReadReceipt, "toasts per turn"),
+        row(Command::WithdrawalNotice, "withdrawals per turn"),
         row(Command::BulkReaders, "readers"), // (mended in a parallel change)
         row(Command::FavouriteList, "favourites"),
         row(Command::FavouriteList, "favourite id"),

@@ -41,7 +41,7 @@ struct TestViewServices
         MessageViewContext context = services.context();
         context.windows = ChatViewServices::windows(*tools);
         context.transfers = &transfers;
-        context.companyHost = LinkCard::companyHosts(login);
+        context.companyOrigin = LinkCard::companyOrigin(login);
         context.media = [this] { return media; };
         return context;
     }

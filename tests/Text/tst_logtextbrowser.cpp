@@ -1047,13 +1047,15 @@ private slots:
         QCOMPARE(frame->frameFormat().property(LogTextBrowser::LogState).toInt(), int(ChatManager::Read));
     }
 
-    // Link-card icons come from the web only.
+    // Link-card icons come from the company's web server only: its scheme,
+    // host and port.
     void iconFetches_data()
     {
         QTest::addColumn<QString>("icon");
         QTest::addColumn<bool>("fetched");
-        QTest::newRow("http") << "http://127.0.0.1:1/i.png" << true;
-        QTest::newRow("https") << "https://127.0.0.1:1/i.png" << true;
+        QTest::newRow("http") << "http://127.0.0.1/i.png" << true;
+        QTest::newRow("https") << "https://127.0.0.1/i.png" << false;
+        QTest::newRow("another port") << "http://127.0.0.1:1/i.png" << false;
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("ftp") << "ftp://127.0.0.1/i.png" << false;
     }

@@ -1,9 +1,9 @@
 // What both message views, the chat page and the history viewer, do alike.
 // Link-card icons: an icon that arrives is drawn, and a fetch that fails,
 // never ends or cannot start leaves the card without an icon rather than
-// with the built-in one for good; an icon on another host than the
-// company's servers is never asked for, and its card ends as one whose fetch
-// cannot start. "Download as" proposes only the base name of what a sender
+// with the built-in one for good; an icon anywhere but at the company's web
+// server (its scheme, host and port) is never asked for, and its card ends
+// as one whose fetch cannot start. "Download as" proposes only the base name of what a sender
 // named.
 #include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
@@ -56,10 +56,11 @@ void recordTimeout(QObject *context, int msecs, std::function<void()> expire)
 enum ViewKind { ChatPage, HistoryViewer };
 
 // The company's servers: its web server on the loopback address, its file
-// server and one more the login announced.
-const LoginValues &company()
+// server and one more the login announced. A test that serves icons moves
+// the web server to its own port.
+LoginValues &company()
 {
-    static const LoginValues login = [] {
+    static LoginValues login = [] {
         LoginValues values;
         values.webServer = QStringLiteral("http://127.0.0.1:8080");
         values.fileServerHost = QStringLiteral("files.velmor.test");
@@ -73,7 +74,7 @@ const LoginValues &company()
 MessageViewContext companyContext()
 {
     MessageViewContext context;
-    context.companyHost = LinkCard::companyHosts(company());
+    context.companyOrigin = LinkCard::companyOrigin(company());
     return context;
 }
 
@@ -170,6 +171,7 @@ private slots:
         PictureHttp server;
         server.body = pngBytes(Qt::red);
         server.silent = fetch == QLatin1String("never answers");
+        company().webServer = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
         QTemporaryDir dir;
         const QString localIcon = dir.filePath(QStringLiteral("icon.png"));
         QFile file(localIcon);
@@ -203,9 +205,10 @@ private slots:
         QTRY_VERIFY(network.findChildren<QNetworkReply *>().isEmpty());
     }
 
-    // Opening a message must not tell a host of the sender's choosing who
-    // read it and when: only the company's servers are asked for an icon;
-    // any other card ends without one, as nothing will come.
+    // Opening a message must not tell a server of the sender's choosing who
+    // read it and when: only the company's web server is asked for an icon,
+    // not another port or scheme of its host, nor a file server (which
+    // speaks no HTTP); any other card ends without one, as nothing will come.
     void iconsOnlyFromTheCompany_data()
     {
         QTest::addColumn<int>("view");
@@ -213,9 +216,13 @@ private slots:
         QTest::addColumn<bool>("asked");
         for (int view : {int(ChatPage), int(HistoryViewer)}) {
             const char *name = view == ChatPage ? "chat page" : "history viewer";
-            QTest::addRow("%s, web server", name) << view << "http://127.0.0.1:1/i.png" << true;
-            QTest::addRow("%s, file server", name) << view << "https://FILES.velmor.test/i.png" << true;
-            QTest::addRow("%s, announced file server", name) << view << "http://backup.velmor.test/i.png" << true;
+            QTest::addRow("%s, web server", name) << view << "http://127.0.0.1:8080/i.png" << true;
+            QTest::addRow("%s, web server, scheme in capitals", name) << view << "HTTP://127.0.0.1:8080/i.png" << true;
+            QTest::addRow("%s, another port of its host", name) << view << "http://127.0.0.1:1/i.png" << false;
+            QTest::addRow("%s, its host's default port", name) << view << "http://127.0.0.1/i.png" << false;
+            QTest::addRow("%s, its host and port over https", name) << view << "https://127.0.0.1:8080/i.png" << false;
+            QTest::addRow("%s, file server", name) << view << "https://FILES.velmor.test/i.png" << false;
+            QTest::addRow("%s, announced file server", name) << view << "http://backup.velmor.test:6668/i.png" << false;
             QTest::addRow("%s, another host", name) << view << "http://tracker.example/i.png?who=me" << false;
             QTest::addRow("%s, company name in the user part", name)
                 << view << "http://127.0.0.1@tracker.example/i.png" << false;
@@ -229,6 +236,7 @@ private slots:
         QFETCH(int, view);
         QFETCH(QString, icon);
         QFETCH(bool, asked);
+        company().webServer = QStringLiteral("http://127.0.0.1:8080");
         CountingNetwork network;
         const CardView card = showCard(ViewKind(view), &network, icon);
         QCoreApplication::processEvents();
@@ -253,6 +261,7 @@ private slots:
         PictureHttp server;
         server.body = pngBytes(Qt::red);
         server.silent = true;
+        company().webServer = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
         QNetworkAccessManager network;
         CardView card = showCard(ViewKind(view), &network, server.address(QStringLiteral("icon.png")));
         QTRY_COMPARE_WITH_TIMEOUT(server.requests, 1, scaledMsecs(10000));

@@ -435,6 +435,8 @@ private slots:
         const QString address = scheme == QLatin1String("http")
             ? QStringLiteral("http://127.0.0.1:%1/icon.png").arg(http.serverPort())
             : QUrl::fromLocalFile(icon).toString();
+        // Served where the company's web server is.
+        m_services.login.webServer = QStringLiteral("http://127.0.0.1:%1").arg(http.serverPort());
         QNetworkAccessManager network;
         m_view->setNetworkAccessManager(&network);
         render(*m_view, QStringLiteral("APP"), QStringLiteral("app"),

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
@@ -133,6 +134,9 @@ private slots:
     void removingRowDeletesPage();
     void bulkPageClosingItself();
     void showingTabClearsUnread();
+    void firstConversationWaitsForTheUser_data();
+    void firstConversationWaitsForTheUser();
+    void focusChoosesNoRow();
     void contextMenus_data();
     void contextMenus();
     void onlineReminderToggles();
@@ -189,6 +193,9 @@ void TestRecentTab::makeTab()
     layout->addWidget(m_tab->createChild());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // In front of the user, so its page reads what it shows.
+    QApplication::setActiveWindow(m_window.get());
+    QTRY_VERIFY(m_window->isActiveWindow());
 }
 
 void TestRecentTab::pageKeys_data()
@@ -233,7 +240,7 @@ void TestRecentTab::firstRowOpensAtStart()
     makeTab();
     QTRY_COMPARE(m_tab->getCurrentChatId(), QStringLiteral("Person@u2"));
     QCOMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u2"));
-    QCOMPARE(unread("u2"), 0);
+    QTRY_COMPARE(unread("u2"), 0);
     QCOMPARE(unread("u1"), 1);
 }
 
@@ -374,11 +381,94 @@ void TestRecentTab::showingTabClearsUnread()
     QCOMPARE(unread("u1"), 1);
 
     m_window->show();
-    QCOMPARE(unread("u1"), 0);
+    QApplication::setActiveWindow(m_window.get());
+    QTRY_COMPARE(unread("u1"), 0);
     // The page marked the stored message read.
     QSqlQuery query(QStringLiteral("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'M2'"), UserDatabase::connection());
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toInt(), int(ChatManager::Read));
+}
+
+void TestRecentTab::firstConversationWaitsForTheUser_data()
+{
+    QTest::addColumn<bool>("bulk");
+    QTest::newRow("person") << false;
+    QTest::newRow("bulk") << true;
+}
+
+void TestRecentTab::firstConversationWaitsForTheUser()
+{
+    QFETCH(bool, bulk);
+    makeTab();
+    QWidget front;
+    front.show();
+    QApplication::setActiveWindow(&front);
+    QTRY_VERIFY(!m_window->isActiveWindow());
+    PacketRecorder wire(runningApp()->socket());
+    const QString table = bulk ? "vel_Msg_Bulk" : "vel_Msg";
+    const auto state = [&] {
+        QSqlQuery query(UserDatabase::connection());
+        query.prepare(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = 'M1'").arg(table));
+        return query.exec() && query.next() ? query.value(0).toInt() : -2;
+    };
+
+    // The first conversation of an empty list opens, in a window behind.
+    if (bulk) {
+        m_chat->addBulkLog("u1", "M1", at(1), "<VMF/>", "one", false, ChatManager::Unread, "me", "", 0, "");
+        recent()->updateItem(at(1), RecentManager::Bulk, "u1", "M1", "one", 1);
+        QTRY_COMPARE(m_tab->getCurrentBulkId(), QStringLiteral("M1"));
+    } else {
+        m_chat->addLog({"u1", "M1", at(1), "b", "one", false, ChatManager::Unread, 0, "", "", 0, "", 0});
+        recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "one", 1);
+        QTRY_COMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(state(), int(ChatManager::Unread));
+    QVERIFY(wire.sent(Command::MessageMarkRead).isEmpty());
+    QVERIFY(wire.sent(Command::BulkReaders).isEmpty());
+
+    // In front of the user it is read, and the sender told once.
+    QApplication::setActiveWindow(m_window.get());
+    QTRY_COMPARE(state(), int(ChatManager::Read));
+    const QList<Packet> receipts = wire.sent(Command::MessageMarkRead);
+    QCOMPARE(receipts.size(), 1);
+    QCOMPARE(receipts.at(0).parameterAt(0), QStringLiteral("M1"));
+    QCOMPARE(wire.sent(Command::BulkReaders).size(), bulk ? 1 : 0);
+    if (!bulk)
+        QCOMPARE(unread("u1"), 0);
+}
+
+void TestRecentTab::focusChoosesNoRow()
+{
+    makeTab();
+    // A page opened behind (a shake) keeps new rows from being chosen.
+    m_tab->openPageBehind(BaseNode::Person, "u9");
+    m_chat->addLog({"u1", "M1", at(1), "b", "one", false, ChatManager::Unread, 0, "", "", 0, "", 0});
+    recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "one", 1);
+    QCoreApplication::processEvents(); // the tab's queued updates
+    QListView *list = m_tab->view();
+    QVERIFY(!list->currentIndex().isValid());
+    PacketRecorder wire(runningApp()->socket());
+
+    auto *before = new QLineEdit(m_window.get());
+    before->show();
+    QWidget::setTabOrder(before, list);
+    QApplication::setActiveWindow(m_window.get());
+    before->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(before->hasFocus());
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCoreApplication::processEvents();
+    // The focus alone chose nothing and opened nothing.
+    QVERIFY(!list->currentIndex().isValid());
+    QVERIFY(m_tab->getCurrentChatId().isEmpty());
+    QCOMPARE(unread("u1"), 1);
+    QVERIFY(wire.sent(Command::MessageMarkRead).isEmpty());
+    // An arrow chooses the row, and its page reads it.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
+    QCOMPARE(unread("u1"), 0);
+    QCOMPARE(wire.sent(Command::MessageMarkRead).size(), 1);
 }
 
 void TestRecentTab::contextMenus_data()

@@ -10,6 +10,7 @@
 #include "Data/persondata.h"
 #include "Group/Engine/groupmanager.h"
 #include "Tool/basetoolbutton.h"
+#include "support/xdotool.h"
 #include "support/chatpeer.h"
 #include "support/recenttab.h"
 
@@ -144,8 +145,9 @@ inline QStringList conversation(const QStringList &description)
 // --- the child ---------------------------------------------------------------
 
 // Lines: "group-open <group>", "group-text <group> <text>",
-// "group-pin <group> <text>", "group-mention <group> <typed> <text>" and
-// "group-dump <group>", then those of chatpeer.h. Each answer ends with "end".
+// "group-pin <group> <text>", "group-mention <group> <typed> <text>",
+// "group-front <group>" (its window brought in front, as a click on it does)
+// and "group-dump <group>", then those of chatpeer.h. Each answer ends with "end".
 inline void runCommand(const QStringList &words)
 {
     const QString command = words.value(0);
@@ -166,7 +168,12 @@ inline void runCommand(const QStringList &words)
         ChatPeer::say(QStringLiteral("id ") + sendPinned(page, words.mid(2).join(QLatin1Char(' '))));
     else if (command == QLatin1String("group-mention"))
         ChatPeer::say(QStringLiteral("id ") + sendMention(page, words.value(2), words.mid(3).join(QLatin1Char(' '))));
-    else if (command == QLatin1String("group-dump")) {
+    else if (command == QLatin1String("group-front")) {
+        // Through the X server: a focus request of an older time is dropped.
+        xdotool({QStringLiteral("windowfocus"), QString::number(page->window()->winId())});
+        const bool front = QTest::qWaitForWindowActive(page->window());
+        ChatPeer::say(QStringLiteral("front ") + (front ? QStringLiteral("yes") : QStringLiteral("no")));
+    } else if (command == QLatin1String("group-dump")) {
         for (const QString &line : describe(page))
             ChatPeer::say(line);
     }

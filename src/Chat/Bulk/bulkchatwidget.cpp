@@ -138,6 +138,12 @@ void BulkChatWidget::populateModel(int kind, const QString &readers)
         view->populateModel(kind, readers);
 }
 
+void BulkChatWidget::populateFromReply(int kind, const QByteArray &readers)
+{
+    if (RecvBulkMessDialog *view = messageView())
+        view->populateFromReply(kind, readers);
+}
+
 void BulkChatWidget::updateModelItem(QString userId, QString name)
 {
     if (RecvBulkMessDialog *view = messageView())

@@ -42,6 +42,8 @@ public:
     // The reader list (kind 1: ';'-separated ids) and single read notices;
     // only while showing the message.
     void populateModel(int kind, const QString &readers);
+    // The server's answer as it came, read off the GUI thread.
+    void populateFromReply(int kind, const QByteArray &readers);
     void updateModelItem(QString userId, QString name);
 
     // The receivers shown as having read the message, and the others.

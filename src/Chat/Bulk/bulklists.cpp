@@ -1,7 +1,7 @@
 #include "bulklists.h"
 
 #include "Data/boundedxml.h"
-#include "Data/Store/bulkbody.h"
+#include "Network/bulkbody.h"
 #include "Network/fieldbounds.h"
 #include "Text/vmfbody.h"
 

@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -148,7 +149,19 @@ void RecvBulkMessDialog::buildForm()
     auto *middle = new QHBoxLayout;
     middle->setSpacing(0);
     buildReceiverTree(background);
-    middle->addWidget(m_tree);
+    auto *receivers = new QVBoxLayout;
+    receivers->setSpacing(0);
+    receivers->addWidget(m_tree);
+    m_readersCutLabel = new QLabel(background);
+    m_readersCutLabel->setObjectName(QStringLiteral("label_readersCut"));
+    m_readersCutLabel->setTextFormat(Qt::PlainText);
+    m_readersCutLabel->setWordWrap(true);
+    m_readersCutLabel->setFixedWidth(150);
+    m_readersCutLabel->setIndent(4);
+    m_readersCutLabel->setStyleSheet(QStringLiteral("background:white;color:#7F7F7F"));
+    m_readersCutLabel->hide();
+    receivers->addWidget(m_readersCutLabel);
+    middle->addLayout(receivers);
 
     middle->addLayout(buildMessageColumn(background));
     outer->addLayout(middle);
@@ -408,13 +421,37 @@ void RecvBulkMessDialog::rebuildTree(bool split)
 
 void RecvBulkMessDialog::populateModel(int kind, const QString &readers)
 {
+    ++m_readerLists;
+    applyReaders(kind, kind == 1 ? BulkReaderList::read(readers.toUtf8(), m_readers.size()) : BulkReaderList());
+}
+
+void RecvBulkMessDialog::populateFromReply(int kind, const QByteArray &readers)
+{
+    const quint64 list = ++m_readerLists;
+    if (kind != 1) {
+        applyReaders(kind, BulkReaderList());
+        return;
+    }
+    // No one can have read it but a receiver: a longer answer is not read on.
+    const int most = qMin(m_readers.size(), FieldBounds::BulkReceivers);
+    BulkReaderListJob::start(readers, most, this, [this, kind, list](const BulkReaderList &read) {
+        if (list == m_readerLists)
+            applyReaders(kind, read);
+    });
+}
+
+void RecvBulkMessDialog::applyReaders(int kind, const BulkReaderList &list)
+{
+    for (const QString &id : list.ids) {
+        // Someone the message did not go to cannot have read it.
+        auto it = m_readers.find(id);
+        if (it != m_readers.end())
+            it.value() = true;
+    }
     if (kind == 1) {
-        for (const QString &id : readers.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            // Someone the message did not go to cannot have read it.
-            auto it = m_readers.find(id);
-            if (it != m_readers.end())
-                it.value() = true;
-        }
+        m_readersCutLabel->setVisible(list.leftOut > 0);
+        m_readersCutLabel->setText(tr("%Ln more entries of the reader list were not read", nullptr,
+                                      int(qMin<qint64>(list.leftOut, std::numeric_limits<int>::max()))));
     }
     rebuildTree(true);
 }
@@ -422,6 +459,11 @@ void RecvBulkMessDialog::populateModel(int kind, const QString &readers)
 void RecvBulkMessDialog::updateModelItem(const QString &userId, const QString &name)
 {
     Q_UNUSED(name)
+    // Kept with the flags too: a reader list read apart and applied after
+    // this notice must not move the reader back.
+    auto known = m_readers.find(userId);
+    if (known != m_readers.end())
+        known.value() = true;
     if (!m_unreadNode)
         return;
     int row = -1;

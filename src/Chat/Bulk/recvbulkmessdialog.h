@@ -1,6 +1,7 @@
 #ifndef RECVBULKMESSDIALOG_H
 #define RECVBULKMESSDIALOG_H
 
+#include "Chat/Bulk/bulkreaderlist.h"
 #include "Network/chatfileinfo.h"
 
 #include <QDateTime>
@@ -42,8 +43,12 @@ public:
                  const QString &receivers, const QString &attachments, const QString &subject,
                  int droppedFiles = 0);
     // The reader list; kind 1 names readers (';'-separated ids). Ids that are
-    // not receivers are ignored.
+    // not receivers are ignored, and no more entries are read than there are
+    // receivers: the line under the tree counts the others.
     void populateModel(int kind, const QString &readers);
+    // The same for the server's answer as it came, read on a worker; the
+    // tree changes when it is read, unless a later list came first.
+    void populateFromReply(int kind, const QByteArray &readers);
     // One receiver read the message.
     void updateModelItem(const QString &userId, const QString &name);
 
@@ -70,6 +75,8 @@ public:
     QLabel *receiversLabel() const { return m_receiversLabel; }
     // Says how many attachments were left out of a list cut short; hidden otherwise.
     QLabel *cutLabel() const { return m_cutLabel; }
+    // Says how many entries of the reader list were not read; hidden otherwise.
+    QLabel *readersCutLabel() const { return m_readersCutLabel; }
 
 signals:
     void sgnDownloadFile(const struct_DownInfo &info, const QString &text);
@@ -98,6 +105,7 @@ private:
     // Builds the tree from m_readers: "Readed" and "Unread" (split), or all
     // under "Unread".
     void rebuildTree(bool split);
+    void applyReaders(int kind, const BulkReaderList &list);
     QString ownId() const;
 
     ChatManager *m_chat;
@@ -122,6 +130,8 @@ private:
 
     QLabel *m_receiversLabel = nullptr;
     QLabel *m_cutLabel = nullptr;
+    QLabel *m_readersCutLabel = nullptr;
+    quint64 m_readerLists = 0; // reader lists asked to be read; only the last counts
     OrgTreeView *m_tree = nullptr;
     StyleTextBrowser *m_browser = nullptr;
     QListWidget *m_list = nullptr;

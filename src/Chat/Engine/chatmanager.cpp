@@ -503,7 +503,7 @@ void ChatManager::settleSent(Packet *reply, bool group)
     PendingSend sent;
     const bool known = m_sends->take(msgId, &sent);
     QString chatId = sent.chatId;
-    QDateTime time = PacketText::serverTime(reply->parameterAt(1));
+    QDateTime time = FieldBounds::notFarAhead(PacketText::serverTime(reply->parameterAt(1)), now());
     QString storedTime;
     ConversationTable &table = m_store->conversation(group ? Conversation::Group : Conversation::Person);
     if (!known || !time.isValid()) {

@@ -102,6 +102,9 @@ public:
     // Whether fetched messages still wait to be stored or shown, or pushes to
     // be acknowledged.
     bool isStoring() const { return !m_fetched.isEmpty() || !m_toShow.isEmpty() || !m_acks.isEmpty(); }
+    // Read receipts and withdrawal notices read and still to be taken: a
+    // burst is taken a bounded number per turn.
+    int waitingPushes() const;
     // A commit held up by another transaction is tried again this much later.
     static constexpr int FlushRetryMsecs = 50;
     // Work of one store pass, so input and timers get their turn in a burst:

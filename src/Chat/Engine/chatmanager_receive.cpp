@@ -8,7 +8,7 @@
 #include "Chat/Engine/applicationnotice.h"
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chathost.h"
-#include "Data/Store/bulkbody.h"
+#include "Network/bulkbody.h"
 #include "Data/Store/messagestore.h"
 #include "Chat/Engine/packettext.h"
 #include "Chat/Engine/sendtracker.h"
@@ -168,15 +168,19 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
     message.receivers = PacketText::property(reply, "receive-users");
     if (message.msgType != MessageKind::Bulk) // the bulk store keeps its list to its own bound
         message.receivers = FieldBounds::cut(message.receivers, FieldBounds::BulkEntry);
+    // A frame large enough to be read apart was cut there already, and its
+    // marker is the client's own; any other marker is a sender's.
+    const Packet::BodyCut &cut = reply->bodyCut();
+    const BoundedBody::Origin origin = cut.byClient ? BoundedBody::Origin::Client : BoundedBody::Origin::Outside;
     if (BoundedBody::cuts(Conversation::Person, message.msgType)) {
-        // A frame large enough to be read apart was cut there already.
-        message.body = BoundedBody::read(reply->body());
+        message.body = BoundedBody::read(reply->body(), origin);
     } else if (message.msgType == MessageKind::Bulk) {
-        // Cut on the bytes as they came: a body naming 100,000 files is never
-        // decoded, stored or shown whole.
+        // Its files first, on the bytes as they came: a body naming 100,000
+        // files is never decoded, stored or shown whole; then its text, as
+        // any body's is.
         const BulkBody::Cut<QByteArray> kept = BulkBody::firstFiles(reply->body(), FieldBounds::BulkAttachments);
-        message.body = PacketText::body(kept.body);
-        message.droppedFiles = kept.droppedFiles;
+        message.body = BoundedBody::read(kept.body, origin, BoundedBody::Shape::Bulk);
+        message.droppedFiles = cut.filesLeftOut + kept.droppedFiles;
     } else {
         // An application's notice, read by its fields from no more than
         // FieldBounds::NoticeRead bytes of it; a link is kept whole or not at all.
@@ -445,6 +449,9 @@ void ChatManager::settleListings(FetchedListings &pass, const QList<FetchedMessa
         if (entry.kind == RecentManager::Person && recent.isShown(entry.kind, entry.id)) {
             for (int i : entry.storedUnread) {
                 const FetchedMessage &message = messages.at(i);
+                // The page read it already when it came into sight.
+                if (m_store->personMessages().messageState(message.msgId, Read) != Unread)
+                    continue;
                 m_store->personMessages().updateState(message.msgId, Read);
                 if (CommonSocket *connection = socket())
                     connection->addMsgSetMsgReadedPacket(message.msgId, message.senderId, message.subject,

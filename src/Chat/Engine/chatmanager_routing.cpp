@@ -112,6 +112,7 @@ void ChatManager::handleGetMassListPacket(Packet *reply) { m_readStates->handleB
 void ChatManager::handleFriendVerifyPacket(Packet *message) { m_verification->handleMessage(message); }
 void ChatManager::handleInviteResult(Packet *reply) { m_verification->handleAnswerReply(reply); }
 void ChatManager::handle0x0334Packet(Packet *notice) { m_withdrawals->handle(notice); }
+int ChatManager::waitingPushes() const { return m_readStates->waitingReceipts() + m_withdrawals->waitingWithdrawals(); }
 void ChatManager::handleGetCustomExpressionPacket(Packet *reply) { m_emoticons->handleList(reply); }
 void ChatManager::handleCreateCustomExpressionPacket(Packet *reply) { m_emoticons->handleCreated(reply); }
 void ChatManager::handleDeleteCustomExpressionPacket(Packet *reply) { m_emoticons->handleDeleted(reply); }

@@ -83,7 +83,7 @@ void GroupMessageReceiver::handleNotice(Packet *notice)
     }
     if (notice->property(QStringLiteral("isreaded")) == "1"
         && !store.groupMessages().groupPlaceholder(groupId, msgId)) {
-        m_chat->addGroupLog(groupId, groupName, msgId, PacketText::microTime(sendTime), QString(),
+        m_chat->addGroupLog(groupId, groupName, msgId, PacketText::sendTime(sendTime, m_chat->now()), QString(),
                             FieldBounds::line(PacketText::property(notice, "subject"), FieldBounds::Subject),
                             senderId == m_chat->ownUserId(), ChatManager::Read, senderId,
                             FieldBounds::line(notice->parameterAt(5), FieldBounds::Name), 0,
@@ -141,13 +141,15 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
             socket->addGroupListPacket();
     }
 
-    const QDateTime time = PacketText::microTime(PacketText::property(answer, "senddate"));
+    const QDateTime time = PacketText::sendTime(PacketText::property(answer, "senddate"), m_chat->now());
     const QString senderId = PacketText::property(answer, "senderid");
     const QString senderName = FieldBounds::line(PacketText::property(answer, "sendername"), FieldBounds::Name);
     const QString subject = FieldBounds::line(PacketText::property(answer, "subject"), FieldBounds::Subject);
     const int msgFlag = PacketText::property(answer, "msgflag").toInt();
     const int msgType = PacketText::property(answer, "msgtype").toInt();
-    const QString body = BoundedBody::read(answer->body());
+    // Cut on the worker already when the frame was large, its marker then the client's own.
+    const QString body = BoundedBody::read(
+        answer->body(), answer->bodyCut().byClient ? BoundedBody::Origin::Client : BoundedBody::Origin::Outside);
     const QString ownId = m_chat->ownUserId();
     const bool own = senderId == ownId;
     const bool pinned = msgFlag & MessageFlag::Pinned;
@@ -207,7 +209,9 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     recent.updateItem(time, RecentManager::Group, msgId, groupId,
                       own ? subject : senderName + QStringLiteral(": ") + subject, own || read ? 0 : 1);
     acknowledge(groupId, msgId);
-    if (own)
+    // A group the user's group list does not name yet is kept, unlisted
+    // and quiet, until the list names it.
+    if (own || !recent.getNode(RecentManager::Group, groupId))
         return;
     announce(groupId, msgId, senderName, subject, body);
 }

@@ -1,6 +1,7 @@
 #ifndef MESSAGEEVENTS_H
 #define MESSAGEEVENTS_H
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -32,7 +33,9 @@ public:
     virtual void bulkRead(const QString &bulkId, const QString &readerId, const QString &readerName) = 0;
     // The server took the bulk message: its page leaves editing.
     virtual void bulkSent(const QString &bulkId) = 0;
-    virtual void bulkReadersListed(const QString &bulkId, int kind, const QString &readers) = 0;
+    // The server's list of who read it, as it came (read apart by the page:
+    // it may be megabytes long).
+    virtual void bulkReadersListed(const QString &bulkId, int kind, const QByteArray &readers) = 0;
 };
 
 #endif // MESSAGEEVENTS_H

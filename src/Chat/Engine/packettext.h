@@ -2,6 +2,7 @@
 #define PACKETTEXT_H
 
 #include "Network/boundedbody.h"
+#include "Network/fieldbounds.h"
 #include "Network/packet.h"
 
 #include <QDateTime>
@@ -46,11 +47,19 @@ inline QDateTime serverTime(const QString &micro)
     return QDateTime::fromMSecsSinceEpoch(qint64(value / 1000));
 }
 
-// The same, with the local time that stands when the server gave none.
+// The same, with the local time that stands when the server gave none; never
+// further ahead of it than FieldBounds::TimeAheadSecs.
 inline QDateTime serverTime(const QString &micro, const QDateTime &local)
 {
     const QDateTime time = serverTime(micro);
-    return time.isValid() ? time : local;
+    return time.isValid() ? FieldBounds::notFarAhead(time, local) : local;
+}
+
+// A send time as microTime reads it (missing: the epoch), never further
+// ahead of now than FieldBounds::TimeAheadSecs.
+inline QDateTime sendTime(const QString &micro, const QDateTime &now)
+{
+    return FieldBounds::notFarAhead(microTime(micro), now);
 }
 
 // Absent or not a number: 0.

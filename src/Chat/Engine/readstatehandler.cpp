@@ -6,6 +6,7 @@
 #include "Chat/Engine/messageevents.h"
 #include "Chat/Engine/packettext.h"
 #include "Data/Store/messagestore.h"
+#include "Data/datamanager.h"
 #include "Data/Store/storedtime.h"
 #include "Network/fieldbounds.h"
 
@@ -43,6 +44,8 @@ void ReadStateHandler::handleReceipt(Packet *receipt)
         return;
     }
     ++m_takenThisTurn;
+    // The lookups of a turn share one transaction, not a lock of the file each.
+    m_chat->directory().batchWrites();
     take(read);
 }
 
@@ -107,6 +110,8 @@ void ReadStateHandler::nextTurn()
         m_heldToast.reset();
         toast(held);
     }
+    if (!m_waiting.isEmpty())
+        m_chat->directory().batchWrites();
     while (!m_waiting.isEmpty() && m_takenThisTurn < FieldBounds::ReceiptsPerTurn) {
         ++m_takenThisTurn;
         take(m_waiting.takeFirst());
@@ -142,7 +147,7 @@ void ReadStateHandler::handleBulkSent(Packet *reply)
     const QString msgId = reply->parameterAt(0);
     if (msgId.isEmpty() || msgId == QLatin1String("220"))
         return;
-    const QDateTime time = PacketText::microTime(reply->parameterAt(1));
+    const QDateTime time = PacketText::sendTime(reply->parameterAt(1), m_chat->now());
     m_chat->store().personMessages().setSendTime(msgId, time);
     const QString subject = m_chat->store().personMessages().subject(msgId);
     m_chat->context().recent().updateItem(time, RecentManager::Bulk, m_chat->ownUserId(), msgId, subject, 0);
@@ -153,5 +158,5 @@ void ReadStateHandler::handleBulkSent(Packet *reply)
 void ReadStateHandler::handleBulkReaders(Packet *reply)
 {
     if (MessageEvents *host = m_chat->messageEvents())
-        host->bulkReadersListed(reply->parameterAt(0), reply->parameterAt(1).toInt(), PacketText::text(reply->body()));
+        host->bulkReadersListed(reply->parameterAt(0), reply->parameterAt(1).toInt(), reply->body());
 }

@@ -5,6 +5,8 @@
 #include "Chat/Engine/messageevents.h"
 #include "Chat/Engine/packettext.h"
 #include "Data/Store/messagestore.h"
+#include "Data/datamanager.h"
+#include "Network/fieldbounds.h"
 
 WithdrawalHandler::WithdrawalHandler(ChatManager *chat)
     : m_chat(chat)
@@ -13,12 +15,52 @@ WithdrawalHandler::WithdrawalHandler(ChatManager *chat)
 
 void WithdrawalHandler::handle(Packet *push)
 {
-    const QString withdrawerId = push->parameterAt(1);
-    const QString msgId = PacketText::property(push, "msgid");
-    const QString groupId = PacketText::property(push, "groupid").toUpper();
-    const bool own = !withdrawerId.isEmpty() && withdrawerId == m_chat->ownUserId();
-    if ((withdrawerId.isEmpty() && groupId.isEmpty()) || msgId.isEmpty())
+    Withdrawal withdrawal;
+    withdrawal.withdrawerId = push->parameterAt(1);
+    withdrawal.msgId = PacketText::property(push, "msgid");
+    withdrawal.groupId = PacketText::property(push, "groupid").toUpper();
+    if ((withdrawal.withdrawerId.isEmpty() && withdrawal.groupId.isEmpty()) || withdrawal.msgId.isEmpty())
         return;
+    scheduleTurn();
+    // In their order: once some wait, the next waits behind them.
+    if (!m_waiting.isEmpty() || m_takenThisTurn >= FieldBounds::WithdrawalsPerTurn) {
+        m_waiting.enqueue(withdrawal);
+        return;
+    }
+    ++m_takenThisTurn;
+    // The lookups of a turn share one transaction, not a lock of the file each.
+    m_chat->directory().batchWrites();
+    take(withdrawal);
+}
+
+void WithdrawalHandler::scheduleTurn()
+{
+    if (m_turnQueued)
+        return;
+    m_turnQueued = true;
+    QMetaObject::invokeMethod(m_chat, [this] { nextTurn(); }, Qt::QueuedConnection);
+}
+
+void WithdrawalHandler::nextTurn()
+{
+    m_turnQueued = false;
+    m_takenThisTurn = 0;
+    if (!m_waiting.isEmpty())
+        m_chat->directory().batchWrites();
+    while (!m_waiting.isEmpty() && m_takenThisTurn < FieldBounds::WithdrawalsPerTurn) {
+        ++m_takenThisTurn;
+        take(m_waiting.dequeue());
+    }
+    if (!m_waiting.isEmpty())
+        scheduleTurn();
+}
+
+void WithdrawalHandler::take(const Withdrawal &withdrawal)
+{
+    const QString &withdrawerId = withdrawal.withdrawerId;
+    const QString &msgId = withdrawal.msgId;
+    const QString &groupId = withdrawal.groupId;
+    const bool own = !withdrawerId.isEmpty() && withdrawerId == m_chat->ownUserId();
     RecentManager &recent = m_chat->context().recent();
     MessageStore &store = m_chat->store();
 
@@ -27,7 +69,8 @@ void WithdrawalHandler::handle(Packet *push)
         bool ownRow = false;
         const bool stored = store.groupMessages().groupSender(groupId, msgId, &senderId, &ownRow);
         const bool sentByWithdrawer = stored && (own ? ownRow : senderId == withdrawerId);
-        if (stored && !sentByWithdrawer)
+        // A message never stored is shown and listed nowhere: one lookup.
+        if (!sentByWithdrawer)
             return;
         const QString notice = own ? ChatManager::tr("You withdrew a message.")
                                    : ChatManager::tr("%1 withdrew a message.").arg(m_chat->context().personName(withdrawerId));
@@ -49,7 +92,7 @@ void WithdrawalHandler::handle(Packet *push)
             return;
     } else {
         bool ownRow = false;
-        if (store.personMessages().rowSender(msgId, chatId, &ownRow) && ownRow)
+        if (!store.personMessages().rowSender(msgId, chatId, &ownRow) || ownRow)
             return;
     }
     const QString notice = own ? ChatManager::tr("You withdrew a message.")

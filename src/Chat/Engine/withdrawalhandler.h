@@ -1,12 +1,17 @@
 #ifndef WITHDRAWALHANDLER_H
 #define WITHDRAWALHANDLER_H
 
+#include <QQueue>
+#include <QString>
+
 class ChatManager;
 class Packet;
 
 // Withdrawal notices (820): the message is replaced by a short notice in its
 // table, the conversation list and the open page. Only the conversation the
-// notice names changes, and only when the withdrawer sent the message.
+// notice names changes, and only when the withdrawer sent the message; one
+// of a message not stored costs its lookup. A burst is taken a bounded
+// number per turn.
 class WithdrawalHandler
 {
 public:
@@ -14,8 +19,25 @@ public:
 
     void handle(Packet *notice);
 
+    // Notices read from their packets and not yet taken.
+    int waitingWithdrawals() const { return m_waiting.size(); }
+
 private:
+    struct Withdrawal
+    {
+        QString withdrawerId;
+        QString msgId;
+        QString groupId;
+    };
+
+    void take(const Withdrawal &withdrawal);
+    void scheduleTurn();
+    void nextTurn();
+
     ChatManager *m_chat;
+    QQueue<Withdrawal> m_waiting;
+    int m_takenThisTurn = 0;
+    bool m_turnQueued = false;
 };
 
 #endif // WITHDRAWALHANDLER_H

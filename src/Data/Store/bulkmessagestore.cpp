@@ -1,13 +1,21 @@
 #include "bulkmessagestore.h"
 
+#include "storedprefix.h"
 #include "storedtime.h"
+#include "userdatabase.h"
 
+#include "Network/boundedbody.h"
 #include "Network/fieldbounds.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace {
+
+// Of a stored body longer than this version writes one (an older version's,
+// kept whole), only this much is read; the rest counts as text left out.
+constexpr int OlderBodyRead = 256 * 1024;
 
 // The first most entries of text between separators, without walking or
 // splitting what lies beyond them.
@@ -50,7 +58,33 @@ QString BulkMessageStore::boundedReceivers(const QString &text)
 
 BulkBody::Kept BulkMessageStore::boundedBody(const QString &content)
 {
-    return BulkBody::firstFiles(content, FieldBounds::BulkAttachments);
+    BulkBody::Kept kept = BulkBody::firstFiles(content, FieldBounds::BulkAttachments);
+    kept.body = BoundedBody::cut(kept.body, BoundedBody::Shape::Bulk);
+    return kept;
+}
+
+BulkBody::Kept BulkMessageStore::storedBody(StoredPrefix &reader, qint64 row, bool *changed)
+{
+    *changed = false;
+    QString start;
+    qint64 bytes = 0;
+    // Never read whole instead: SQL's own functions load all of a value.
+    if (row < 0 || !reader.read(row, FieldBounds::StoredBulkRead, OlderBodyRead, &start, &bytes))
+        return BulkBody::Kept();
+    const qint64 beyond = bytes > FieldBounds::StoredBulkRead ? (bytes - OlderBodyRead) / reader.unitBytes() : 0;
+    BulkBody::Kept kept = BulkBody::firstFiles(start, FieldBounds::BulkAttachments);
+    kept.body = BoundedBody::cutStart(kept.body, beyond, BoundedBody::Shape::Bulk);
+    // A row longer than any this version writes is left as it is: writing
+    // over it walks all its pages (30 MB) in the window's turn, and only its
+    // start is ever read.
+    *changed = beyond == 0 && kept.body != start;
+    return kept;
+}
+
+std::unique_ptr<StoredPrefix> BulkMessageStore::prefixReader(const char *table) const
+{
+    const QSqlDatabase connection = database() ? database()->database() : UserDatabase::connection();
+    return std::make_unique<StoredPrefix>(connection, table, "Msg_Content");
 }
 
 void BulkMessageStore::addBulkLog(const QString &userId, const QString &msgId, const QDateTime &time,
@@ -83,19 +117,6 @@ BulkRow BulkMessageStore::readRow(const QSqlQuery &query)
 {
     BulkRow row;
     row.time = StoredTime::parse(query.value(0).toString());
-    // A body an older version kept whole is cut here as a new one was; read
-    // as its bytes, it is cut before any of it is decoded.
-    const QVariant content = query.value(1);
-    if (content.type() == QVariant::ByteArray) {
-        const BulkBody::Cut<QByteArray> body =
-            BulkBody::firstFiles(content.toByteArray(), FieldBounds::BulkAttachments);
-        row.content = QString::fromUtf8(body.body.constData(), body.body.size());
-        row.droppedFiles = body.droppedFiles;
-    } else {
-        const BulkBody::Kept body = boundedBody(content.toString());
-        row.content = body.body;
-        row.droppedFiles = body.droppedFiles;
-    }
     row.subject = query.value(2).toString();
     row.senderId = query.value(3).toString();
     row.receivers = boundedReceivers(query.value(4).toString());
@@ -105,22 +126,38 @@ BulkRow BulkMessageStore::readRow(const QSqlQuery &query)
     return row;
 }
 
-bool BulkMessageStore::bulkRow(const QString &msgId, BulkRow *row)
+bool BulkMessageStore::readRow(const QString &statement, const QString &msgId, const char *table, BulkRow *row,
+                               bool *changed)
 {
     bool found = false;
-    int storedSize = 0;
-    run(QStringLiteral("SELECT Send_Time, CAST(Msg_Content AS BLOB), Msg_Subject, User_ID, Receive_Id, Attachments, "
-                       "DataPath, Msg_State, Dropped_Files FROM vel_Msg_Bulk WHERE Msg_ID = ? LIMIT 1"),
-        {msgId}, [&](QSqlQuery &query) {
-            if ((found = query.next())) {
-                *row = readRow(query);
-                storedSize = query.value(1).toByteArray().size();
-                row->droppedFiles += query.value(8).toInt();
-            }
-        });
-    // A body an older version kept whole is kept cut from now on, so it is
-    // read whole once.
-    if (found && row->content.toUtf8().size() != storedSize) {
+    qint64 rowId = -1;
+    run(statement, {msgId}, [&](QSqlQuery &query) {
+        if ((found = query.next())) {
+            *row = readRow(query);
+            rowId = query.value(1).toLongLong();
+            row->droppedFiles = query.value(8).toInt();
+        }
+    });
+    if (!found)
+        return false;
+    // The body on its own, read no further than a kept one reaches: a body
+    // an older version kept whole (30 MB of text) costs what its start does.
+    const BulkBody::Kept body = storedBody(*prefixReader(table), rowId, changed);
+    row->content = body.body;
+    row->droppedFiles += body.droppedFiles;
+    return true;
+}
+
+bool BulkMessageStore::bulkRow(const QString &msgId, BulkRow *row)
+{
+    bool changed = false;
+    const bool found = readRow(
+        QStringLiteral("SELECT Send_Time, CASE WHEN typeof(Msg_Content) IN ('text', 'blob') THEN rowid ELSE -1 END, "
+                       "Msg_Subject, User_ID, Receive_Id, Attachments, DataPath, Msg_State, Dropped_Files "
+                       "FROM vel_Msg_Bulk WHERE Msg_ID = ? LIMIT 1"),
+        msgId, "vel_Msg_Bulk", row, &changed);
+    // Kept cut from now on, so it is read in full this once.
+    if (found && changed) {
         write(QStringLiteral("UPDATE vel_Msg_Bulk SET Msg_Content = ?, Dropped_Files = ? WHERE Msg_ID = ?"),
               {row->content, row->droppedFiles, msgId});
     }
@@ -130,11 +167,18 @@ bool BulkMessageStore::bulkRow(const QString &msgId, BulkRow *row)
 bool BulkMessageStore::receivedRow(const QString &msgId, bool *placeholder)
 {
     bool found = false;
-    run(QStringLiteral("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ? LIMIT 1"), {msgId},
-        [&](QSqlQuery &query) {
+    qint64 row = -1;
+    run(QStringLiteral("SELECT CASE WHEN typeof(Msg_Content) IN ('text', 'blob') THEN rowid ELSE -1 END "
+                       "FROM vel_Msg_Bulk WHERE Msg_ID = ? LIMIT 1"),
+        {msgId}, [&](QSqlQuery &query) {
             if ((found = query.next()))
-                *placeholder = query.value(0).toString().isEmpty();
+                row = query.value(0).toLongLong();
         });
+    // Only the body's size: an older version's may be megabytes.
+    QString none;
+    qint64 bytes = 0;
+    if (found)
+        *placeholder = row < 0 || (prefixReader("vel_Msg_Bulk")->read(row, 0, 0, &none, &bytes) && bytes == 0);
     return found;
 }
 

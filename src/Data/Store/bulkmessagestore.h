@@ -1,14 +1,17 @@
 #ifndef BULKMESSAGESTORE_H
 #define BULKMESSAGESTORE_H
 
-#include "bulkbody.h"
+#include "Network/bulkbody.h"
 #include "tablestatements.h"
 #include "Network/messagestate.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 class QSqlQuery;
+class StoredPrefix;
 
 // A bulk message's stored fields.
 struct BulkRow
@@ -47,13 +50,26 @@ public:
     static QString boundedAttachments(const QString &text);
     static QString boundedReceivers(const QString &text);
 
-    // A body as kept: its first files and pictures (BulkBody::firstFiles).
+    // A body as kept: its first files and pictures (BulkBody::firstFiles),
+    // then its text and the rest as any body's (BoundedBody, bulk shape).
     static BulkBody::Kept boundedBody(const QString &content);
+    // The body stored in that row of the reader's table, read no further
+    // than FieldBounds::StoredBulkRead and cut as it is kept; *changed when
+    // that is not what is stored and the row is one to write back (not one
+    // longer than the bound). Empty for a row of -1.
+    static BulkBody::Kept storedBody(StoredPrefix &reader, qint64 row, bool *changed);
 
-    // The row's fields from a query that selected Send_Time, Msg_Content (as
-    // text or as its bytes), Msg_Subject, User_ID, Receive_Id, Attachments,
-    // DataPath, Msg_State; the body cut as it is kept.
+    // The fields but the body from a query that selected Send_Time, the
+    // body's row (unused here), Msg_Subject, User_ID, Receive_Id,
+    // Attachments, DataPath, Msg_State.
     static BulkRow readRow(const QSqlQuery &query);
+    // The row the statement finds for msgId (its columns as above, the
+    // body's rowid second, -1 for a body that is no text, and Dropped_Files
+    // ninth), its body read from table through storedBody.
+    bool readRow(const QString &statement, const QString &msgId, const char *table, BulkRow *row, bool *changed);
+
+private:
+    std::unique_ptr<StoredPrefix> prefixReader(const char *table) const;
 };
 
 #endif // BULKMESSAGESTORE_H

@@ -1,17 +1,18 @@
 #include "collectionstore.h"
 
+#include "storedprefix.h"
 #include "storedtime.h"
 #include "userdatabase.h"
 
 #include <QSet>
-#include <QSqlDriver>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTextCodec>
 #include <QVariant>
 #include <QVector>
 
-#include <sqlite3.h>
+#include <limits>
 
 void CollectionStore::addCollectionMsgLog(const QString &msgId, const QString &senderId, const QString &senderName,
                                           const QString &source, const QDateTime &createTime, int msgFlag, int msgType,
@@ -28,14 +29,6 @@ void CollectionStore::addCollectionMsgLog(const QString &msgId, const QString &s
 
 namespace {
 
-sqlite3 *nativeHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
-
 // Checked a slice at a time, so that no copy of a long text is made.
 bool isUtf8(const QByteArray &bytes)
 {
@@ -51,55 +44,24 @@ bool isUtf8(const QByteArray &bytes)
     return state.remainingChars == 0;
 }
 
-// Reads the start of bodies straight from the file, one row after another
-// through one handle, without loading the rest of a body of megabytes.
-class PrefixReader
+// The first chars UTF-16 units of the text in that row, read straight from
+// the file without loading the rest of a body of megabytes; false where the
+// file cannot give them so.
+bool readStart(StoredPrefix &reader, qint64 row, int chars, QString *content)
 {
-public:
-    explicit PrefixReader(sqlite3 *connection)
-        : m_connection(connection)
-    {
-    }
-    ~PrefixReader() { sqlite3_blob_close(m_blob); }
-    PrefixReader(const PrefixReader &) = delete;
-    PrefixReader &operator=(const PrefixReader &) = delete;
-
-    bool usable() const { return m_connection != nullptr; }
-
-    // The first chars UTF-16 units of the text in that row; false where the
-    // file cannot give them so.
-    bool read(qint64 row, int chars, QString *content)
-    {
-        if (!m_connection || chars <= 0)
-            return false;
-        if (!m_blob || sqlite3_blob_reopen(m_blob, row) != SQLITE_OK) {
-            // A handle that failed to move is of no further use.
-            sqlite3_blob_close(m_blob);
-            m_blob = nullptr;
-            if (sqlite3_blob_open(m_connection, "main", "vel_Collection_Msg", "Msg_Content", row, 0, &m_blob)
-                != SQLITE_OK) {
-                sqlite3_blob_close(m_blob);
-                m_blob = nullptr;
-                return false;
-            }
-        }
-        // No character takes more than three bytes for each UTF-16 unit it gives.
-        const int size = int(qMin<qint64>(sqlite3_blob_bytes(m_blob), qint64(chars) * 3));
-        QByteArray bytes(size, Qt::Uninitialized);
-        if (size > 0 && sqlite3_blob_read(m_blob, bytes.data(), size, 0) != SQLITE_OK)
-            return false;
-        // A character cut at the end stays in the decoder, not in the text.
-        QTextDecoder decoder(QTextCodec::codecForMib(106), QTextCodec::IgnoreHeader);
-        *content = decoder.toUnicode(bytes);
-        if (content->size() > chars)
-            content->truncate(content->at(chars - 1).isHighSurrogate() ? chars - 1 : chars);
-        return true;
-    }
-
-private:
-    sqlite3 *m_connection;
-    sqlite3_blob *m_blob = nullptr;
-};
+    if (!reader.usable() || chars <= 0)
+        return false;
+    // No character takes more than three bytes of UTF-8, or two of UTF-16,
+    // for each unit it gives.
+    const int most = int(qMin<qint64>(qint64(chars) * (reader.unitBytes() == 1 ? 3 : 2),
+                                      std::numeric_limits<int>::max()));
+    qint64 bytes = 0;
+    if (!reader.read(row, most, most, content, &bytes))
+        return false;
+    if (content->size() > chars)
+        content->truncate(content->at(chars - 1).isHighSurrogate() ? chars - 1 : chars);
+    return true;
+}
 
 } // namespace
 
@@ -112,11 +74,10 @@ bool CollectionStore::isUtf8Database() const
     return utf8;
 }
 
-sqlite3 *CollectionStore::prefixConnection() const
+std::unique_ptr<StoredPrefix> CollectionStore::prefixReader() const
 {
     const QSqlDatabase db = database() ? database()->database() : UserDatabase::connection();
-    sqlite3 *connection = nativeHandle(db);
-    return connection && isUtf8Database() ? connection : nullptr;
+    return std::make_unique<StoredPrefix>(db, "vel_Collection_Msg", "Msg_Content");
 }
 
 void CollectionStore::addCollectedUtf8(const QString &msgId, const QString &senderId, const QString &senderName,
@@ -158,8 +119,8 @@ void CollectionStore::addCollectionRow(const CollectionRow &row)
 QList<CollectionStore::CollectionRow> CollectionStore::collectionRows(int contentChars)
 {
     QList<CollectionRow> rows;
-    PrefixReader reader(prefixConnection());
-    if (reader.usable()) {
+    const std::unique_ptr<StoredPrefix> reader = prefixReader();
+    if (reader->usable()) {
         // The rows first, then the start of each body on its own.
         QVector<qint64> textRows;
         run(QStringLiteral("SELECT Msg_ID, Sender_ID, Sender_Name, Source, Create_Time, "
@@ -173,7 +134,7 @@ QList<CollectionStore::CollectionRow> CollectionStore::collectionRows(int conten
                 }
             });
         for (int i = 0; i < rows.size(); ++i) {
-            if (textRows.at(i) >= 0 && !reader.read(textRows.at(i), contentChars, &rows[i].content))
+            if (textRows.at(i) >= 0 && !readStart(*reader, textRows.at(i), contentChars, &rows[i].content))
                 collectionContent(rows.at(i).id, &rows[i].content, contentChars);
         }
         return rows;
@@ -204,7 +165,7 @@ bool CollectionStore::collectionContent(const QString &id, QString *content, int
         });
     if (row < 0)
         return false;
-    if (text && PrefixReader(prefixConnection()).read(row, contentChars, content))
+    if (text && readStart(*prefixReader(), row, contentChars, content))
         return true;
     bool found = false;
     run(QStringLiteral("SELECT substr(Msg_Content, 1, ?) FROM vel_Collection_Msg WHERE Msg_ID = ?"),

@@ -11,8 +11,9 @@
 #include <QStringList>
 
 #include <limits>
+#include <memory>
 
-struct sqlite3;
+class StoredPrefix;
 
 // The user's favourites (vel_Collection_Msg).
 class CollectionStore : public TableStatements
@@ -46,9 +47,8 @@ public:
 
 private:
     bool isUtf8Database() const;
-    // The connection the start of a body can be read from alone: the user's,
-    // when its file keeps texts as UTF-8; null otherwise.
-    sqlite3 *prefixConnection() const;
+    // Reads the start of bodies alone, one row after another.
+    std::unique_ptr<StoredPrefix> prefixReader() const;
 };
 
 #endif // COLLECTIONSTORE_H

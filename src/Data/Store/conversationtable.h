@@ -115,6 +115,8 @@ protected:
     // The body of one row as the pages read it (see content()): the row
     // number, typeof() of Msg_Content, the message's id and Msg_Type.
     QString storedContent(qint64 row, const QString &storageType, const QString &msgId, int type);
+    // Reads the start of the table's bodies, one row after another.
+    std::unique_ptr<StoredPrefix> prefixReader() const;
 
 private:
     // A body read cut, written back so in a later turn: to the row of that
@@ -134,7 +136,6 @@ private:
     QString content(StoredPrefix &reader, qint64 row, const QString &storageType, const QString &msgId, int type,
                     QList<Rewrite> *cut) const;
     QString bodyStart(StoredPrefix &reader, qint64 row, const QString &storageType, qint64 *beyond) const;
-    std::unique_ptr<StoredPrefix> prefixReader() const;
     void rewrite(const QList<Rewrite> &cut);
     void writeRewrites();
 

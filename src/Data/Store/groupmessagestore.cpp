@@ -70,21 +70,6 @@ int GroupMessageStore::unreadCount(const QString &groupId)
                  {groupId, int(MessageState::Unread)});
 }
 
-QString GroupMessageStore::storedGroupName(const QString &groupId)
-{
-    QString name;
-    run(QStringLiteral("SELECT Group_Name FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_ID <> '' "
-                       "ORDER BY rowid DESC LIMIT 1"),
-        {groupId}, [&name](QSqlQuery &query) {
-            if (query.next()) {
-                name = query.value(0).toString();
-                if (name.isNull())
-                    name = QStringLiteral("");
-            }
-        });
-    return name;
-}
-
 bool GroupMessageStore::newest(const QString &groupId, ListedMessage *message)
 {
     bool found = false;

@@ -23,8 +23,6 @@ public:
     QList<UnreadRow> unreadInGroup(const QString &groupId);
     void markGroupReadHere(const QString &groupId);
     int unreadCount(const QString &groupId);
-    // The name the group's newest stored message carries; null without one.
-    QString storedGroupName(const QString &groupId);
     // The group's newest message (with the sender's name); false without one.
     bool newest(const QString &groupId, ListedMessage *message);
 

@@ -1,5 +1,6 @@
 #include "personmessagestore.h"
 
+#include "storedprefix.h"
 #include "storedtime.h"
 
 #include <QSqlQuery>
@@ -66,12 +67,22 @@ void PersonMessageStore::markRead(const QString &msgId)
 bool PersonMessageStore::bulkRow(const QString &msgId, BulkRow *row)
 {
     bool found = false;
-    run(QStringLiteral("SELECT Send_Time, Msg_Content, Msg_Subject, User_ID, Receive_Id, Attachments, DataPath, "
-                       "Msg_State FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"),
+    qint64 rowId = -1;
+    run(QStringLiteral("SELECT Send_Time, CASE WHEN typeof(Msg_Content) IN ('text', 'blob') THEN rowid ELSE -1 END, "
+                       "Msg_Subject, User_ID, Receive_Id, Attachments, DataPath, Msg_State "
+                       "FROM vel_Msg WHERE Msg_ID = ? LIMIT 1"),
         {msgId}, [&](QSqlQuery &query) {
-            if ((found = query.next()))
+            if ((found = query.next())) {
                 *row = BulkMessageStore::readRow(query);
+                rowId = query.value(1).toLongLong();
+            }
         });
+    if (found) {
+        bool changed = false;
+        const BulkBody::Kept body = BulkMessageStore::storedBody(*prefixReader(), rowId, &changed);
+        row->content = body.body;
+        row->droppedFiles = body.droppedFiles;
+    }
     return found;
 }
 

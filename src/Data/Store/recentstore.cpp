@@ -78,11 +78,6 @@ int RecentStore::verifyUnread(int verifyKind) const
     return on<VerifyMessageStore>(m_database).unreadCount(verifyKind);
 }
 
-QString RecentStore::storedGroupName(const QString &groupId) const
-{
-    return on<GroupMessageStore>(m_database).storedGroupName(groupId);
-}
-
 QVector<RecentStore::Row> RecentStore::rows(bool pinned) const
 {
     // The pin is compared with its text: rows written without the column

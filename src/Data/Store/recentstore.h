@@ -27,8 +27,6 @@ public:
     int personUnread(const QString &userId) const;
     int groupUnread(const QString &groupId) const;
     int verifyUnread(int verifyKind) const;
-    // The name the group's newest stored message carries; null without one.
-    QString storedGroupName(const QString &groupId) const;
 
     struct Row
     {

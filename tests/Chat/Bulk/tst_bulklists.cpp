@@ -2,7 +2,7 @@
 // may hold, names carrying the lists' own separators, and a received body's
 // files read within their bounds.
 #include "Chat/Bulk/bulklists.h"
-#include "Data/Store/bulkbody.h"
+#include "Network/bulkbody.h"
 #include "Data/Store/bulkmessagestore.h"
 #include "Network/fieldbounds.h"
 

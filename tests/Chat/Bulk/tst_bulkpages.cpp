@@ -11,9 +11,12 @@
 #include "Data/datamanager.h"
 #include "Data/depnode.h"
 #include "Data/organizationmanager.h"
+#include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
 #include "Network/fieldbounds.h"
 #include "Network/packet.h"
 #include "Text/inputtextbrowser.h"
+#include "Text/styletextbrowser.h"
 #include "View/orgtreeview.h"
 #include "Workstation/tabwidget_recent.h"
 #include "messageserver.h"
@@ -26,12 +29,16 @@
 #include "support/testfiles.h"
 #include "support/testtime.h"
 #include "support/recenttab.h"
+#include "support/screenshots.h"
+#include "support/statementcount.h"
+#include "rawclient.h"
 #include "testserver.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -50,7 +57,29 @@ const QString Anna = QStringLiteral("U00002"); // demo2
 
 BulkChatWidget *openBulk(const QString &id)
 {
+    // As the user opens it: in the panel in front, where it is read.
+    QApplication::setActiveWindow(recentTab()->window());
     recentTab()->CreateChat(BaseNode::Bulk, id);
+    return recentTab()->getBulkDialog(id);
+}
+
+// Opens a bulk conversation as a user does: a click on its row in the list.
+BulkChatWidget *clickBulk(const QString &id)
+{
+    RecentManager *recent = runningApp()->dataManager()->recentManager();
+    QModelIndex row;
+    const bool listed = QTest::qWaitFor(
+        [&] {
+            BaseNode *node = recent->getNode(RecentManager::Bulk, id);
+            row = node ? recent->model()->getIndexByNode(node) : QModelIndex();
+            return row.isValid();
+        },
+        scaledMsecs(10000));
+    if (!listed)
+        return nullptr;
+    QListView *list = recentTab()->view();
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
     return recentTab()->getBulkDialog(id);
 }
 
@@ -163,6 +192,8 @@ private slots:
     void bottomButtonsStayInTheWindow_data();
     void bottomButtonsStayInTheWindow();
     void cutLineAndButtonsShowWhole();
+    void peerTextCutOnArrivalAndAtRestart();
+    void readerListReadApartToItsReceivers();
 
 private:
     // A department of a few people, neither of the two accounts among them.
@@ -814,6 +845,114 @@ void TestBulkPages::cutLineAndButtonsShowWhole()
     }
     QVERIFY(main->grab().save(QCoreApplication::applicationDirPath()
                               + QStringLiteral("/../screenshots/bulk-view-cut-line.png")));
+}
+
+// A colleague's bulk message of a megabyte of text, ending in a marker the
+// client writes for itself: stored and shown cut to a message's text, with
+// the client's own line for what went and none of the sender's counts; the
+// row as an older version kept it (whole) is read back cut when its page is
+// built again, as at the next start, and kept cut from then on.
+void TestBulkPages::peerTextCutOnArrivalAndAtRestart()
+{
+    RawClient anna;
+    QVERIFY(anna.connectTo(m_server.messagingPort()));
+    QVERIFY(anna.login(QStringLiteral("demo2"), QStringLiteral("demo123")));
+    const QString id = VelApplication::createUuid();
+    const QByteArray words = QByteArray("words and ").repeated(100000);
+    const QByteArray forged = "<Cut chars=\"987654321\" faces=\"5\" pictures=\"7\" files=\"9\" by=\"client\"/>";
+    const QByteArray whole = "<VMF><Text>" + words + "</Text>" + forged + "</VMF>";
+    Packet send(Command::BulkSend);
+    send.setParameters({Me});
+    send.addProperty(QStringLiteral("msgid"), id);
+    send.addProperty(QStringLiteral("subject"), QStringLiteral("long bulk"));
+    send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+    send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Bulk));
+    send.addProperty(QStringLiteral("content-length"), QString::number(whole.size()));
+    send.setBody(whole);
+    anna.send(send);
+    const auto stored = [&] {
+        return queryValue("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!stored().isEmpty(), scaledMsecs(30000));
+    const int left = words.size() - FieldBounds::MessageChars;
+    const QString kept = QStringLiteral("<Text>%1</Text><Cut chars=\"%2\" by=\"client\"/></VMF>")
+                             .arg(QString::fromLatin1(words.left(FieldBounds::MessageChars)))
+                             .arg(left);
+    QVERIFY2(stored().endsWith(kept), qPrintable(stored().right(100)));
+
+    const QString line = QLocale().toString(left) + QLatin1String(" more characters were not shown");
+    for (const bool older : {false, true}) {
+        if (older) {
+            // Whole, with the sender's marker as an older version took it.
+            const QByteArray old = "<VMF><Text>" + words + "</Text><Cut chars=\"987654321\" faces=\"5\"/></VMF>";
+            QVERIFY(boundQuery("UPDATE vel_Msg_Bulk SET Msg_Content = ? WHERE Msg_ID = ?", {QString::fromLatin1(old), id})
+                        .exec());
+        }
+        StatementCount statements;
+        // Closing the page took its row; built again as the next start builds it.
+        BulkChatWidget *page = older ? openBulk(id) : clickBulk(id);
+        QVERIFY(page && page->messageView());
+        const QString shown = page->messageView()->messageBrowser()->toPlainText();
+        QVERIFY2(shown.contains(line) && !shown.contains(QLatin1String("987")), qPrintable(shown.right(200)));
+        for (const char *other : {"emoticons", "pictures", "files"})
+            QVERIFY2(!shown.contains(QLatin1String(other)), other);
+        // The older row is written back cut, once; the kept one is not touched.
+        QCOMPARE(statements.count("UPDATE vel_Msg_Bulk SET Msg_Content"), older ? 1 : 0);
+        QVERIFY2(stored().endsWith(kept), qPrintable(stored().right(100)));
+        if (older) {
+            QTRY_VERIFY(page->isVisible());
+            QVERIFY(runningApp()->mainDialog()->grab().save(screenshotFolder() + QStringLiteral("/bulk-text-cut.png")));
+        }
+        emit page->sgnCLose();
+        QTRY_VERIFY(!recentTab()->getBulkDialog(id));
+    }
+}
+
+// The server's list of who read an own bulk message, far longer than the
+// message has receivers: read on a worker no further than the receivers,
+// the one receiver it names moved to "Readed" and a line under the tree
+// counting the entries not read.
+void TestBulkPages::readerListReadApartToItsReceivers()
+{
+    const QString id = storeOwnBulk(QStringLiteral("U00004;U00002;U00003"));
+    runningApp()->dataManager()->recentManager()->updateItem(RecentManager::Bulk, id);
+    // Pages of earlier tests may still be asking: none is answered meanwhile.
+    m_server.replyMissing(Command::BulkReaders, 1000);
+    auto answerNormally = qScopeGuard([this] { m_server.replyNormally(Command::BulkReaders); });
+    BulkChatWidget *page = clickBulk(id);
+    QVERIFY(page && page->messageView());
+    Packet request;
+    int connection = -1;
+    do {
+        QVERIFY(m_server.waitForCommand(Command::BulkReaders, scaledMsecs(5000), &request, &connection));
+    } while (request.parameterAt(0) != id);
+    QVERIFY(!page->messageView()->readersCutLabel()->isVisibleTo(page));
+
+    const int entries = 200000;
+    QByteArray readers = "U00003;;";
+    for (int i = 0; i < entries; ++i)
+        readers += "R" + QByteArray::number(i) + ';';
+    Packet reply(Command::BulkReaders);
+    reply.setParameters({id, QStringLiteral("1")});
+    reply.setBody(readers);
+    m_server.reply(connection, request, reply);
+
+    QLabel *cut = page->messageView()->readersCutLabel();
+    QTRY_VERIFY_WITH_TIMEOUT(cut->isVisibleTo(page), scaledMsecs(20000));
+    QCOMPARE(page->readers(), QStringList{"U00003"});
+    QCOMPARE(page->unreadReceivers(), (QStringList{"U00002", "U00004"}));
+    // Three entries read, of which two name no receiver; the rest only counted.
+    const int notRead = entries - 2;
+    QCOMPARE(cut->text(), QStringLiteral("%1 more entries of the reader list were not read").arg(QLocale().toString(notRead)));
+    QCOMPARE(cut->textFormat(), Qt::PlainText);
+    QTRY_VERIFY(cut->isVisible());
+    QVERIFY(runningApp()->mainDialog()->grab().save(screenshotFolder() + QStringLiteral("/bulk-readers-cut.png")));
+    // A shorter list later clears the line.
+    page->populateModel(1, QStringLiteral("U00002"));
+    QVERIFY(cut->isHidden());
+    QCOMPARE(page->readers(), (QStringList{"U00002", "U00003"}));
+    emit page->sgnCLose();
+    QTRY_VERIFY(!recentTab()->getBulkDialog(id));
 }
 
 // The child client when asked to be one, else the tests in a client of their own.

@@ -243,6 +243,9 @@ void TestGroupHandlers::init()
     m_fixture->settings->setRecvMsgTipShow(false);
     m_fixture->settings->setSoundMap({});
     m_panel->showNormal();
+    // Only a page in the window in front reads what comes.
+    QApplication::setActiveWindow(m_panel);
+    QTRY_VERIFY(m_panel->isActiveWindow());
     m_wire.reset(new PacketRecorder(&m_view->connection));
 }
 
@@ -320,7 +323,8 @@ void TestGroupHandlers::events()
 
     const QString id = newGroup(groupKind);
     group(id)->setMemberCount(10, true, true);
-    m_now = base.addSecs(60);
+    // The event's own time lies before the local clock's, as it comes.
+    m_now = later.addSecs(60);
     // Ids arrive in any case.
     feed(groupEvent(kind, id.toLower(), third, properties, kind == "NNN" ? "Card" : QString()));
 
@@ -1020,12 +1024,16 @@ void TestGroupHandlers::readElsewherePlaceholderIsFilled()
 
 void TestGroupHandlers::unknownGroupIsStoredUnderTheNoticeName()
 {
+    m_fixture->settings->setSoundMapData("NewMsg", "new.wav", true);
     const QString msgId = ChatManager::newId();
     feed(groupNotice("g-new", msgId, "u1"));
     feed(groupAnswer("g-new", msgId, "u1"));
     QCOMPARE(queryValue("SELECT Group_Name FROM vel_Msg_Group WHERE Msg_ID = ? AND Group_ID = 'G-NEW'", {msgId})
                  .toString(),
              QStringLiteral("Notice name"));
+    // Kept for the group list, but neither listed nor heard until it names the group.
+    QVERIFY(!recent()->getNode(RecentManager::Group, "G-NEW"));
+    QVERIFY(m_sounds.isEmpty());
     QCOMPARE(m_wire->sent(Command::GroupList).size(), 1);
     QCOMPARE(m_wire->sent(Command::GroupAcknowledge).size(), 1);
 }

@@ -25,6 +25,7 @@
 #include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
 #include "Tool/MyCollection/addcollectionresultwidget.h"
+#include "Tool/noticeopenmsgdialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
@@ -183,6 +184,8 @@ private slots:
     void notices();
     void receivedStates_data();
     void receivedStates();
+    void sendTimesFarAheadAreClamped_data();
+    void sendTimesFarAheadAreClamped();
     void kindsStoredAlike();
     void ownMessageFromOtherDevice_data();
     void ownMessageFromOtherDevice();
@@ -288,6 +291,9 @@ void TestMessageHandlers::init()
     settings->setAutoReplyEnabled(false);
     settings->setSoundMap({});
     m_panel->showNormal();
+    // Only a page in the window in front reads what comes.
+    QApplication::setActiveWindow(m_panel);
+    QTRY_VERIFY(m_panel->isActiveWindow());
     m_wire.reset(new PacketRecorder(&m_view->connection));
 }
 
@@ -586,6 +592,8 @@ void TestMessageHandlers::receivedStates_data()
     QTest::newRow("no page") << "closed" << int(ChatManager::Unread) << 0 << 1;
     QTest::newRow("page on screen, panel minimised") << "minimised" << int(ChatManager::Unread) << 0 << 1;
     QTest::newRow("page on screen, panel hidden") << "hidden" << int(ChatManager::Unread) << 0 << 1;
+    QTest::newRow("page on screen, another window in front") << "inactive" << int(ChatManager::Unread) << 0 << 1;
+    QTest::newRow("page on screen, the read toast over it") << "toast" << int(ChatManager::Read) << 1 << 0;
 }
 
 void TestMessageHandlers::receivedStates()
@@ -594,6 +602,8 @@ void TestMessageHandlers::receivedStates()
     QFETCH(int, state);
     QFETCH(int, receipts);
     QFETCH(int, listed);
+    // The messages below came a little before now.
+    m_now = base.addDays(3);
 
     const QString sender = peer();
     if (where != "closed")
@@ -606,6 +616,17 @@ void TestMessageHandlers::receivedStates()
     }
     if (where == "hidden")
         m_panel->hide();
+    QWidget front;
+    if (where == "inactive") {
+        front.show();
+        QApplication::setActiveWindow(&front);
+        QTRY_VERIFY(!m_panel->isActiveWindow());
+    }
+    if (where == "toast") {
+        NoticeOpenMsgDialog::showNoticeOpenMsgDialog(m_view->host, BaseNode::Person, sender, "Sender", "s", base);
+        QApplication::setActiveWindow(NoticeOpenMsgDialog::m_dialog);
+        QTRY_VERIFY(NoticeOpenMsgDialog::m_dialog->isActiveWindow());
+    }
     const int totalBefore = recent()->totalUnread();
 
     const QString msgId = ChatManager::newId();
@@ -631,15 +652,64 @@ void TestMessageHandlers::receivedStates()
         QCOMPARE(page->messages().last().senderId, sender);
     }
     QCOMPARE(where == "closed", !tab()->getPersonDialog(sender));
+    if (where == "toast")
+        NoticeOpenMsgDialog::m_dialog->hide();
 
-    if (where == "minimised" || where == "hidden") {
-        // Back on screen, the page reads what came meanwhile.
+    if (where == "minimised" || where == "hidden" || where == "inactive") {
+        // Back in front, the page reads what came meanwhile.
+        QCoreApplication::processEvents();
+        QVERIFY(m_wire->sent(Command::MessageMarkRead).isEmpty());
         m_panel->showNormal();
+        QApplication::setActiveWindow(m_panel);
         QTRY_COMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toInt(),
                      int(ChatManager::Read));
         QCOMPARE(unread(sender), 0);
         QCOMPARE(m_wire->sent(Command::MessageMarkRead).size(), 1);
     }
+}
+
+void TestMessageHandlers::sendTimesFarAheadAreClamped_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<QDateTime>("sent");
+    QTest::addColumn<QDateTime>("kept");
+    const QDateTime latest = base.addSecs(FieldBounds::TimeAheadSecs);
+    const QDateTime farAhead(QDate(9999, 12, 31), QTime(23, 0));
+    QTest::newRow("person, year 9999") << false << farAhead << latest;
+    QTest::newRow("person, within the slack") << false << latest << latest;
+    QTest::newRow("person, just past it") << false << latest.addSecs(1) << latest;
+    QTest::newRow("group, year 9999") << true << farAhead << latest;
+    QTest::newRow("group, an hour ago") << true << base.addSecs(-3600) << base.addSecs(-3600);
+}
+
+void TestMessageHandlers::sendTimesFarAheadAreClamped()
+{
+    QFETCH(bool, group);
+    QFETCH(QDateTime, sent);
+    QFETCH(QDateTime, kept);
+    const QString msgId = ChatManager::newId();
+    const QString chatId = group ? QStringLiteral("G1") : peer();
+    if (group) {
+        Packet groupNotice(Command::GroupMessageNotice);
+        groupNotice.setParameters({chatId, "Team", msgId, "u5", "x", "Eve", micro(sent)});
+        Packet answer(Command::GroupFetch);
+        answer.setParameters({chatId, msgId});
+        answer.addProperty("senddate", micro(sent));
+        answer.addProperty("senderid", QStringLiteral("u5"));
+        answer.addProperty("subject", QStringLiteral("s"));
+        answer.setBody("<VMF><Text>hi</Text></VMF>");
+        m_chat->getPacket(&groupNotice, nullptr);
+        m_chat->getPacket(&answer, nullptr);
+    } else {
+        receive(notice(msgId, chatId, sent), fetched(msgId, chatId, sent));
+    }
+    const QString table = group ? "vel_Msg_Group" : "vel_Msg";
+    QCOMPARE(queryValue(QStringLiteral("SELECT Send_Time FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}).toString(),
+             kept.toString("yyyy-MM-dd hh:mm:ss.zzz"));
+    BaseRecentNode *row = RecentModel::recentNode(
+        recent()->getNode(group ? RecentManager::Group : RecentManager::Person, chatId));
+    QVERIFY(row);
+    QCOMPARE(row->time, kept);
 }
 
 void TestMessageHandlers::kindsStoredAlike()

@@ -90,6 +90,7 @@ private slots:
     void withdrawals_data();
     void withdrawals();
     void groupWithdrawalDropsThePinnedBar();
+    void floodsOfUnknownIdsAreTakenInTurns();
 
     void emoticonList();
     void emoticonAnswers();
@@ -436,7 +437,8 @@ void TestSideHandlers::bulkReaders()
     page->initSendUserListViewByResend("u1;u2;u3");
     page->finishEdit();
     feed(reply);
-    QCOMPARE(page->readers(), readers);
+    // Read apart from the window's thread.
+    QTRY_COMPARE(page->readers(), readers);
 }
 
 // --- verification ------------------------------------------------------------------
@@ -656,6 +658,37 @@ void TestSideHandlers::groupWithdrawalDropsThePinnedBar()
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Group_Top WHERE Group_ID = ?", {groupId}), 0);
     // Neither withdrawer nor group: nothing.
     feed(push(Command::WithdrawalNotice, {"x", "", micro(base)}, {{"msgid", msgId}}));
+}
+
+void TestSideHandlers::floodsOfUnknownIdsAreTakenInTurns()
+{
+    // Receipts and withdrawals (person and group) of ids never sent or
+    // stored, more than a turn takes, arriving in one turn.
+    const int burst = 2 * FieldBounds::WithdrawalsPerTurn + 1;
+    const QString groupId = freshGroup("GF");
+    const QString peer = fresh("flood");
+    recent()->updateItem(base, RecentManager::Person, "LAST", peer, "last", 0);
+    QTRY_VERIFY(!m_chat->isStoring());
+    QCoreApplication::processEvents(); // a turn of its own
+    StatementCount statements;
+    for (int i = 0; i < burst; ++i) {
+        const QString msgId = QStringLiteral("NEVER%1").arg(i);
+        feed(push(Command::ReadReceipt, {msgId, peer}, {{"ack", "A"}, {"ackparam", "P"}}));
+        feed(push(Command::WithdrawalNotice, {"x", peer, micro(base)}, {{"msgid", msgId}}));
+        feed(push(Command::WithdrawalNotice, {"x", peer, micro(base)}, {{"msgid", msgId}, {"groupid", groupId}}));
+    }
+    // This turn took its share of each; the rest waits for the next turns.
+    QCOMPARE(m_chat->waitingPushes(),
+             3 * burst - FieldBounds::ReceiptsPerTurn - FieldBounds::WithdrawalsPerTurn);
+    QTRY_COMPARE(m_chat->waitingPushes(), 0);
+    QTRY_VERIFY(!m_chat->isStoring());
+    // One lookup each, and nothing else changed.
+    QVERIFY2(statements.count("SELECT") <= 3 * burst, qPrintable(QString::number(statements.count("SELECT"))));
+    QCOMPARE(statements.count("UPDATE"), 0);
+    QCOMPARE(node(RecentManager::Person, peer)->lastText, QStringLiteral("last"));
+    QVERIFY(!NoticeOpenMsgDialog::m_dialog || !NoticeOpenMsgDialog::m_dialog->isVisible());
+    // Every receipt is still acknowledged; withdrawals never are.
+    QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), burst);
 }
 
 // --- custom emoticons ----------------------------------------------------------------

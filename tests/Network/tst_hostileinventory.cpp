@@ -6,6 +6,8 @@
 // line stays one line, and the arrival costs a bounded number of database
 // statements and layout passes. A row this test cannot send yet is named in
 // its list of gaps; a new row that is in neither fails.
+#include "Chat/Bulk/bulkchatwidget.h"
+#include "Chat/Bulk/recvbulkmessdialog.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/basechatwidget.h"
 #include "Chat/boardchatwidget.h"
@@ -220,6 +222,8 @@ private:
     // as the file server serves it: not fetched, the line says why.
     Seen largeVoiceClip();
     BaseChatWidget *openConversation(bool inGroup);
+    // A bulk message's text sent by the peer, its page open.
+    Seen bulkText(const QString &hostile);
 
     TestServer m_server;
     RawClient m_anna;
@@ -313,6 +317,10 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
          [](T &t, const QString &) { return t.messagePictures(false); }},
         {rowKey(Command::GroupFetch, "body pictures' pixels decoded"),
          [](T &t, const QString &) { return t.messagePictures(true); }},
+        {rowKey(Command::MessageFetch, "bulk body text"), [](T &t, const QString &h) { return t.bulkText(h); }},
+        {rowKey(Command::MessageFetch, "bulk body text, a large frame"),
+         [](T &t, const QString &h) { return t.bulkText(h); }},
+        {rowKey(Command::MessageFetch, "bulk body, stored"), [](T &t, const QString &h) { return t.bulkText(h); }},
         {QStringLiteral("file server download answer: voice clip's size"),
          [](T &t, const QString &) { return t.largeVoiceClip(); }},
     };
@@ -384,13 +392,10 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::MessageFetch, "bulk body's files and pictures, stored"),
         row(Command::MessageFetch, "bulk body's files listed"),
         row(Command::MessageFetch, "bulk body's file names"),
-        row(Command::MessageFetch, "bulk body text"),
-        row(Command::MessageFetch, "bulk body text, a large frame"),
-        row(Command::MessageFetch, "bulk body, stored"),
         row(Command::ReadReceipt, "receipts per turn"),
         row(Command::ReadReceipt, "toasts per turn"),
         row(Command::WithdrawalNotice, "withdrawals per turn"),
-        row(Command::BulkReaders, "readers"), // (mended in a parallel change)
+        row(Command::BulkReaders, "readers"), // the test server answers with its own readers
         row(Command::FavouriteList, "favourites"),
         row(Command::FavouriteList, "favourite id"),
         row(Command::FavouriteList, "sender name"),
@@ -1278,6 +1283,52 @@ Seen TestHostileInventory::largeVoiceClip()
         }
     }
     return {};
+}
+
+Seen TestHostileInventory::bulkText(const QString &hostile)
+{
+    const QString msgId = newId();
+    const QByteArray body = "<VMF><Text>" + hostile.toHtmlEscaped().toUtf8() + "</Text></VMF>";
+    Packet send(Command::BulkSend);
+    send.setParameters({Me});
+    send.addProperty(QStringLiteral("msgid"), msgId);
+    send.addProperty(QStringLiteral("subject"), QStringLiteral("hello"));
+    send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+    send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Bulk));
+    send.addProperty(QStringLiteral("content-length"), QString::number(body.size()));
+    send.setBody(body);
+    countFromHere();
+    m_anna.send(send);
+    const auto stored = [&] { return queryValue("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}); };
+    if (!QTest::qWaitFor([&] { return !stored().toString().isEmpty(); }, scaledMsecs(30000))) {
+        QTest::qFail("the bulk message was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    QApplication::setActiveWindow(recentTab()->window());
+    recentTab()->CreateChat(BaseNode::Bulk, msgId);
+    BulkChatWidget *page = recentTab()->getBulkDialog(msgId);
+    if (!page || !page->messageView()) {
+        QTest::qFail("no bulk page", __FILE__, __LINE__);
+        return {};
+    }
+    // From the text's start to the end of its run of 'w'.
+    const auto shown = [&] {
+        const QString text = page->messageView()->messageBrowser()->toPlainText();
+        const int start = text.lastIndexOf(QLatin1String("<b>"));
+        const int end = text.lastIndexOf(QLatin1String("ww"));
+        return start < 0 || end < start ? QString() : text.mid(start, end - start + 2);
+    };
+    if (!QTest::qWaitFor([&] { return !shown().isEmpty(); }, scaledMsecs(20000))) {
+        QTest::qFail("the bulk message is not shown", __FILE__, __LINE__);
+        return {};
+    }
+    QString text;
+    QXmlStreamReader reader(stored().toString());
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::Characters)
+            text += reader.text();
+    }
+    return {text, shown()};
 }
 
 VEL_APP_TEST_MAIN(TestHostileInventory)

@@ -40,6 +40,7 @@
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/decodework.h"
+#include "support/hostilemedia.h"
 #include "support/hugepicture.h"
 #include "support/messageburst.h"
 #include "support/packetfields.h"
@@ -1208,31 +1209,13 @@ Seen TestHostileInventory::messagePictures(bool inGroup)
         return {};
     // A third of the budget and a little more each: two fit, the rest wait.
     const qint64 side = qCeil(std::sqrt(double(FieldBounds::MessagePicturePixels) / 3 + 1));
-    const QByteArray png = hugePng(QSize(int(side), int(side)));
-    QString body = QStringLiteral("<VMF>");
-    for (int i = 0; i < 4; ++i) {
-        const QString name = QStringLiteral("p%1.png").arg(i);
-        const QString fileId = m_server.files().addFile(name, png);
-        body += QStringLiteral("<File name=\"%1\" size=\"%2\" fshost=\"FileServer_Default\" type=\"2\">%1;%3</File>")
-                    .arg(name)
-                    .arg(png.size())
-                    .arg(fileId);
-    }
-    body += QStringLiteral("</VMF>");
+    const QString body = pictureMessageBody(m_server.files(), 4, hugePng(QSize(int(side), int(side))));
     const QString msgId = newId();
     countFromHere();
     m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("hello"), body.toUtf8())
                         : rawMessage(Me, msgId, QStringLiteral("hello"), body.toUtf8()));
     StyleTextBrowser *view = page->view();
-    const auto held = [view] {
-        int count = 0;
-        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
-            for (auto f = block.begin(); !f.atEnd(); ++f)
-                if (f.fragment().charFormat().isImageFormat()
-                    && view->isHeldPicture(f.fragment().charFormat().toImageFormat().name()))
-                    ++count;
-        return count;
-    };
+    const auto held = [view] { return heldPictures(*view); };
     if (!QTest::qWaitFor([&] { return held() == 2 && m_decodes->decodes() >= 2 && view->pendingPictures() == 0; },
                          scaledMsecs(30000))) {
         QTest::qFail(qPrintable(QStringLiteral("held %1, decoded %2").arg(held()).arg(m_decodes->decodes())),
@@ -1269,11 +1252,7 @@ Seen TestHostileInventory::largeVoiceClip()
         knobs.announcedSize = clip.served;
         m_server.files().setKnobs(knobs);
         const int lines = page->view()->toPlainText().count(clip.line);
-        const QString body = QStringLiteral("<VMF><File name=\"big.wav\" size=\"%1\" fshost=\"FileServer_Default\" "
-                                            "type=\"3\">big.wav;%2</File></VMF>")
-                                 .arg(clip.announced)
-                                 .arg(fileId);
-        m_anna.send(rawMessage(Me, newId(), QStringLiteral("hello"), body.toUtf8()));
+        m_anna.send(rawMessage(Me, newId(), QStringLiteral("hello"), voiceMessageBody(clip.announced, fileId)));
         const bool shown = QTest::qWaitFor([&] { return page->view()->toPlainText().count(clip.line) > lines; },
                                            scaledMsecs(20000));
         m_server.files().setKnobs(before);
@@ -1289,22 +1268,13 @@ Seen TestHostileInventory::bulkText(const QString &hostile)
 {
     const QString msgId = newId();
     const QByteArray body = "<VMF><Text>" + hostile.toHtmlEscaped().toUtf8() + "</Text></VMF>";
-    Packet send(Command::BulkSend);
-    send.setParameters({Me});
-    send.addProperty(QStringLiteral("msgid"), msgId);
-    send.addProperty(QStringLiteral("subject"), QStringLiteral("hello"));
-    send.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
-    send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Bulk));
-    send.addProperty(QStringLiteral("content-length"), QString::number(body.size()));
-    send.setBody(body);
     countFromHere();
-    m_anna.send(send);
+    m_anna.send(bulkMessage(Me, msgId, body));
     const auto stored = [&] { return queryValue("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}); };
     if (!QTest::qWaitFor([&] { return !stored().toString().isEmpty(); }, scaledMsecs(30000))) {
         QTest::qFail("the bulk message was not stored", __FILE__, __LINE__);
         return {};
     }
-    QApplication::setActiveWindow(recentTab()->window());
     recentTab()->CreateChat(BaseNode::Bulk, msgId);
     BulkChatWidget *page = recentTab()->getBulkDialog(msgId);
     if (!page || !page->messageView()) {
@@ -1322,13 +1292,7 @@ Seen TestHostileInventory::bulkText(const QString &hostile)
         QTest::qFail("the bulk message is not shown", __FILE__, __LINE__);
         return {};
     }
-    QString text;
-    QXmlStreamReader reader(stored().toString());
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::Characters)
-            text += reader.text();
-    }
-    return {text, shown()};
+    return {bodyCharacters(stored().toString()), shown()};
 }
 
 VEL_APP_TEST_MAIN(TestHostileInventory)

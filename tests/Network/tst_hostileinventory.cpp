@@ -6,6 +6,8 @@
 // line stays one line, and the arrival costs a bounded number of database
 // statements and layout passes. A row this test cannot send yet is named in
 // its list of gaps; a new row that is in neither fails.
+#include "Chat/Bulk/bulkchatwidget.h"
+#include "Chat/Bulk/recvbulkmessdialog.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/basechatwidget.h"
 #include "Chat/boardchatwidget.h"
@@ -37,17 +39,23 @@
 #include "support/ownreceipt.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
+#include "support/decodework.h"
+#include "support/hostilemedia.h"
+#include "support/hugepicture.h"
 #include "support/messageburst.h"
 #include "support/packetfields.h"
 #include "support/queryvalue.h"
 #include "support/statementcount.h"
 #include "support/testtime.h"
 #include "support/quietdatabase.h"
+#include "fileserver.h"
 #include "testserver.h"
 
 #include <QLabel>
 #include <QListView>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QtMath>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -146,6 +154,7 @@ private:
     {
         m_statements = std::make_unique<StatementCount>();
         m_layouts = std::make_unique<LayoutCount>();
+        m_decodes = std::make_unique<DecodeWork>();
     }
 
     // The field as a one-to-one message's subject, shown in the conversation list.
@@ -206,6 +215,16 @@ private:
     // A friend request pushed with the field as the asker's name or the
     // reason, the inbox opened by a click in the list.
     Seen friendRequest(bool name, const QString &hostile);
+    // A message of four pictures, each past a third of the message's pixel
+    // budget, fetched from the file server: past the budget placeholders
+    // stand and nothing is decoded on the GUI thread.
+    Seen messagePictures(bool inGroup);
+    // A voice clip past a recording's size, as the message announces it and
+    // as the file server serves it: not fetched, the line says why.
+    Seen largeVoiceClip();
+    BaseChatWidget *openConversation(bool inGroup);
+    // A bulk message's text sent by the peer, its page open.
+    Seen bulkText(const QString &hostile);
 
     TestServer m_server;
     RawClient m_anna;
@@ -214,6 +233,7 @@ private:
     BoardItem *m_card = nullptr;
     std::unique_ptr<StatementCount> m_statements;
     std::unique_ptr<LayoutCount> m_layouts;
+    std::unique_ptr<DecodeWork> m_decodes;
 };
 
 const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipes()
@@ -294,6 +314,16 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::SharedFile, "uploader name"), [](T &t, const QString &h) { return t.sharedFileUploader(h); }},
         {rowKey(Command::Verification, "name"), [](T &t, const QString &h) { return t.friendRequest(true, h); }},
         {rowKey(Command::Verification, "reason"), [](T &t, const QString &h) { return t.friendRequest(false, h); }},
+        {rowKey(Command::MessageFetch, "body pictures' pixels decoded"),
+         [](T &t, const QString &) { return t.messagePictures(false); }},
+        {rowKey(Command::GroupFetch, "body pictures' pixels decoded"),
+         [](T &t, const QString &) { return t.messagePictures(true); }},
+        {rowKey(Command::MessageFetch, "bulk body text"), [](T &t, const QString &h) { return t.bulkText(h); }},
+        {rowKey(Command::MessageFetch, "bulk body text, a large frame"),
+         [](T &t, const QString &h) { return t.bulkText(h); }},
+        {rowKey(Command::MessageFetch, "bulk body, stored"), [](T &t, const QString &h) { return t.bulkText(h); }},
+        {QStringLiteral("file server download answer: voice clip's size"),
+         [](T &t, const QString &) { return t.largeVoiceClip(); }},
     };
     return table;
 }
@@ -363,18 +393,28 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::MessageFetch, "bulk body's files and pictures, stored"),
         row(Command::MessageFetch, "bulk body's files listed"),
         row(Command::MessageFetch, "bulk body's file names"),
-        row(Command::MessageFetch, "bulk body text"),
-        row(Command::MessageFetch, "bulk body text, a large frame"),
-        row(Command::MessageFetch, "bulk body, stored"),
         row(Command::ReadReceipt, "receipts per turn"),
         row(Command::ReadReceipt, "toasts per turn"),
         row(Command::WithdrawalNotice, "withdrawals per turn"),
-        row(Command::BulkReaders, "readers"), // (mended in a parallel change)
+        row(Command::BulkReaders, "readers"), // the test server answers with its own readers
         row(Command::FavouriteList, "favourites"),
         row(Command::FavouriteList, "favourite id"),
         row(Command::FavouriteList, "sender name"),
         row(Command::FavouriteList, "body"),
         reply("file server download answer", "file name"),
+        // Avatars, group pictures and icons come from the web server, which
+        // serves no picture a peer chose; emoticons come with the login.
+        reply("application icon", "bytes"),
+        reply("application icon", "pixels"),
+        reply("group picture", "bytes"),
+        reply("group picture", "pixels"),
+        reply("person picture", "bytes"),
+        reply("person picture", "pixels"),
+        reply("picture download", "bytes"),
+        reply("notice icon", "bytes"),
+        reply("link card icon", "bytes and pixels"),
+        reply("message view link card icon", "bytes and pixels"),
+        reply("file server download answer", "custom emoticon's size"),
         reply("shared files listing", "files"),
         reply("shared files listing", "error message"),
         reply("shared files listing", "file name"),
@@ -412,7 +452,12 @@ void TestHostileInventory::everyRowHasARecipeOrIsAKnownGap()
 {
     QSet<QString> rows;
     for (const FieldInventory::Field &field : FieldInventory::fields()) {
-        if (field.kind == Kind::Line || field.kind == Kind::Text || field.kind == Kind::List)
+        // Texts and lists, pictures by what they decode to, and the files a
+        // peer puts on the file server by their size.
+        const bool peerFile = field.kind == Kind::Bytes && field.reply
+                              && QLatin1String(field.reply) == QLatin1String("file server download answer");
+        if (field.kind == Kind::Line || field.kind == Kind::Text || field.kind == Kind::List
+            || field.kind == Kind::Picture || peerFile)
             rows.insert(rowKey(field));
     }
     QSet<QString> sendable;
@@ -453,7 +498,9 @@ void TestHostileInventory::hostileField()
     QFETCH(int, kind);
     QFETCH(int, bound);
     settle();
-    const QString hostile = QStringLiteral("<b>\u202Eevil</b>\nx") + QString(bound * 4, QLatin1Char('w'));
+    const bool text = Kind(kind) == Kind::Line || Kind(kind) == Kind::Text || Kind(kind) == Kind::List;
+    const QString hostile = text ? QStringLiteral("<b>\u202Eevil</b>\nx") + QString(bound * 4, QLatin1Char('w'))
+                                 : QString();
 
     const Seen seen = recipes().value(key)(*this, hostile);
     if (QTest::currentTestFailed())
@@ -461,9 +508,14 @@ void TestHostileInventory::hostileField()
     QVERIFY2(m_statements && m_layouts, "the recipe counted nothing");
     const int statements = m_statements->count();
     const int layouts = m_layouts->count();
+    const qint64 guiDecodes = m_decodes->guiDecodes();
     m_statements.reset();
     m_layouts.reset();
+    m_decodes.reset();
 
+    // A picture or a clip: what it became the recipe tells; none decoded
+    // where it holds up the user.
+    QCOMPARE(guiDecodes, 0);
     QVERIFY2(seen.stored.size() <= bound + seen.beside, qPrintable(QString::number(seen.stored.size())));
     QVERIFY2(seen.shown.size() <= bound + seen.beside, qPrintable(QString::number(seen.shown.size())));
     if (Kind(kind) == Kind::Line) {
@@ -1136,6 +1188,111 @@ Seen TestHostileInventory::friendRequest(bool name, const QString &hostile)
     if (!name)
         return {stored, visible(box->messageLabel()), int(VerifyBox::tr("Attached message: ").size())};
     return {stored, visible(box->mainLabel()), int(VerifyBox::tr(" want to add you as a friend").size())};
+}
+
+BaseChatWidget *TestHostileInventory::openConversation(bool inGroup)
+{
+    if (inGroup && !group())
+        return nullptr;
+    recentTab()->CreateChat(inGroup ? BaseNode::Group : BaseNode::Person, inGroup ? m_groupId : Anna);
+    BaseChatWidget *page = inGroup ? static_cast<BaseChatWidget *>(recentTab()->getGroupDialog(m_groupId))
+                                   : recentTab()->getPersonDialog(Anna);
+    if (!page)
+        QTest::qFail("no conversation page", __FILE__, __LINE__);
+    return page;
+}
+
+Seen TestHostileInventory::messagePictures(bool inGroup)
+{
+    BaseChatWidget *page = openConversation(inGroup);
+    if (!page)
+        return {};
+    // A third of the budget and a little more each: two fit, the rest wait.
+    const qint64 side = qCeil(std::sqrt(double(FieldBounds::MessagePicturePixels) / 3 + 1));
+    const QString body = pictureMessageBody(m_server.files(), 4, hugePng(QSize(int(side), int(side))));
+    const QString msgId = newId();
+    countFromHere();
+    m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("hello"), body.toUtf8())
+                        : rawMessage(Me, msgId, QStringLiteral("hello"), body.toUtf8()));
+    StyleTextBrowser *view = page->view();
+    const auto held = [view] { return heldPictures(*view); };
+    if (!QTest::qWaitFor([&] { return held() == 2 && m_decodes->decodes() >= 2 && view->pendingPictures() == 0; },
+                         scaledMsecs(30000))) {
+        QTest::qFail(qPrintable(QStringLiteral("held %1, decoded %2").arg(held()).arg(m_decodes->decodes())),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    if (m_decodes->decodes() != 2)
+        QTest::qFail(qPrintable(QStringLiteral("decoded %1").arg(m_decodes->decodes())), __FILE__, __LINE__);
+    return {};
+}
+
+Seen TestHostileInventory::largeVoiceClip()
+{
+    BaseChatWidget *page = openConversation(false);
+    if (!page)
+        return {};
+    const qint64 most = FieldBounds::VoiceClipBytes;
+    const QString fileId = m_server.files().addFile(QStringLiteral("big.wav"), QByteArray(9, 'v'));
+    const FileServer::Knobs before = m_server.files().knobs();
+    countFromHere();
+    // As the message announces it, then as the file server serves it.
+    const struct
+    {
+        qint64 announced;
+        QString served;
+        QString line;
+    } cases[] = {
+        {most + 1, QString(), StyleTextBrowser::tr("Voice message not downloaded: %1 is larger than a voice message can be")
+                                  .arg(QStringLiteral("big.wav"))},
+        {9, QString::number(most + 1), StyleTextBrowser::tr("Voice failed download %1").arg(QString())},
+    };
+    for (const auto &clip : cases) {
+        FileServer::Knobs knobs = before;
+        knobs.announcedSize = clip.served;
+        m_server.files().setKnobs(knobs);
+        const int lines = page->view()->toPlainText().count(clip.line);
+        m_anna.send(rawMessage(Me, newId(), QStringLiteral("hello"), voiceMessageBody(clip.announced, fileId)));
+        const bool shown = QTest::qWaitFor([&] { return page->view()->toPlainText().count(clip.line) > lines; },
+                                           scaledMsecs(20000));
+        m_server.files().setKnobs(before);
+        if (!shown) {
+            QTest::qFail(qPrintable(clip.line), __FILE__, __LINE__);
+            return {};
+        }
+    }
+    return {};
+}
+
+Seen TestHostileInventory::bulkText(const QString &hostile)
+{
+    const QString msgId = newId();
+    const QByteArray body = "<VMF><Text>" + hostile.toHtmlEscaped().toUtf8() + "</Text></VMF>";
+    countFromHere();
+    m_anna.send(bulkMessage(Me, msgId, body));
+    const auto stored = [&] { return queryValue("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}); };
+    if (!QTest::qWaitFor([&] { return !stored().toString().isEmpty(); }, scaledMsecs(30000))) {
+        QTest::qFail("the bulk message was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    recentTab()->CreateChat(BaseNode::Bulk, msgId);
+    BulkChatWidget *page = recentTab()->getBulkDialog(msgId);
+    if (!page || !page->messageView()) {
+        QTest::qFail("no bulk page", __FILE__, __LINE__);
+        return {};
+    }
+    // From the text's start to the end of its run of 'w'.
+    const auto shown = [&] {
+        const QString text = page->messageView()->messageBrowser()->toPlainText();
+        const int start = text.lastIndexOf(QLatin1String("<b>"));
+        const int end = text.lastIndexOf(QLatin1String("ww"));
+        return start < 0 || end < start ? QString() : text.mid(start, end - start + 2);
+    };
+    if (!QTest::qWaitFor([&] { return !shown().isEmpty(); }, scaledMsecs(20000))) {
+        QTest::qFail("the bulk message is not shown", __FILE__, __LINE__);
+        return {};
+    }
+    return {bodyCharacters(stored().toString()), shown()};
 }
 
 VEL_APP_TEST_MAIN(TestHostileInventory)

@@ -7,6 +7,8 @@
 #include "Data/recentmodel.h"
 #include "Group/Engine/groupmanager.h"
 #include "Network/command.h"
+#include "Platform/alertsound.h"
+#include "Platform/mediamodule.h"
 #include "rawclient.h"
 #include "support/appsession.h"
 #include "support/apptestmain.h"
@@ -14,6 +16,7 @@
 #include "support/messageburst.h"
 #include "support/recenttab.h"
 #include "support/screenshots.h"
+#include "support/testtime.h"
 
 #include <QAbstractButton>
 #include <QListView>
@@ -39,6 +42,7 @@ struct Census
     // The icons buttons draw: a page built again shares the pictures, and
     // their cached sizes, of the page before.
     QSet<qint64> icons;
+    QHash<QByteArray, int> classes; // objects by class, to tell what grew
 
     static Census take()
     {
@@ -53,6 +57,7 @@ struct Census
             all.prepend(root);
             for (QObject *object : qAsConst(all)) {
                 ++census.objects;
+                ++census.classes[object->metaObject()->className()];
                 census.pages += qobject_cast<BaseChatWidget *>(object) != nullptr;
                 if (auto *button = qobject_cast<QAbstractButton *>(object)) {
                     if (!button->icon().isNull())
@@ -69,6 +74,17 @@ struct Census
         return census;
     }
 };
+
+// The classes that have more objects in after than in before.
+QString grown(const Census &before, const Census &after)
+{
+    QStringList more;
+    for (auto it = after.classes.cbegin(); it != after.classes.cend(); ++it) {
+        if (it.value() > before.classes.value(it.key()))
+            more << QStringLiteral("%1 +%2").arg(QLatin1String(it.key())).arg(it.value() - before.classes.value(it.key()));
+    }
+    return more.join(QLatin1String(", "));
+}
 
 QString describe(const Census &c)
 {
@@ -169,6 +185,9 @@ void TestPageMemory::reopeningKeepsNoMore()
     // Beside the page on screen, one the sweep took and a click built again.
     constexpr int Rebuilt = 5;
     QVERIFY(open(Rebuilt));
+    // The first alert asks once whether sound can be heard and then watches
+    // the device folders: done before the count, not counted as growth.
+    QTRY_VERIFY_WITH_TIMEOUT(!MediaModule::alertSound().isPending(), scaledMsecs(20000));
     const Census warm = Census::take();
 
     for (int opened = 0; opened < Opens; opened += Conversations)
@@ -186,7 +205,8 @@ void TestPageMemory::reopeningKeepsNoMore()
     // A queued turn of a page just opened (a decode, a deferred delete) may
     // still hold an object of its own: what stays past it is what counts.
     QTRY_VERIFY2(Census::take().widgets <= warm.widgets, qPrintable(describe(warm) + " / " + describe(Census::take())));
-    QTRY_VERIFY2(Census::take().objects <= warm.objects, qPrintable(describe(warm) + " / " + describe(Census::take())));
+    QTRY_VERIFY2(Census::take().objects <= warm.objects,
+                 qPrintable(describe(warm) + " / " + describe(Census::take()) + "; grew: " + grown(warm, Census::take())));
     QCOMPARE(after.icons, warm.icons);
 }
 

@@ -207,7 +207,7 @@ void TestScreenReader::memberTableIsOneTabStop()
     plain.setRange(bar->minimum(), bar->maximum());
     plain.setPageStep(bar->pageStep());
     plain.setValue(bar->value());
-    plain.resize(bar->size());
+    plain.setFixedSize(bar->size());
     QCOMPARE(bar->grab().toImage().convertToFormat(QImage::Format_RGB32),
              plain.grab().toImage().convertToFormat(QImage::Format_RGB32));
     QVERIFY(table->grab().save(screenshotFolder() + QStringLiteral("/screenreader-member-table.png")));

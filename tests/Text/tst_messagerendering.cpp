@@ -559,8 +559,13 @@ private slots:
         const QString path = MessageFiles::cachePath(nullptr, QStringLiteral("MISSING"), QStringLiteral("x.png"));
         QVERIFY(m_view->getMovieByUrl(path));
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path), scaledMsecs(20000));
-        const QImage shown = m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
-        QCOMPARE(shown.size(), QImage(QStringLiteral(":/images/Tool/delete.png")).size());
+        // The fallback is decoded on the worker too, so it may land a turn
+        // after the loading animation has gone.
+        const auto shown = [&] {
+            return m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>().size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QImage(QStringLiteral(":/images/Tool/delete.png")).size(),
+                                  scaledMsecs(20000));
         QVERIFY(!QFileInfo::exists(path));
     }
 

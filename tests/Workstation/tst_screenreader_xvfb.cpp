@@ -202,14 +202,16 @@ void TestScreenReader::memberTableIsOneTabStop()
     QVERIFY(table->verticalScrollBar()->value() > 0);
     // Its scroll bar looks like every other list's, not flattened by the
     // pane's grey.
+    // Grabbing the bar first settles a geometry its table may still have
+    // pending, so the reference takes the size the bar is drawn at.
     QScrollBar *bar = table->verticalScrollBar();
+    const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QScrollBar plain(Qt::Vertical);
     plain.setRange(bar->minimum(), bar->maximum());
     plain.setPageStep(bar->pageStep());
     plain.setValue(bar->value());
     plain.setFixedSize(bar->size());
-    QCOMPARE(bar->grab().toImage().convertToFormat(QImage::Format_RGB32),
-             plain.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(drawn, plain.grab().toImage().convertToFormat(QImage::Format_RGB32));
     QVERIFY(table->grab().save(screenshotFolder() + QStringLiteral("/screenreader-member-table.png")));
 
     const struct

@@ -19,7 +19,11 @@ constexpr int IgnoredOperation = 3;
 
 ReadStateHandler::ReadStateHandler(ChatManager *chat)
     : m_chat(chat)
+    // The lookups of a turn share one transaction, not a lock of the file each.
+    , m_waiting(chat, FieldBounds::ReceiptsPerTurn, [this](const Receipt &receipt) { take(receipt); },
+                [chat] { chat->directory().batchWrites(); })
 {
+    m_waiting.setTurnHook([this] { showHeldToast(); });
 }
 
 void ReadStateHandler::acknowledge(Packet *push)
@@ -37,16 +41,7 @@ void ReadStateHandler::handleReceipt(Packet *receipt)
     read.opened = PacketText::microTime(PacketText::property(receipt, "opendate"));
     read.ack = PacketText::property(receipt, "ack");
     read.ackParam = PacketText::property(receipt, "ackparam");
-    scheduleTurn();
-    // In their order: once some wait, the next waits behind them.
-    if (!m_waiting.isEmpty() || m_takenThisTurn >= FieldBounds::ReceiptsPerTurn) {
-        m_waiting.append(read);
-        return;
-    }
-    ++m_takenThisTurn;
-    // The lookups of a turn share one transaction, not a lock of the file each.
-    m_chat->directory().batchWrites();
-    take(read);
+    m_waiting.add(read);
 }
 
 void ReadStateHandler::take(const Receipt &receipt)
@@ -84,6 +79,7 @@ void ReadStateHandler::toast(const Toast &toast)
 {
     if (m_toastsThisTurn >= FieldBounds::ReadToastsPerTurn) {
         m_heldToast = toast;
+        m_waiting.scheduleTurn();
         return;
     }
     ++m_toastsThisTurn;
@@ -92,32 +88,14 @@ void ReadStateHandler::toast(const Toast &toast)
                          toast.opened);
 }
 
-void ReadStateHandler::scheduleTurn()
+void ReadStateHandler::showHeldToast()
 {
-    if (m_turnQueued)
-        return;
-    m_turnQueued = true;
-    QMetaObject::invokeMethod(m_chat, [this] { nextTurn(); }, Qt::QueuedConnection);
-}
-
-void ReadStateHandler::nextTurn()
-{
-    m_turnQueued = false;
-    m_takenThisTurn = 0;
     m_toastsThisTurn = 0;
     if (m_heldToast) {
         const Toast held = *m_heldToast;
         m_heldToast.reset();
         toast(held);
     }
-    if (!m_waiting.isEmpty())
-        m_chat->directory().batchWrites();
-    while (!m_waiting.isEmpty() && m_takenThisTurn < FieldBounds::ReceiptsPerTurn) {
-        ++m_takenThisTurn;
-        take(m_waiting.takeFirst());
-    }
-    if (!m_waiting.isEmpty() || m_heldToast)
-        scheduleTurn();
 }
 
 void ReadStateHandler::handlePersonReadElsewhere(Packet *notice)

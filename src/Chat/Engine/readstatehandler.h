@@ -2,9 +2,9 @@
 #define READSTATEHANDLER_H
 
 #include "Data/basenode.h"
+#include "pacedqueue.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
 
 #include <optional>
@@ -31,7 +31,7 @@ public:
     void handleBulkReaders(Packet *reply);
 
     // Receipts read from their packets and not yet taken.
-    int waitingReceipts() const { return m_waiting.size(); }
+    int waitingReceipts() const { return m_waiting.waiting(); }
 
 private:
     struct Receipt
@@ -54,15 +54,12 @@ private:
     void acknowledge(Packet *push);
     void take(const Receipt &receipt);
     void toast(const Toast &toast);
-    void scheduleTurn();
-    void nextTurn();
+    void showHeldToast();
 
     ChatManager *m_chat;
-    QList<Receipt> m_waiting;
+    PacedQueue<Receipt> m_waiting;
     std::optional<Toast> m_heldToast;
-    int m_takenThisTurn = 0;
     int m_toastsThisTurn = 0;
-    bool m_turnQueued = false;
 };
 
 #endif // READSTATEHANDLER_H

@@ -10,6 +10,9 @@
 
 WithdrawalHandler::WithdrawalHandler(ChatManager *chat)
     : m_chat(chat)
+    // The lookups of a turn share one transaction, not a lock of the file each.
+    , m_waiting(chat, FieldBounds::WithdrawalsPerTurn, [this](const Withdrawal &withdrawal) { take(withdrawal); },
+                [chat] { chat->directory().batchWrites(); })
 {
 }
 
@@ -21,38 +24,7 @@ void WithdrawalHandler::handle(Packet *push)
     withdrawal.groupId = PacketText::property(push, "groupid").toUpper();
     if ((withdrawal.withdrawerId.isEmpty() && withdrawal.groupId.isEmpty()) || withdrawal.msgId.isEmpty())
         return;
-    scheduleTurn();
-    // In their order: once some wait, the next waits behind them.
-    if (!m_waiting.isEmpty() || m_takenThisTurn >= FieldBounds::WithdrawalsPerTurn) {
-        m_waiting.enqueue(withdrawal);
-        return;
-    }
-    ++m_takenThisTurn;
-    // The lookups of a turn share one transaction, not a lock of the file each.
-    m_chat->directory().batchWrites();
-    take(withdrawal);
-}
-
-void WithdrawalHandler::scheduleTurn()
-{
-    if (m_turnQueued)
-        return;
-    m_turnQueued = true;
-    QMetaObject::invokeMethod(m_chat, [this] { nextTurn(); }, Qt::QueuedConnection);
-}
-
-void WithdrawalHandler::nextTurn()
-{
-    m_turnQueued = false;
-    m_takenThisTurn = 0;
-    if (!m_waiting.isEmpty())
-        m_chat->directory().batchWrites();
-    while (!m_waiting.isEmpty() && m_takenThisTurn < FieldBounds::WithdrawalsPerTurn) {
-        ++m_takenThisTurn;
-        take(m_waiting.dequeue());
-    }
-    if (!m_waiting.isEmpty())
-        scheduleTurn();
+    m_waiting.add(withdrawal);
 }
 
 void WithdrawalHandler::take(const Withdrawal &withdrawal)

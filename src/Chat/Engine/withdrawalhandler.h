@@ -1,7 +1,8 @@
 #ifndef WITHDRAWALHANDLER_H
 #define WITHDRAWALHANDLER_H
 
-#include <QQueue>
+#include "pacedqueue.h"
+
 #include <QString>
 
 class ChatManager;
@@ -20,7 +21,7 @@ public:
     void handle(Packet *notice);
 
     // Notices read from their packets and not yet taken.
-    int waitingWithdrawals() const { return m_waiting.size(); }
+    int waitingWithdrawals() const { return m_waiting.waiting(); }
 
 private:
     struct Withdrawal
@@ -31,13 +32,9 @@ private:
     };
 
     void take(const Withdrawal &withdrawal);
-    void scheduleTurn();
-    void nextTurn();
 
     ChatManager *m_chat;
-    QQueue<Withdrawal> m_waiting;
-    int m_takenThisTurn = 0;
-    bool m_turnQueued = false;
+    PacedQueue<Withdrawal> m_waiting;
 };
 
 #endif // WITHDRAWALHANDLER_H

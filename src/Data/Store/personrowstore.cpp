@@ -264,14 +264,11 @@ void PersonRowStore::writeProfiles(const QVector<ListedProfile> &profiles) const
 
 bool PersonRowStore::sign(const QString &id, const QString &name, const QString &ssid) const
 {
-    bool known = false;
-    if (!UserDatabase::runStatement(&m_database, QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?"),
-                                    {id}, [&known](QSqlQuery &query) { known = query.next(); }))
-        return false;
-    return known
-        || UserDatabase::runStatement(
-               &m_database, QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) VALUES (?, ?, ?)"),
-               {id, name, ssid});
+    // One statement: every message from a sender new to this run signs him.
+    return UserDatabase::runStatement(
+        &m_database,
+        QStringLiteral("INSERT INTO vel_User (User_ID, Name, SSID) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"),
+        {id, name, ssid});
 }
 
 QStringList PersonRowStore::search(const QString &pattern, int limit) const

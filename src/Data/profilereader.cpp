@@ -403,9 +403,8 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry, QVector<PersonRow
     const QString description = FieldBounds::cut(entry.description, FieldBounds::ProfileDetail);
 
     // Only a record something made already is told; one made later reads
-    // the row, so a company's list makes no record nobody looks at. A
-    // picture is fetched for the cache through a record, as before.
-    PersonData *record = values[5].isEmpty() ? m_manager->findPersonData(id) : m_manager->bareRecord(id);
+    // the row, so a company's list makes no record nobody looks at.
+    PersonData *record = m_manager->findPersonData(id);
 
     // Column name and value, in the table's order, of what the entry carries.
     QVector<QPair<const char *, QVariant>> columns;
@@ -445,6 +444,8 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry, QVector<PersonRow
     if (has(18))
         columns.append({"brandid", values[18]});
 
+    if (!record && !values[5].isEmpty())
+        m_manager->keepListedPicture(values[5]);
     if (record) {
         if (!keepName && name != record->name())
             record->setName(name);

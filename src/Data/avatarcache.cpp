@@ -4,8 +4,10 @@
 #include "Network/cdataencrypt.h"
 #include "Network/webpath.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -42,7 +44,13 @@ void AvatarCache::store(const QString &path, const QByteArray &bytes) const
 
 void AvatarCache::fetch(const QString &key, const QUrl &url)
 {
-    m_waiting.enqueue({key, url});
+    m_waiting.enqueue({key, url, QString()});
+    startWaiting();
+}
+
+void AvatarCache::keep(const QString &path, const QUrl &url)
+{
+    m_waiting.enqueue({QString(), url, path});
     startWaiting();
 }
 
@@ -51,10 +59,10 @@ void AvatarCache::startWaiting()
     // A user list asks for a whole company's pictures at once: a few run at
     // a time, so thousands of replies and their bytes are never held together.
     while (!m_waiting.isEmpty() && m_requests.size() < MaxRunning && m_arrived.size() < MaxArrived) {
-        const QPair<QString, QUrl> next = m_waiting.dequeue();
-        QNetworkReply *reply = m_network.get(QNetworkRequest(next.second));
+        const Wanted next = m_waiting.dequeue();
+        QNetworkReply *reply = m_network.get(QNetworkRequest(next.url));
         capDownload(reply);
-        m_requests.insert(reply, next.first);
+        m_requests.insert(reply, next);
         connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
     }
 }
@@ -77,8 +85,20 @@ void AvatarCache::deliver()
     QElapsedTimer clock;
     clock.start();
     while (!m_arrived.isEmpty() && clock.elapsed() < 10) {
-        const QPair<QString, QByteArray> picture = m_arrived.dequeue();
-        emit fetched(picture.first, picture.second);
+        const QPair<Wanted, QByteArray> picture = m_arrived.dequeue();
+        if (picture.first.keptPath.isEmpty()) {
+            emit fetched(picture.first.key, picture.second);
+            continue;
+        }
+        // Nobody shows it yet: the header says whether it is a picture worth
+        // keeping, and the decode waits for a row that shows it.
+        QBuffer buffer;
+        buffer.setData(picture.second);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (reader.canRead() && size.isValid() && qint64(size.width()) * size.height() <= FieldBounds::AvatarPixels)
+            store(picture.first.keptPath, picture.second);
     }
     if (!m_arrived.isEmpty())
         m_deliverTimer.start();

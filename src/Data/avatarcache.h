@@ -36,6 +36,10 @@ public:
     // Fetches the address; fetched() tells the key and the bytes, empty on
     // failure or when the picture was too large.
     void fetch(const QString &key, const QUrl &url);
+    // Fetches a picture only to store it under path for later: kept when
+    // its header shows a picture of at most FieldBounds::AvatarPixels,
+    // without decoding it, and nothing is told.
+    void keep(const QString &path, const QUrl &url);
 
     // The cache file of a picture path: one flat name per whole path, so no
     // server path can reach outside the folder or share another's file.
@@ -56,6 +60,14 @@ signals:
     void fetched(const QString &key, const QByteArray &bytes);
 
 private:
+    // A picture asked for: told under key, or only kept under keptPath.
+    struct Wanted
+    {
+        QString key;
+        QUrl url;
+        QString keptPath;
+    };
+
     void onFinished(QNetworkReply *reply);
     void startWaiting();
 
@@ -67,11 +79,11 @@ private:
     QString m_folder;
     // Pictures of a whole company arrive in bursts; handed on all at once,
     // their decoding would hold the event loop.
-    QQueue<QPair<QString, QByteArray>> m_arrived;
+    QQueue<QPair<Wanted, QByteArray>> m_arrived;
     QTimer m_deliverTimer;
     QNetworkAccessManager &m_network;
-    QMap<QNetworkReply *, QString> m_requests;
-    QQueue<QPair<QString, QUrl>> m_waiting;
+    QMap<QNetworkReply *, Wanted> m_requests;
+    QQueue<Wanted> m_waiting;
 };
 
 #endif // AVATARCACHE_H

@@ -183,6 +183,12 @@ QByteArray replaceForbidden(const QByteArray &xml, int *count)
     QByteArray out;
     int copied = 0;
     for (int i = 0; i < size;) {
+        // Printable ASCII other than a reference is always kept: a list of
+        // megabytes is mostly that.
+        while (i < size && uchar(data[i]) >= 0x20 && uchar(data[i]) < 0x80 && data[i] != '&')
+            ++i;
+        if (i >= size)
+            break;
         const uchar b = uchar(data[i]);
         int keep = 0;
         int drop = 0;

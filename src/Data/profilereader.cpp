@@ -18,6 +18,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -81,7 +82,11 @@ struct EntryAttributes
     quint32 present = 0;
 };
 
-void readEntryAttributes(const QXmlStreamAttributes &attributes, EntryAttributes *entry)
+using AttributeRefs = QStringRef[UserListEntry::AttributeCount + 1];
+
+// The entry's attributes by number, as the reader holds them until its next
+// token; which were given goes to present.
+void readEntryAttributes(const QXmlStreamAttributes &attributes, AttributeRefs &values, quint32 *present)
 {
     for (const QXmlStreamAttribute &attribute : attributes) {
         const QStringRef name = attribute.qualifiedName();
@@ -93,8 +98,8 @@ void readEntryAttributes(const QXmlStreamAttributes &attributes, EntryAttributes
         const int n = digits.toInt();
         if (n < 1 || n > UserListEntry::AttributeCount || digits.at(0) == QLatin1Char('0'))
             continue;
-        entry->values[n] = attribute.value().toString();
-        entry->present |= 1u << n;
+        values[n] = attribute.value();
+        *present |= 1u << n;
     }
 }
 
@@ -121,18 +126,53 @@ QDomElement documentElement(const QByteArray &body)
 
 void UserListEntry::setValues(const QString (&values)[AttributeCount + 1])
 {
-    QByteArray texts[AttributeCount + 1];
-    int size = 0;
+    QStringRef refs[AttributeCount + 1];
+    for (int n = 1; n <= AttributeCount; ++n)
+        refs[n] = QStringRef(&values[n]);
+    setValues(refs);
+}
+
+void UserListEntry::setValues(const QStringRef (&values)[AttributeCount + 1])
+{
+    // Encoded straight into the one text: a company's list makes no text
+    // per attribute on the way.
+    int most = 0;
+    for (int n = 1; n <= AttributeCount; ++n)
+        most += values[n].size() * 3;
+    m_texts.resize(most);
+    char *out = m_texts.data();
+    char *const start = out;
     for (int n = 1; n <= AttributeCount; ++n) {
-        texts[n] = values[n].toUtf8();
-        size += texts[n].size();
+        const QChar *c = values[n].unicode();
+        const QChar *const end = c + values[n].size();
+        for (; c < end; ++c) {
+            uint u = c->unicode();
+            if (u < 0x80) {
+                *out++ = char(u);
+                continue;
+            }
+            if (u < 0x800) {
+                *out++ = char(0xC0 | (u >> 6));
+                *out++ = char(0x80 | (u & 0x3F));
+                continue;
+            }
+            if (QChar::isHighSurrogate(u) && c + 1 < end && (c + 1)->isLowSurrogate()) {
+                u = QChar::surrogateToUcs4(ushort(u), (++c)->unicode());
+                *out++ = char(0xF0 | (u >> 18));
+                *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            } else {
+                // A lone half of a pair stands as the replacement character.
+                if (QChar::isSurrogate(u))
+                    u = QChar::ReplacementCharacter;
+                *out++ = char(0xE0 | (u >> 12));
+            }
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        }
+        m_ends[n] = quint32(out - start);
     }
-    m_texts.clear();
-    m_texts.reserve(size);
-    for (int n = 1; n <= AttributeCount; ++n) {
-        m_texts += texts[n];
-        m_ends[n] = quint32(m_texts.size());
-    }
+    m_texts.resize(int(out - start));
+    m_texts.squeeze();
 }
 
 ProfileReader::ProfileReader(DataManager *manager)
@@ -190,7 +230,17 @@ QString ProfileReader::birthdayText(const QString &microseconds)
     // The server keeps a birthday as midnight of its own zone, UTC+8, whatever
     // the reader's zone or language.
     const qint64 ms = microseconds.toLongLong() / 1000 + 8LL * 3600 * 1000;
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    const QDate date = time.date();
+    // Written by hand where the pattern would give the same: a company's
+    // list asks for this once a person.
+    if (date.year() >= 1000 && date.year() <= 9999) {
+        char text[24];
+        const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d 00:00:00", date.year(), date.month(),
+                                         date.day());
+        return QString::fromLatin1(text, length);
+    }
+    return time.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
 }
 
 QString ProfileReader::viewed(const QString &userId, int flag, const QString &value) const
@@ -260,8 +310,17 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
                 // Past what any company has, the rest of the list is left out.
                 inEntry = entries->size() < FieldBounds::People;
                 leftOut += !inEntry;
-                if (inEntry)
-                    readEntryAttributes(reader.attributes(), &attributes);
+                if (inEntry) {
+                    AttributeRefs refs;
+                    readEntryAttributes(reader.attributes(), refs, &attributes.present);
+                    if (replaced == 0) {
+                        // Nothing to clean: encoded while the reader still holds them.
+                        entry.setValues(refs);
+                    } else {
+                        for (int n = 1; n <= UserListEntry::AttributeCount; ++n)
+                            attributes.values[n] = refs[n].toString();
+                    }
+                }
                 firstChild = false;
             } else if (depth == 3 && inEntry && !firstChild) {
                 firstChild = true;
@@ -283,7 +342,8 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
                     if (hadReplaced && cleaned++ == 0)
                         firstCleaned = attributes.values[1];
                     entry.present = attributes.present;
-                    entry.setValues(attributes.values);
+                    if (replaced > 0)
+                        entry.setValues(attributes.values);
                     entries->append(std::move(entry));
                 }
             }
@@ -321,70 +381,97 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
     return true;
 }
 
-void ProfileReader::applyUserEntry(const UserListEntry &entry)
+void ProfileReader::applyUserEntry(const UserListEntry &entry, QVector<PersonRowStore::ListedProfile> *pending)
 {
     const QString id = entry.value(1);
     if (id.isEmpty())
         return;
+    // Every text of the entry read once, and cut before it is stored or shown.
     QString texts[UserListEntry::AttributeCount + 1];
-    for (int n = 2; n <= UserListEntry::AttributeCount; ++n)
-        texts[n] = entry.value(n);
+    for (int n = 2; n <= UserListEntry::AttributeCount; ++n) {
+        if (entry.has(n))
+            texts[n] = entry.value(n);
+    }
     // A picture path past its bound is taken as not given.
     const bool pictureFits = FieldBounds::picturePathFits(texts[5]);
     auto has = [&entry, pictureFits](int n) { return entry.has(n) && (n != 5 || pictureFits); };
-    // Every text of the entry, cut before it is stored or shown.
-    auto value = [&texts](int n) { return FieldBounds::cut(texts[n], FieldBounds::ProfileDetail); };
+    QString values[UserListEntry::AttributeCount + 1];
+    for (int n = 2; n <= UserListEntry::AttributeCount; ++n) {
+        if (has(n))
+            values[n] = FieldBounds::cut(texts[n], FieldBounds::ProfileDetail);
+    }
+    const QString description = FieldBounds::cut(entry.description, FieldBounds::ProfileDetail);
 
-    PersonData *record = m_manager->bareRecord(id);
+    // Only a record something made already is told; one made later reads
+    // the row, so a company's list makes no record nobody looks at.
+    PersonData *record = m_manager->findPersonData(id);
 
     // Column name and value, in the table's order, of what the entry carries.
     QVector<QPair<const char *, QVariant>> columns;
-    const QString name = BoundedName::name(value(2));
-    const bool keepName = name.isEmpty() && !record->name().isEmpty();
+    columns.reserve(UserListEntry::AttributeCount);
+    const QString name = BoundedName::name(values[2]);
+    // Without a record, a row's stored name survives an empty one too.
+    const bool keepName = name.isEmpty() && (!record || !record->name().isEmpty());
     if (has(2) && !keepName)
         columns.append({"Name", name});
     if (has(11))
-        columns.append({"Position", value(11)});
+        columns.append({"Position", values[11]});
     if (has(7))
-        columns.append({"Tel", viewed(id, 2, value(7))});
+        columns.append({"Tel", viewed(id, 2, values[7])});
     if (has(9))
-        columns.append({"Short_Number", value(9)});
+        columns.append({"Short_Number", values[9]});
     if (has(12))
-        columns.append({"Address", viewed(id, 4, value(12))});
+        columns.append({"Address", viewed(id, 4, values[12])});
     if (has(8))
-        columns.append({"Mobile", viewed(id, 1, value(8))});
+        columns.append({"Mobile", viewed(id, 1, values[8])});
     if (has(10))
-        columns.append({"Email", viewed(id, 3, value(10))});
+        columns.append({"Email", viewed(id, 3, values[10])});
     if (has(5))
-        columns.append({"Head", value(5)});
+        columns.append({"Head", values[5]});
     if (entry.hasDescription)
-        columns.append({"\"DESC\"", FieldBounds::cut(entry.description, FieldBounds::ProfileDetail)});
+        columns.append({"\"DESC\"", description});
     if (has(16))
-        columns.append({"Birthday", birthdayText(value(16))});
+        columns.append({"Birthday", birthdayText(values[16])});
     if (has(14))
         columns.append({"Full_Spell", BoundedName::spelling(texts[14])});
     if (has(13))
         columns.append({"Simple_Spell", BoundedName::spelling(texts[13])});
     if (has(15))
-        columns.append({"Sex", value(15).isEmpty() ? 0 : value(15).toInt()});
+        columns.append({"Sex", values[15].isEmpty() ? 0 : values[15].toInt()});
+    const int accountState = values[17].isEmpty() ? 1 : values[17].toInt();
     if (has(17))
-        columns.append({"Account_state", value(17).isEmpty() ? 1 : value(17).toInt()});
+        columns.append({"Account_state", accountState});
     if (has(18))
-        columns.append({"brandid", value(18)});
+        columns.append({"brandid", values[18]});
 
-    if (!keepName && name != record->name())
-        record->setName(name);
-    if (!entry.description.isEmpty())
-        record->setNote(FieldBounds::cut(entry.description, FieldBounds::ProfileDetail));
-    if (has(5) && !value(5).isEmpty())
-        m_manager->updatePixmap(record, value(5), true);
-    if (!value(18).isEmpty())
-        record->setBrandid(value(18));
-    if (has(17))
-        record->setAccountState(value(17).isEmpty() ? 1 : value(17).toInt());
-    record->updateData({0});
+    if (!record && !values[5].isEmpty())
+        m_manager->keepListedPicture(values[5]);
+    if (record) {
+        if (!keepName && name != record->name())
+            record->setName(name);
+        if (!description.isEmpty())
+            record->setNote(description);
+        if (!values[5].isEmpty())
+            m_manager->updatePixmap(record, values[5], true);
+        if (!values[18].isEmpty())
+            record->setBrandid(values[18]);
+        if (has(17))
+            record->setAccountState(accountState);
+        record->updateData({0});
+    }
 
-    PersonRowStore(*m_manager->userDatabase()).writeProfile(id, columns);
+    if (pending)
+        pending->append({id, std::move(columns)});
+    else
+        PersonRowStore(*m_manager->userDatabase()).writeProfile(id, columns);
+}
+
+void ProfileReader::writeUserRows(QVector<PersonRowStore::ListedProfile> *pending)
+{
+    if (pending->isEmpty())
+        return;
+    PersonRowStore(*m_manager->userDatabase()).writeProfiles(*pending);
+    pending->clear();
 }
 
 void ProfileReader::readProfile(const QDomElement &root, const QString &id)

@@ -1,8 +1,11 @@
 #ifndef PROFILEREADER_H
 #define PROFILEREADER_H
 
+#include "Data/Store/personrowstore.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringRef>
 #include <QVector>
 
 class DataManager;
@@ -26,6 +29,7 @@ struct UserListEntry
     }
     // Takes the attributes by number (0 unused).
     void setValues(const QString (&values)[AttributeCount + 1]);
+    void setValues(const QStringRef (&values)[AttributeCount + 1]);
 
 private:
     QByteArray m_texts;
@@ -47,9 +51,12 @@ public:
     // the body is not well-formed. Touches nothing else, so it may run on
     // any thread.
     static bool parseUserList(const QByteArray &body, QVector<UserListEntry> *entries);
-    // Applies one entry to the user's record and row; the caller holds the
-    // transaction.
-    void applyUserEntry(const UserListEntry &entry);
+    // Applies one entry to the user's record, if one exists, and row; the
+    // caller holds the transaction. With pending, the row joins those to be
+    // written by writeUserRows.
+    void applyUserEntry(const UserListEntry &entry, QVector<PersonRowStore::ListedProfile> *pending = nullptr);
+    // Writes the rows applyUserEntry left pending, in their order.
+    void writeUserRows(QVector<PersonRowStore::ListedProfile> *pending);
     void readProfile(const QDomElement &root, const QString &id);
     // The profile items of 206 and 807; only 206 hides fields, only 807
     // carries a picture.

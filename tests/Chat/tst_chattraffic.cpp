@@ -414,7 +414,11 @@ void TestChatTraffic::manyNewSendersCostPerPass()
         QVERIFY2(sent.value(commandNumber(asked)) <= passes + 2,
                  qPrintable(QString::number(sent.value(commandNumber(asked)))));
     }
-    QVERIFY2(statements.count() <= 12 * Senders, qPrintable(QString::number(statements.count())));
+    // A new sender is signed by one statement, with no look first; a new
+    // conversation costs its list row, not a page.
+    QCOMPARE(statements.count("INSERT INTO vel_User (User_ID, Name, SSID)"), Senders);
+    QCOMPARE(statements.count("SELECT Name, SSID FROM vel_User"), 0);
+    QVERIFY2(statements.count() <= 11 * Senders, qPrintable(QString::number(statements.count())));
 }
 
 VEL_APP_TEST_MAIN(TestChatTraffic)

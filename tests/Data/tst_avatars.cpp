@@ -1,6 +1,7 @@
 // Avatar downloads from the test server's web endpoint into the per-site
 // cache: stored once and then shown without a request, cache names that no
 // server path can steer, and downloads that are too large or no picture.
+#include "support/hugepicture.h"
 #include "support/networksettled.h"
 #include "support/serversession.h"
 #include "Data/avatarcache.h"
@@ -85,10 +86,15 @@ void TestAvatars::downloadedOnceThenCached()
     }
     const QString path = company.person(id)->avatarPath;
 
-    // The user list names the picture; the record fetches and stores it.
+    // The user list names the picture: fetched and stored, with no record
+    // made for it; a row that shows the user draws it from the store.
     session.socket.addGetOrgUserInfo(QString());
-    QTRY_VERIFY(manager->findPersonData(id));
-    PersonData *record = manager->findPersonData(id);
+    const QString file = DataManager::cacheFilePath(session.fixture.folder.path() + QStringLiteral("/S10001/UserHead"),
+                                                    path);
+    QTRY_VERIFY(QFileInfo::exists(file));
+    QVERIFY(!manager->findPersonData(id));
+    PersonNode row(id, nullptr, *manager);
+    PersonData *record = row.personData();
     QSignalSpy changed(record, &PersonData::dataChanged);
     // The picture may have come in the turn that made the record.
     const bool before = !record->isLetterAvatar() && !record->image().isNull();
@@ -97,9 +103,6 @@ void TestAvatars::downloadedOnceThenCached()
         QTRY_VERIFY(!changed.isEmpty());
         QCOMPARE(changed.last().at(0).value<QVector<int>>(), QVector<int>{Qt::DecorationRole});
     }
-    const QString file = DataManager::cacheFilePath(session.fixture.folder.path() + QStringLiteral("/S10001/UserHead"),
-                                                    path);
-    QTRY_VERIFY(QFileInfo::exists(file));
     QCOMPARE(getsOf(session.server, path), 1);
 
     // Later records and lists take the stored copy without asking again.
@@ -147,7 +150,11 @@ void TestAvatars::listedPicturesAreCachedForLater()
         if (!company.person(id)->avatarPath.isEmpty() && id != session.fixture.login.userId)
             pictured << id;
     }
-    QVERIFY(pictured.size() >= 2);
+    QVERIFY(pictured.size() >= 3);
+    // One names a picture past the pixel bound: fetched, never kept.
+    const QString huge = pictured.takeLast();
+    const QString hugePath = company.person(huge)->avatarPath;
+    session.server.web().setFile(hugePath, hugePng(QSize(8192, 8192)));
 
     QSignalSpy applied(manager, &DataManager::userListApplied);
     session.socket.addGetOrgUserInfo(QString());
@@ -157,6 +164,9 @@ void TestAvatars::listedPicturesAreCachedForLater()
         QTRY_VERIFY(QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), path)));
         QCOMPARE(getsOf(session.server, path), 1);
     }
+    QTRY_COMPARE(getsOf(session.server, hugePath), 1);
+    QVERIFY(networkSettled(&session.network));
+    QVERIFY(!QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), hugePath)));
 
     const QString id = pictured.first();
     PersonNode row(id, nullptr, *manager);

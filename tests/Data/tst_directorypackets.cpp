@@ -7,6 +7,7 @@
 #include "support/orgtree.h"
 #include "support/queryvalue.h"
 #include "support/serversession.h"
+#include "support/statementcount.h"
 #include "support/testtime.h"
 #include "support/rowsperturn.h"
 #include "Data/Store/userdatabase.h"
@@ -143,7 +144,7 @@ void TestDirectoryPackets::documentsFromTheServer()
     QCOMPARE(contactColumns(other), (QStringList{Hidden, Hidden, Hidden, Hidden}));
     QCOMPARE(column(other, "Position"), person->position);
     QCOMPARE(contactColumns(own), (QStringList{self->mobile, self->tel, self->email, self->room}));
-    PersonData *record = manager->findPersonData(other);
+    PersonData *record = manager->getPersonData(other);
     QVERIFY(record);
     QCOMPARE(record->name(), person->name);
     // Kept by the manager's registry, not among its Qt children, which a
@@ -182,12 +183,12 @@ void TestDirectoryPackets::userListRows()
                                "1970-01-01 00:00:00", "ANN", "A", "0", "1", ""}));
     QVERIFY(!DirectoryFixture::column(QStringLiteral("8"), QStringLiteral("Name")).isValid());
 
-    PersonData *ann = manager->findPersonData(QStringLiteral("7"));
+    PersonData *ann = manager->getPersonData(QStringLiteral("7"));
     QCOMPARE(ann->name(), QStringLiteral("Ann"));
     QCOMPARE(ann->note(), QStringLiteral("sig &lt;"));
     QCOMPARE(ann->accountState(), 1);
     // Text straight inside the entry is no description.
-    PersonData *bo = manager->findPersonData(QStringLiteral("9"));
+    PersonData *bo = manager->getPersonData(QStringLiteral("9"));
     QCOMPARE(column(QStringLiteral("9"), "DESC"), QString());
     QCOMPARE(bo->note(), QString());
     QCOMPARE(bo->accountState(), 0);
@@ -233,17 +234,25 @@ void TestDirectoryPackets::largeUserListIsAppliedInOrder()
     for (int i = 0; i < count; ++i)
         large += QStringLiteral("<u s1=\"p%1\" s2=\"Person %1\" s11=\"Clerk\"/>").arg(i).toUtf8();
     large += "</l>";
+    StatementCount statements;
+    QVERIFY(statements.isTracing());
     deliver(manager, packet(816, {"1", "3000", "sync-1"}, large));
     // A small list right behind it must not be overtaken by the large one.
     deliver(manager, packet(816, {"0", "1", "sync-2"}, "<l><u s1=\"p0\" s2=\"Renamed\"/></l>"));
 
     QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 2, scaledMsecs(30000));
+    // Rows written many to a statement, none read back, and no record made
+    // for people nothing shows yet.
+    const int written = statements.count("vel_User");
+    QVERIFY2(written > 0 && written <= count / 16, qPrintable(QString::number(written)));
+    QVERIFY2(statements.count() <= count / 8, qPrintable(QString::number(statements.count())));
+    QVERIFY(!manager->findPersonData(QStringLiteral("p1")));
     QCOMPARE(applied.at(0), (QList<QVariant>{"1", "sync-1"}));
     QCOMPARE(applied.at(1), (QList<QVariant>{"0", "sync-2"}));
-    QCOMPARE(manager->findPersonData(QStringLiteral("p0"))->name(), QStringLiteral("Renamed"));
+    QCOMPARE(manager->getPersonData(QStringLiteral("p0"))->name(), QStringLiteral("Renamed"));
     QCOMPARE(column(QStringLiteral("p0"), "Name"), QStringLiteral("Renamed"));
     const QString last = QStringLiteral("p%1").arg(count - 1);
-    QCOMPARE(manager->findPersonData(last)->name(), QStringLiteral("Person %1").arg(count - 1));
+    QCOMPARE(manager->getPersonData(last)->name(), QStringLiteral("Person %1").arg(count - 1));
     QCOMPARE(column(last, "Position"), QStringLiteral("Clerk"));
 }
 
@@ -300,7 +309,7 @@ void TestDirectoryPackets::hostileUserListEntries()
     QCOMPARE(columns("9"), QStringList{"Cy|Tail|c@x"});
     QCOMPARE(columns("8"), row.isEmpty() ? QStringList() : QStringList{row.join('|')});
     if (!row.isEmpty())
-        QCOMPARE(manager->findPersonData("8")->name(), row.first());
+        QCOMPARE(manager->getPersonData("8")->name(), row.first());
     const QStringList lines = logged.containing("user list");
     QCOMPARE(lines.size(), warnings);
     // Counts and an id, never the names or numbers.
@@ -345,7 +354,7 @@ void TestDirectoryPackets::profileNewerThanListWins()
     QCOMPARE(column(QStringLiteral("p5"), "Email"), QStringLiteral("p5@older"));
     QCOMPARE(column(QStringLiteral("p5"), "Position"), QStringLiteral("Clerk"));
     QCOMPARE(column(QStringLiteral("p2999"), "Position"), QStringLiteral("Boss"));
-    QCOMPARE(manager->findPersonData(QStringLiteral("p2999"))->name(), QStringLiteral("Person 2999"));
+    QCOMPARE(manager->getPersonData(QStringLiteral("p2999"))->name(), QStringLiteral("Person 2999"));
     QCOMPARE(column(QStringLiteral("p2000"), "Position"), QStringLiteral("Chief"));
     QCOMPARE(column(QStringLiteral("p1"), "Position"), QStringLiteral("Clerk"));
     QCOMPARE(column(QStringLiteral("me"), "Head"), QStringLiteral("new.png"));

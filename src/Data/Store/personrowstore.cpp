@@ -155,58 +155,120 @@ void PersonRowStore::setColumns(const QString &id, const QStringList &names, con
 
 void PersonRowStore::writeProfile(const QString &id, const QVector<QPair<const char *, QVariant>> &columns) const
 {
-    QVariantList values{id};
-    for (const auto &column : columns)
-        values.append(column.second);
-    // Entries of one list nearly always carry the same columns, named by the
-    // same literals: the statement's text is made once for each set.
+    writeProfiles({ListedProfile{id, columns}});
+}
+
+namespace {
+
+using ProfileColumns = QVector<QPair<const char *, QVariant>>;
+
+// Entries of one list name their columns by the same literals.
+bool sameColumns(const ProfileColumns &a, const ProfileColumns &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i).first != b.at(i).first)
+            return false;
+    }
+    return true;
+}
+
+// Below SQLite's oldest limit of bound values a statement.
+constexpr int MostBoundValues = 999;
+
+// The rows one statement takes for columns this wide: a power of two, so a
+// list's batches and remainders need only a few statement texts.
+int rowsPerStatement(int width)
+{
+    int rows = PersonRowStore::MostProfilesPerStatement;
+    while (rows > 1 && rows * width > MostBoundValues)
+        rows /= 2;
+    return rows;
+}
+
+// A new row takes the defaults for what the entry does not carry, a known
+// one changes only what it carries. Made once for each set of columns and
+// count of rows.
+const QString &profileStatement(const ProfileColumns &columns, int rows)
+{
     static QHash<QByteArray, QString> texts;
     QByteArray key;
-    key.reserve(columns.size() * int(sizeof(const char *)));
+    key.reserve((columns.size() + 1) * int(sizeof(const char *)));
+    key.append(reinterpret_cast<const char *>(&rows), int(sizeof(rows)));
     for (const auto &column : columns)
         key.append(reinterpret_cast<const char *>(&column.first), int(sizeof(const char *)));
     QString &text = texts[key];
-    if (text.isEmpty()) {
-        // One statement a row: a new row takes the defaults for what the
-        // entry does not carry, a known one changes only what it carries.
-        QStringList names{QStringLiteral("User_ID")};
-        QStringList assignments;
-        for (const auto &column : columns) {
-            names.append(QLatin1String(column.first));
-            assignments.append(QLatin1String(column.first) + QLatin1String(" = excluded.")
-                               + QLatin1String(column.first));
-        }
-        QString placeholders = QStringLiteral("?");
-        for (int i = 1; i < values.size(); ++i)
-            placeholders += QLatin1String(", ?");
-        static const QPair<const char *, const char *> fallbacks[] = {
-            {"SSID", "''"}, {"Sex", "0"}, {"Account_state", "1"}};
-        for (const auto &fallback : fallbacks) {
-            if (names.contains(QLatin1String(fallback.first)))
-                continue;
-            names.append(QLatin1String(fallback.first));
-            placeholders += QLatin1String(", ") + QLatin1String(fallback.second);
-        }
-        const QString conflict = assignments.isEmpty()
-            ? QStringLiteral("DO NOTHING")
-            : QStringLiteral("DO UPDATE SET ") + assignments.join(QLatin1String(", "));
-        text = QStringLiteral("INSERT INTO vel_User (%1) VALUES (%2) ON CONFLICT %3")
-                   .arg(names.join(QLatin1String(", ")), placeholders, conflict);
+    if (!text.isEmpty())
+        return text;
+    QStringList names{QStringLiteral("User_ID")};
+    QStringList assignments;
+    for (const auto &column : columns) {
+        names.append(QLatin1String(column.first));
+        assignments.append(QLatin1String(column.first) + QLatin1String(" = excluded.") + QLatin1String(column.first));
     }
-    if (QSqlQuery *write = m_database.preparedQuery(text))
-        UserDatabase::bindAndRun(*write, values);
+    QString row = QStringLiteral("(?");
+    for (int i = 0; i < columns.size(); ++i)
+        row += QLatin1String(", ?");
+    // A list without a name for a new user still gives the row an empty one.
+    static const QPair<const char *, const char *> fallbacks[] = {
+        {"Name", "''"}, {"SSID", "''"}, {"Sex", "0"}, {"Account_state", "1"}};
+    for (const auto &fallback : fallbacks) {
+        if (names.contains(QLatin1String(fallback.first)))
+            continue;
+        names.append(QLatin1String(fallback.first));
+        row += QLatin1String(", ") + QLatin1String(fallback.second);
+    }
+    row += QLatin1Char(')');
+    QStringList values;
+    for (int i = 0; i < rows; ++i)
+        values.append(row);
+    const QString conflict = assignments.isEmpty()
+        ? QStringLiteral("DO NOTHING")
+        : QStringLiteral("DO UPDATE SET ") + assignments.join(QLatin1String(", "));
+    text = QStringLiteral("INSERT INTO vel_User (%1) VALUES %2 ON CONFLICT %3")
+               .arg(names.join(QLatin1String(", ")), values.join(QLatin1String(", ")), conflict);
+    return text;
+}
+
+} // namespace
+
+void PersonRowStore::writeProfiles(const QVector<ListedProfile> &profiles) const
+{
+    // A user named twice in one statement is written twice, in order: the
+    // second row meets the first as a conflict.
+    for (int start = 0; start < profiles.size();) {
+        const ProfileColumns &columns = profiles.at(start).columns;
+        const int most = rowsPerStatement(columns.size() + 1);
+        int end = start + 1;
+        while (end < profiles.size() && end - start < most && sameColumns(profiles.at(end).columns, columns))
+            ++end;
+        // The largest power of two that fits, the rest in the next rounds.
+        int rows = most;
+        while (rows > end - start)
+            rows /= 2;
+        QSqlQuery *write = m_database.preparedQuery(profileStatement(columns, rows));
+        if (!write)
+            return;
+        int position = 0;
+        for (int i = start; i < start + rows; ++i) {
+            write->bindValue(position++, profiles.at(i).id);
+            for (const auto &column : profiles.at(i).columns)
+                write->bindValue(position++, column.second);
+        }
+        if (!write->exec())
+            UserDatabase::logFailure(*write);
+        start += rows;
+    }
 }
 
 bool PersonRowStore::sign(const QString &id, const QString &name, const QString &ssid) const
 {
-    bool known = false;
-    if (!UserDatabase::runStatement(&m_database, QStringLiteral("SELECT Name, SSID FROM vel_User WHERE User_ID = ?"),
-                                    {id}, [&known](QSqlQuery &query) { known = query.next(); }))
-        return false;
-    return known
-        || UserDatabase::runStatement(
-               &m_database, QStringLiteral("INSERT OR REPLACE INTO vel_User (User_ID, Name, SSID) VALUES (?, ?, ?)"),
-               {id, name, ssid});
+    // One statement: every message from a sender new to this run signs him.
+    return UserDatabase::runStatement(
+        &m_database,
+        QStringLiteral("INSERT INTO vel_User (User_ID, Name, SSID) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"),
+        {id, name, ssid});
 }
 
 QStringList PersonRowStore::search(const QString &pattern, int limit) const

@@ -57,6 +57,18 @@ public:
     // stored earlier (the site among them) survive a list that leaves them
     // out. Nothing while the file is closed.
     void writeProfile(const QString &id, const QVector<QPair<const char *, QVariant>> &columns) const;
+    // One entry of a user list, as writeProfile takes it.
+    struct ListedProfile
+    {
+        QString id;
+        QVector<QPair<const char *, QVariant>> columns;
+    };
+    // Writes each as writeProfile does, in their order; neighbours of the
+    // same columns share a statement, so a company's list costs a statement
+    // per batch of people, not one each.
+    void writeProfiles(const QVector<ListedProfile> &profiles) const;
+    // Rows one statement of writeProfiles writes at most.
+    static constexpr int MostProfilesPerStatement = 32;
 
     // Gives id a row of its name and ssid unless it has one; false when
     // the file could not be read or written.

@@ -1999,8 +1999,16 @@ void HostileBench::organisationAndPeople()
         const QString last = QStringLiteral("D%1").arg(m_sizes.departments - 1);
         const Packet packet = organisation(QStringLiteral("departments-1"), document);
         // As the user meets it: the organisation tab open while it comes.
+        // The avatars the opened tab asks for are the tab's cost, not the
+        // document's: they are fetched and decoded before it is pushed.
         m_app.mainDialog()->setCurrentTab(MainDialog::OrgTab);
-        waitQuietly(SettleMsecs);
+        QElapsedTimer quiet;
+        quiet.start();
+        waitUntil([&] {
+            if (directory->pictures().pending() > 0)
+                quiet.restart();
+            return quiet.elapsed() >= 2 * SettleMsecs;
+        }, 30000);
         measure(QStringLiteral("departments_%1").arg(m_sizes.departments), [&] { push(packet); },
                 [&] { return applied(QStringLiteral("departments-1")) && org->departmentNode(last); });
     }

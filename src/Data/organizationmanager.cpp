@@ -11,6 +11,7 @@
 #include "persondata.h"
 #include "personnode.h"
 #include "pinyinkeys.h"
+#include "releaseapart.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,20 @@ OrganizationStore storeOf(DataManager *directory)
 
 } // namespace
 
+struct OrganizationManager::StagedTree
+{
+    std::shared_ptr<const OrgDocument> document;
+    std::unique_ptr<OrgDepNode> root;
+    QMap<QString, OrgDepNode *> departments;
+    QHash<QString, QString> names;
+    QVector<OpenElement> open;
+    // Departments that list the signed-in user: his member node is made
+    // once they are shown, so no row of his points into a tree no view has.
+    OwnMemberships ownIn;
+
+    Forest forest() { return {root.get(), &departments, &names}; }
+};
+
 OrganizationManager::OrganizationManager(DataManager *directory)
     : QObject()
     , m_directory(directory)
@@ -59,6 +74,7 @@ OrganizationManager::OrganizationManager(DataManager *directory)
 
 OrganizationManager::~OrganizationManager()
 {
+    dropFullDocument();
     dropDepartments();
     // The tree goes with the model, while the directory manager that owns
     // this manager can still release the person records of its members.
@@ -73,18 +89,23 @@ OrgDepNode *OrganizationManager::departmentNode(const QString &id) const
 // Deletes every department, attached or not, and empties the map.
 void OrganizationManager::dropDepartments()
 {
+    dropForest(shown());
+}
+
+void OrganizationManager::dropForest(Forest forest)
+{
     // The tops of unattached subtrees are gathered before any goes: deleting
     // one deletes its children, which may come later in the map.
     QVector<OrgDepNode *> tops;
-    for (OrgDepNode *department : qAsConst(m_departments)) {
-        if (department && !department->parent() && department != m_root)
+    for (OrgDepNode *department : qAsConst(*forest.departments)) {
+        if (department && !department->parent() && department != forest.root)
             tops.append(department);
     }
-    m_departments.clear();
+    forest.departments->clear();
     qDeleteAll(tops);
-    if (m_root) {
-        m_root->clear();
-        m_root->resetCounters();
+    if (forest.root) {
+        forest.root->clear();
+        forest.root->resetCounters();
     }
 }
 
@@ -193,20 +214,21 @@ void OrganizationManager::askMembersPresence()
     m_directory->queueMembersPresence();
 }
 
-OrgDepNode *OrganizationManager::findOrCreate(const QString &id, const QString &name, int orderIndex)
+OrgDepNode *OrganizationManager::findOrCreate(Forest forest, const QString &id, const QString &name, int orderIndex)
 {
     // One walk down the map finds the department or where it goes.
-    const auto place = m_departments.lowerBound(id);
-    if (place != m_departments.end() && place.key() == id && place.value())
+    const auto place = forest.departments->lowerBound(id);
+    if (place != forest.departments->end() && place.key() == id && place.value())
         return place.value();
     // Cut and cleaned before the node spells it, as it is shown and searched.
     auto *department = new OrgDepNode(BoundedName::name(name), id, m_model.get());
     department->setOrderIndex(orderIndex);
-    m_departments.insert(place, id, department);
+    forest.departments->insert(place, id, department);
+    ++m_departmentsMade;
     return department;
 }
 
-bool OrganizationManager::attach(OrgDepNode *parent, OrgDepNode *child)
+bool OrganizationManager::attach(const OrgDepNode *root, OrgDepNode *parent, OrgDepNode *child)
 {
     // Every tree, attached or not, is kept within MaxDepthLevels, so this
     // walk up is bounded too. A chain that reaches the child would close a
@@ -220,10 +242,10 @@ bool OrganizationManager::attach(OrgDepNode *parent, OrgDepNode *child)
     }
     // The root holds level 0; the top of a tree not attached yet counts as
     // level 1 until it is.
-    const int parentLevel = chain.last() == m_root ? chain.size() - 1 : chain.size();
+    const int parentLevel = chain.last() == root ? chain.size() - 1 : chain.size();
     const int height = subtreeHeight(child);
     const int level = qMin(parentLevel, MaxDepthLevels - height);
-    const int lowest = chain.last() == m_root ? 0 : 1;
+    const int lowest = chain.last() == root ? 0 : 1;
     if (level < parentLevel)
         ++m_tooDeep;
     if (level < lowest)
@@ -265,27 +287,126 @@ bool OrganizationManager::isAttached(const OrgDepNode *department) const
 
 void OrganizationManager::parseAOElement(const OrgDocument::Element &element, OrgDepNode *parent)
 {
-    Unattached unattached;
-    for (const OrgDocument::Element &child : element.children) {
+    QVector<OpenElement> open{{&element, 0, parent, {}}};
+    readAOElements(shown(), open, nullptr, std::numeric_limits<int>::max());
+}
+
+bool OrganizationManager::readAOElements(Forest forest, QVector<OpenElement> &open, OwnMemberships *ownIn, int budget,
+                                         const QElapsedTimer *clock, int msecs)
+{
+    const QString ownId = ownIn ? m_directory->ownUserId() : QString();
+    // A loop over a stack, not a call per level: it stops anywhere and
+    // takes up where it stopped.
+    int taken = 0;
+    while (!open.isEmpty()) {
+        OpenElement &top = open.last();
+        if (top.next == top.element->children.size()) {
+            const Unattached unattached = std::move(top.unattached);
+            open.removeLast();
+            linkDepartment(forest, unattached);
+            continue;
+        }
+        if (taken >= budget || (clock && taken % 64 == 0 && taken > 0 && clock->elapsed() >= msecs))
+            return false;
+        ++taken;
+        const OrgDocument::Element &child = top.element->children.at(top.next++);
+        OrgDepNode *parent = top.parent;
         if (child.tag == UserTag) {
             // s1 user id, s2 name, s3 order index
             if (child.s1.isEmpty() || child.s2.isEmpty() || !parent)
                 continue;
-            m_names.insert(child.s1, BoundedName::name(child.s2));
+            forest.names->insert(child.s1, BoundedName::name(child.s2));
+            if (ownIn && child.s1 == ownId) {
+                ownIn->append({parent, orderOf(child.s3, 1000)});
+                continue;
+            }
             parent->addPersonInfo(child.s1, orderOf(child.s3, 1000));
         } else if (child.tag == DepartmentTag) {
             // s1 parent id (top level only), s2 id, s3 name, s4 order index
-            OrgDepNode *department = findOrCreate(child.s2, child.s3, orderOf(child.s4, 1000));
+            OrgDepNode *department = findOrCreate(forest, child.s2, child.s3, orderOf(child.s4, 1000));
             if (!department->parent()) {
                 if (parent)
-                    attach(parent, department);
+                    attach(forest.root, parent, department);
                 else
-                    unattached.append({department, child.s1});
+                    top.unattached.append({department, child.s1});
             }
-            parseAOElement(child, department);
+            // top is not used past here: the append may move it.
+            open.append({&child, 0, department, {}});
         }
     }
-    linkDepartment(unattached);
+    return true;
+}
+
+bool OrganizationManager::beginFullDocument(std::shared_ptr<const OrgDocument> document)
+{
+    dropFullDocument();
+    m_lastApplied = false;
+    if (!document || document->isNull())
+        return false;
+    const OrgDocument::Element *ao = document->documentElement().firstChild(QStringLiteral("ao"));
+    if (!ao)
+        return false;
+    m_staged = std::make_unique<StagedTree>();
+    m_staged->document = std::move(document);
+    m_staged->root = std::make_unique<OrgDepNode>(QStringLiteral("root"), QString(), nullptr);
+    m_staged->open.append({ao, 0, nullptr, {}});
+    return true;
+}
+
+bool OrganizationManager::buildFullDocument(const QElapsedTimer &clock, int msecs)
+{
+    if (!m_staged)
+        return true;
+    return readAOElements(m_staged->forest(), m_staged->open, &m_staged->ownIn, BuildSlice, &clock, msecs);
+}
+
+void OrganizationManager::takeFullDocument(std::unique_ptr<OrgTableWriter> *rows)
+{
+    if (!m_staged)
+        return;
+    finishLoading();
+    const std::unique_ptr<StagedTree> staged = std::move(m_staged);
+    m_model->velBeginResetModel();
+    dropDepartments();
+    // Taken from the end and put back in order: a flat company has its
+    // hundred thousand departments on one level.
+    OrgDepNode *built = staged->root.get();
+    QVector<DepNode *> tops;
+    tops.reserve(built->departmentCount());
+    while (built->departmentCount() > 0)
+        tops.append(built->takeDepartmentAt(built->departmentCount() - 1));
+    for (auto it = tops.crbegin(); it != tops.crend(); ++it)
+        m_root->addDep(*it);
+    m_departments.swap(staged->departments);
+    if (m_names.isEmpty()) {
+        m_names.swap(staged->names);
+    } else {
+        for (auto it = staged->names.cbegin(); it != staged->names.cend(); ++it)
+            m_names.insert(it.key(), it.value());
+    }
+    const QString ownId = m_directory->ownUserId();
+    for (const auto &membership : qAsConst(staged->ownIn))
+        membership.first->addPersonInfo(ownId, membership.second);
+    m_treeLoaded = true;
+    m_model->velEndResetModel();
+    releaseApart(staged->document);
+    std::unique_ptr<OrgTableWriter> writer = treeWriter();
+    writer->setReplacing(true);
+    if (rows)
+        *rows = std::move(writer);
+    else
+        writer->write();
+    reportMemberships(!rows);
+    m_lastApplied = true;
+}
+
+void OrganizationManager::dropFullDocument()
+{
+    if (!m_staged)
+        return;
+    const std::unique_ptr<StagedTree> staged = std::move(m_staged);
+    dropForest(staged->forest());
+    releaseApart(staged->document);
 }
 
 void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNode *parent)
@@ -310,7 +431,7 @@ void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNod
                              PinyinKeys::spelling(name));
         } else if (child.tag == DepartmentTag) {
             const int index = orderOf(child.s4, 1000);
-            OrgDepNode *department = findOrCreate(child.s2, child.s3, index);
+            OrgDepNode *department = findOrCreate(shown(), child.s2, child.s3, index);
             if (!department->parent()) {
                 QString parentId;
                 bool store = true;
@@ -415,13 +536,18 @@ void OrganizationManager::parseUi(const OrgDocument::Element &element)
 
 void OrganizationManager::linkDepartment(const Unattached &collection)
 {
+    linkDepartment(shown(), collection);
+}
+
+void OrganizationManager::linkDepartment(Forest forest, const Unattached &collection)
+{
     for (const auto &entry : collection) {
         OrgDepNode *department = entry.first;
         if (department->parent())
             continue;
-        OrgDepNode *parent = entry.second.isEmpty() ? m_root : departmentNode(entry.second);
+        OrgDepNode *parent = entry.second.isEmpty() ? forest.root : forest.departments->value(entry.second, nullptr);
         if (parent)
-            attach(parent, department);
+            attach(forest.root, parent, department);
     }
     // Counted rather than logged one by one: a flat chain may bring
     // thousands at once.

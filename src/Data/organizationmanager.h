@@ -6,6 +6,7 @@
 #include "orgdocument.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QModelIndex>
@@ -73,6 +74,22 @@ public:
     // Given rows, applyDocument leaves the members' presence queries to this.
     void askMembersPresence();
 
+    // A full document too large for one turn: its tree is built beside the
+    // one shown, a slice per call, and put in its place in one turn. begin
+    // is false, changing nothing, when the document has no "ao".
+    bool beginFullDocument(std::shared_ptr<const OrgDocument> document);
+    // Elements one call takes at most, whatever the clock says.
+    static constexpr int BuildSlice = 2000;
+    // True once the tree is built; stops once msecs have passed on clock.
+    bool buildFullDocument(const QElapsedTimer &clock, int msecs);
+    // Shows the built tree and hands its table rows to rows, as
+    // applyDocument does.
+    void takeFullDocument(std::unique_ptr<OrgTableWriter> *rows);
+    void dropFullDocument();
+    bool isBuilding() const { return m_staged != nullptr; }
+    // Departments made from documents this run, shown or not yet.
+    qint64 departmentsMade() const { return m_departmentsMade; }
+
     // Full document (its "ao" element).
     void parseAOElement(const OrgDocument::Element &element, OrgDepNode *parent);
     // Incremental operations.
@@ -122,14 +139,43 @@ signals:
     void sgnCurrentIndex(QModelIndex index);
 
 private:
+    // A tree and what names its departments and members: the one shown, or
+    // one being built beside it.
+    struct Forest
+    {
+        OrgDepNode *root;
+        QMap<QString, OrgDepNode *> *departments;
+        QHash<QString, QString> *names;
+    };
+    Forest shown() { return {m_root, &m_departments, &m_names}; }
+    // An "ao" element being read: the next child to take and the parent of
+    // its departments.
+    struct OpenElement
+    {
+        const OrgDocument::Element *element;
+        int next;
+        OrgDepNode *parent;
+        Unattached unattached;
+    };
+    struct StagedTree;
+    using OwnMemberships = QVector<QPair<OrgDepNode *, int>>;
+
+    // Takes the elements of open, innermost first, until none is left
+    // (true) or budget elements are taken or the clock passes msecs.
+    bool readAOElements(Forest forest, QVector<OpenElement> &open, OwnMemberships *ownIn, int budget,
+                        const QElapsedTimer *clock = nullptr, int msecs = 0);
+    void linkDepartment(Forest forest, const Unattached &collection);
+    // Deletes every department of the forest, attached or not.
+    static void dropForest(Forest forest);
 
     // The department of an "o" element, created and entered in the map when
     // new. initials is set for a new one.
-    OrgDepNode *findOrCreate(const QString &id, const QString &name, int orderIndex);
+    OrgDepNode *findOrCreate(Forest forest, const QString &id, const QString &name, int orderIndex);
     // Attaches child under parent unless that closes a cycle. Where the
     // child's subtree would reach below MaxDepthLevels it goes under the
     // deepest ancestor with room, or nowhere when none has.
-    bool attach(OrgDepNode *parent, OrgDepNode *child);
+    bool attach(OrgDepNode *parent, OrgDepNode *child) { return attach(m_root, parent, child); }
+    bool attach(const OrgDepNode *root, OrgDepNode *parent, OrgDepNode *child);
     // Levels of departments from this one down, itself included.
     static int subtreeHeight(const DepNode *department);
     bool isAttached(const OrgDepNode *department) const;
@@ -162,6 +208,8 @@ private:
     // Departments attach put higher than named, or left out, since the
     // last linking logged them.
     int m_tooDeep = 0;
+    qint64 m_departmentsMade = 0;
+    std::unique_ptr<StagedTree> m_staged;
     // Last, so the tree goes first, while the rest of the manager is whole.
     std::unique_ptr<OrganizationModel> m_model;
 };

@@ -31,6 +31,8 @@ void OrgSyncLoader::finishNow()
 {
     dropReading();
     cancelStep();
+    // A tree still being built is not in the tables' place yet.
+    m_organization->dropFullDocument();
     if (!m_jobs.isEmpty() && m_jobs.head()->rows) {
         m_jobs.head()->rows->write();
         m_jobs.head()->rows.reset();
@@ -90,6 +92,20 @@ void OrgSyncLoader::runSlice(const QElapsedTimer &clock)
                     [](const QByteArray &body, OrgDocument *document) { document->setContent(body); },
                     [this](auto document) { onParsed(std::move(document)); }))
                 break;
+            if (large && job->mode == OrganizationManager::FullDocument) {
+                // Built beside the tree shown, a slice a turn; shown in one.
+                if (!job->building) {
+                    job->building = true;
+                    if (!m_organization->beginFullDocument(job->document)) {
+                        finish(false);
+                        continue;
+                    }
+                }
+                if (m_organization->buildFullDocument(clock, sliceMsecs))
+                    m_organization->takeFullDocument(&job->rows);
+                scheduleStep();
+                break;
+            }
             const OrgDocument none;
             const OrgDocument &document = job->document ? *job->document : none;
             // A small document goes in whole, before load() returns.

@@ -15,7 +15,8 @@ class OrganizationManager;
 class OrgTableWriter;
 
 // Applies organisation documents without holding up the event loop: a large
-// one is read on a worker thread, put into the tree in one turn and written
+// one is read on a worker thread; a large full one is built beside the tree
+// shown a slice a turn and put in its place in one; then its rows are written
 // to the tables in short slices inside one transaction; a small one is
 // applied before load() returns. Documents are applied one after another,
 // in the order they came.
@@ -48,6 +49,7 @@ private:
         QString syncId;
         bool logged = false;
         std::shared_ptr<OrgDocument> document; // null until read
+        bool building = false;
         bool presenceAsked = false;
         std::unique_ptr<OrgTableWriter> rows; // set while they are written
     };

@@ -46,8 +46,10 @@ void OrgTableWriter::takeRows(const OrgDepNode *department)
     }
     for (const auto &entry : department->pendingMembers())
         m_members.append({department->departmentId(), entry.first, entry.second});
-    for (const DepNode *child : department->departments())
-        takeRows(static_cast<const OrgDepNode *>(child));
+    // Depth first, as the stack is taken from its end.
+    const QVector<DepNode *> &children = department->departments();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        m_toTake.append(static_cast<const OrgDepNode *>(*it));
 }
 
 void OrgTableWriter::addUsers(const QHash<QString, QString> &names, const QString &ownId, const QString &ownName)
@@ -72,8 +74,8 @@ bool OrgTableWriter::write(int msecs)
     clock.start();
     if (!m_started) {
         m_started = true;
-        for (const OrgDepNode *department : qAsConst(m_tops))
-            takeRows(department);
+        for (auto it = m_tops.crbegin(); it != m_tops.crend(); ++it)
+            m_toTake.append(*it);
         m_tops.clear();
         m_users.reserve(m_names.size());
         for (auto it = m_names.cbegin(); it != m_names.cend(); ++it)
@@ -89,6 +91,13 @@ bool OrgTableWriter::write(int msecs)
 
     int rows = 0;
     const auto timeUp = [&] { return msecs >= 0 && ++rows % RowsPerCheck == 0 && clock.elapsed() >= msecs; };
+    // The rows are taken a slice at a time too: spelling a hundred thousand
+    // departments' initials is a long turn of its own.
+    while (!m_toTake.isEmpty()) {
+        takeRows(m_toTake.takeLast());
+        if (timeUp())
+            return false;
+    }
     OrganizationStore tables = organizationStore();
     while (m_nextDepartment < m_departments.size()) {
         tables.addDepartmentUnlessKnown(m_departments.at(m_nextDepartment++));

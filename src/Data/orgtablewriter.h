@@ -16,9 +16,9 @@ class OrgDepNode;
 
 // Writes departments, memberships and member names to vel_Org,
 // vel_User_Relation and vel_User, as many rows per call as time allows, all
-// in one transaction that the last call commits. The first call takes the
-// rows of the departments as they are then; the departments must live until
-// then.
+// in one transaction that the last call commits. The first calls take the
+// rows of the departments as they are then; the departments must live and
+// keep their places until every row is taken.
 class OrgTableWriter
 {
 public:
@@ -55,6 +55,8 @@ private:
     bool m_transaction = false;
     bool m_done = false;
     QVector<const OrgDepNode *> m_tops;
+    // Departments whose rows are still to take, the next one last.
+    QVector<const OrgDepNode *> m_toTake;
     QHash<QString, QString> m_names;
     // By id, so rows go into the table's index in its order.
     QVector<QPair<QString, QString>> m_users;

@@ -66,7 +66,7 @@ constexpr Field Rows[] = {
     {COMMAND(SyncState), "memberships", K::List, B::People, "FieldBounds::People", "OrgDocument::setContent"},
     {COMMAND(SyncState), "department names", K::Line, B::Name, "BoundedName::name", "OrganizationManager::findOrCreate"},
     {COMMAND(SyncState), "department names, renamed", K::Line, B::Name, "BoundedName::name", "OrganizationManager::parseUO"},
-    {COMMAND(SyncState), "member names", K::Line, B::Name, "BoundedName::name", "OrganizationManager::parseAOElement"},
+    {COMMAND(SyncState), "member names", K::Line, B::Name, "BoundedName::name", "OrganizationManager::readAOElements"},
     {COMMAND(SyncState), "sync id and kind", K::Key, 0, "", "", "p0 p1"},
     {COMMAND(SyncState), "department levels", K::Nesting, B::Depth, "MaxDepthLevels", "OrganizationManager::attach", "body"},
     {COMMAND(UserList), "people", K::List, B::People, "FieldBounds::People", "ProfileReader::parseUserList"},

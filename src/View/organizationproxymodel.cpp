@@ -2,6 +2,8 @@
 
 #include "Data/basemodel.h"
 #include "Data/basenode.h"
+#include "Data/organizationmodel.h"
+#include "Data/orgdepnode.h"
 #include "Data/persondata.h"
 
 #include <QItemSelectionModel>
@@ -24,6 +26,17 @@ bool isOnline(const QModelIndex &index)
 organizationProxyModel::organizationProxyModel(QObject *parent)
     : QSortFilterProxyModel(parent)
 {
+    connect(this, &QAbstractProxyModel::sourceModelChanged, this,
+            [this] { m_organization = qobject_cast<const OrganizationModel *>(sourceModel()); });
+}
+
+const OrgDepNode *organizationProxyModel::departmentAt(const QModelIndex &sourceIndex) const
+{
+    if (!m_organization || sourceIndex.model() != m_organization)
+        return nullptr;
+    const BaseNode *node = m_organization->getNodeByIndex(sourceIndex);
+    // Every department of the organisation's model is one of its own.
+    return node && node->nodeType() == BaseNode::Department ? static_cast<const OrgDepNode *>(node) : nullptr;
 }
 
 void organizationProxyModel::setSelectionModel(QItemSelectionModel *selectionModel)
@@ -112,6 +125,15 @@ bool organizationProxyModel::filterAcceptsColumn(int, const QModelIndex &) const
 
 bool organizationProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
+    // Read from the nodes, not a variant per key: a wide level sorts a
+    // hundred thousand departments in one go.
+    if (const OrgDepNode *leftDepartment = departmentAt(left)) {
+        if (const OrgDepNode *rightDepartment = departmentAt(right)) {
+            if (leftDepartment->orderIndex() != rightDepartment->orderIndex())
+                return leftDepartment->orderIndex() < rightDepartment->orderIndex();
+            return leftDepartment->departmentId() < rightDepartment->departmentId();
+        }
+    }
     const int leftType = typeOf(left);
     const int rightType = typeOf(right);
     if (leftType < rightType)

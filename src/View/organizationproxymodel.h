@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QSortFilterProxyModel>
 
+class OrgDepNode;
+class OrganizationModel;
 class QItemSelectionModel;
 
 // Orders and filters an organisation tree for a view: colleagues before or
@@ -49,11 +51,15 @@ protected:
 
 private:
     bool isLarge(const QModelIndex &index) const;
+    // The department a source index shows, when the source is the
+    // organisation's model; null otherwise.
+    const OrgDepNode *departmentAt(const QModelIndex &sourceIndex) const;
 
     bool m_hideOffline = false;
     bool m_personFirst = true;
     bool m_onlineFirst = true;
     QPointer<QItemSelectionModel> m_selectionModel;
+    QPointer<const OrganizationModel> m_organization;
     int m_iconState = CurrentLarge;
 };
 

@@ -1,13 +1,17 @@
-// A large organisation document is read on a worker and written in slices:
-// the result must be what the same document gives at once, its sync id is
-// kept only once the tables hold it, closing the database in between ends
-// the write or drops the unread document, and a user list waits for it.
+// A large organisation document is read on a worker, built and written in
+// slices: the result must be what the same document gives at once, its sync
+// id is kept only once the tables hold it, closing the database in between
+// ends the write or drops the unread or unbuilt document, and a user list
+// waits for it.
 #include "support/directoryfixture.h"
 #include "support/orgtree.h"
+#include "support/rowsperturn.h"
 #include "support/testtime.h"
 
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
+#include "Data/persondata.h"
+#include "Data/personnode.h"
 #include "Data/orgsyncloader.h"
 #include "Network/packet.h"
 
@@ -33,6 +37,18 @@ QByteArray company(int people)
     }
     return xml + "</ao></r>";
 }
+
+// head, then departments side by side on the top level: a flat company
+// whose tree is wide rather than deep.
+QByteArray flatCompany(int departments, const QByteArray &head = QByteArray())
+{
+    QByteArray xml = "<r><ao>" + head;
+    for (int d = 0; d < departments; ++d)
+        xml += QStringLiteral("<o s1=\"\" s2=\"d%1\" s3=\"Department %1\" s4=\"%1\"/>").arg(d).toUtf8();
+    return xml + "</ao></r>";
+}
+
+const QByteArray OldCompany = "<r><ao><o s2=\"old\" s3=\"Old\"><u s1=\"u1\" s2=\"Ann\"/></o></ao></r>";
 
 Packet syncPacket(const QByteArray &body, const QString &mode, const QString &syncId)
 {
@@ -77,6 +93,8 @@ private slots:
     void sameAsAtOnce();
     void closingWhileWriting();
     void closingWhileReading();
+    void closingWhileBuilding();
+    void buildsInSlices();
     void endingRightAfterTheTree();
     void largeIncrementalAsksPresence();
     void userListWaits();
@@ -178,6 +196,90 @@ void TestOrgSyncLoader::closingWhileReading()
     QCOMPARE(f.settings->orgSyncId(), QStringLiteral("old"));
     QCOMPARE(relationRows(), QStringList{"10|u1|1000"});
     QCOMPARE(orgTreeLines(f.manager->organizationManager()->model()), (QStringList{"10 Sales 1/0", "  u1 Ann"}));
+}
+
+// Not yet built: the tree shown, the tables and the sync id stay as they
+// were, and what was built goes.
+void TestOrgSyncLoader::closingWhileBuilding()
+{
+    DirectoryFixture f;
+    Packet small = syncPacket(OldCompany, "1", "old");
+    f.manager->getPacket(&small, nullptr);
+    OrganizationManager *org = f.manager->organizationManager();
+
+    bool closed = false;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    connect(&everyTurn, &QTimer::timeout, this, [&] {
+        if (!closed && org->isBuilding()) {
+            closed = true;
+            f.manager->closeDatabase();
+        }
+    });
+    everyTurn.start();
+    Packet full = syncPacket(flatCompany(12000), "1", "new");
+    f.manager->getPacket(&full, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, scaledMsecs(30000));
+    f.manager->openDatabase();
+    QVERIFY(!org->isBuilding());
+    QCoreApplication::processEvents();
+    QCOMPARE(f.settings->orgSyncId(), QStringLiteral("old"));
+    QCOMPARE(relationRows(), QStringList{"old|u1|1000"});
+    QCOMPARE(orgTreeLines(org->model()), (QStringList{"old Old 1/0", "  u1 Ann"}));
+    QVERIFY(!org->departmentNode(QStringLiteral("d0")));
+}
+
+// A large full document makes its departments a slice a turn, beside the
+// tree shown, which stays whole until the new one takes its place. The
+// signed-in user's row is made then, in his department, so his index never
+// points into a tree no view has.
+void TestOrgSyncLoader::buildsInSlices()
+{
+    DirectoryFixture f;
+    f.manager->resetOwnNode("me", "Mia");
+    Packet small = syncPacket(OldCompany, "1", "s1");
+    f.manager->getPacket(&small, nullptr);
+    OrganizationManager *org = f.manager->organizationManager();
+
+    const int departments = 12000;
+    RowsPerTurn madePerTurn([org] { return int(org->departmentsMade()); });
+    int turnsBuilding = 0;
+    int turnsOldGone = 0;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    connect(&everyTurn, &QTimer::timeout, this, [&] {
+        if (!org->isBuilding())
+            return;
+        ++turnsBuilding;
+        if (!org->departmentNode(QStringLiteral("old")) || org->model()->rowCount() != 1)
+            ++turnsOldGone;
+        // The old tree does not list him: no row of his is there yet.
+        if (f.manager->ownNode()->personData()->findIndexInModel(org->model()).isValid())
+            ++turnsOldGone;
+    });
+    everyTurn.start();
+    // The user's department comes first and hangs below the last of the
+    // others, so he is read long before the tree is shown.
+    Packet full = syncPacket(
+        flatCompany(departments, "<o s1=\"d11999\" s2=\"mine\" s3=\"Mine\"><u s1=\"me\" s2=\"Mia\" s3=\"3\"/></o>"),
+        "1", "s2");
+    QVERIFY(full.body().size() > OrgSyncLoader::inlineParseBytes);
+    f.manager->getPacket(&full, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(f.settings->orgSyncId(), QStringLiteral("s2"), scaledMsecs(30000));
+    madePerTurn.take();
+
+    QVERIFY2(madePerTurn.most() <= OrganizationManager::BuildSlice, qPrintable(QString::number(madePerTurn.most())));
+    QVERIFY(turnsBuilding > 1);
+    QCOMPARE(turnsOldGone, 0);
+    QVERIFY(!org->departmentNode(QStringLiteral("old")));
+    QCOMPARE(org->model()->rowCount(), departments);
+    const QModelIndex own = f.manager->ownNode()->personData()->findIndexInModel(org->model());
+    QVERIFY(own.isValid());
+    QCOMPARE(own.parent().data(IdRole).toString(), QStringLiteral("mine"));
+    QCOMPARE(own.parent().parent().data(IdRole).toString(), QStringLiteral("d11999"));
+    QCOMPARE(org->root()->memberCount(), 1);
+    QCOMPARE(relationRows(), QStringList{"mine|me|3"});
+    QCOMPARE(orgRows().size(), departments + 1);
 }
 
 // The program ends in the turn after the tree was built: the rows are still

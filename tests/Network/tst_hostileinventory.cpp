@@ -15,11 +15,13 @@
 #include "Chat/groupmemberpanel.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
+#include "Data/avatarcache.h"
 #include "Data/basemodel.h"
 #include "Data/baserecentnode.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
+#include "Data/picturedecodeservice.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
 #include "Data/webapplicationservice.h"
@@ -28,6 +30,7 @@
 #include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
 #include "Text/styletextbrowser.h"
+#include "webserver.h"
 #include "Network/fieldinventory.h"
 #include "Network/messagestate.h"
 #include "Tool/elidinglabel.h"
@@ -53,12 +56,15 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtMath>
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -225,6 +231,25 @@ private:
     BaseChatWidget *openConversation(bool inGroup);
     // A bulk message's text sent by the peer, its page open.
     Seen bulkText(const QString &hostile);
+    // The server's list of who read a bulk message the peer sent to the
+    // user and one colleague, far longer than that and with forged entries:
+    // no more entries read than the message has receivers, the rest counted
+    // in the line under its receivers.
+    Seen bulkReaders();
+    // A picture the web server serves for a colleague's, a group's or an
+    // application's new picture path, case by case: a length far past any
+    // picture, more bytes than a picture may have, more pixels than one is
+    // decoded at, bytes that are no picture, and one at the pixel bound,
+    // which alone is shown (at the size shown). None is decoded on the GUI
+    // thread, none refused is kept, and the one shown before stays.
+    enum class PictureSite { Person, Group, Application };
+    enum class Served { HugeLength, Oversized, PastPixels, Corrupt, AtBound };
+    Seen webPicture(PictureSite site, bool bytes);
+    void serve(const QString &path, Served served);
+    // Asks for the site's picture anew with its path set to path on the
+    // server; false when the client did not finish with it.
+    bool pictureArrives(PictureSite site, const QString &path);
+    bool colleagueListed();
 
     TestServer m_server;
     RawClient m_anna;
@@ -234,6 +259,7 @@ private:
     std::unique_ptr<StatementCount> m_statements;
     std::unique_ptr<LayoutCount> m_layouts;
     std::unique_ptr<DecodeWork> m_decodes;
+    int m_servedPictures = 0;
 };
 
 const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipes()
@@ -324,6 +350,21 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::MessageFetch, "bulk body, stored"), [](T &t, const QString &h) { return t.bulkText(h); }},
         {QStringLiteral("file server download answer: voice clip's size"),
          [](T &t, const QString &) { return t.largeVoiceClip(); }},
+        {rowKey(Command::BulkReaders, "readers"), [](T &t, const QString &) { return t.bulkReaders(); }},
+        {QStringLiteral("person picture: bytes"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Person, true); }},
+        {QStringLiteral("picture download: bytes"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Person, true); }},
+        {QStringLiteral("person picture: pixels"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Person, false); }},
+        {QStringLiteral("group picture: bytes"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Group, true); }},
+        {QStringLiteral("group picture: pixels"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Group, false); }},
+        {QStringLiteral("application icon: bytes"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Application, true); }},
+        {QStringLiteral("application icon: pixels"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Application, false); }},
     };
     return table;
 }
@@ -396,21 +437,14 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::ReadReceipt, "receipts per turn"),
         row(Command::ReadReceipt, "toasts per turn"),
         row(Command::WithdrawalNotice, "withdrawals per turn"),
-        row(Command::BulkReaders, "readers"), // the test server answers with its own readers
         row(Command::FavouriteList, "favourites"),
         row(Command::FavouriteList, "favourite id"),
         row(Command::FavouriteList, "sender name"),
         row(Command::FavouriteList, "body"),
         reply("file server download answer", "file name"),
-        // Avatars, group pictures and icons come from the web server, which
-        // serves no picture a peer chose; emoticons come with the login.
-        reply("application icon", "bytes"),
-        reply("application icon", "pixels"),
-        reply("group picture", "bytes"),
-        reply("group picture", "pixels"),
-        reply("person picture", "bytes"),
-        reply("person picture", "pixels"),
-        reply("picture download", "bytes"),
+        // No window of the client opens the notice toast; a link card's
+        // icon (a peer's link message, the chat log) is not sent yet; custom
+        // emoticons come with the login.
         reply("notice icon", "bytes"),
         reply("link card icon", "bytes and pixels"),
         reply("message view link card icon", "bytes and pixels"),
@@ -1293,6 +1327,222 @@ Seen TestHostileInventory::bulkText(const QString &hostile)
         return {};
     }
     return {bodyCharacters(stored().toString()), shown()};
+}
+
+Seen TestHostileInventory::bulkReaders()
+{
+    const QString msgId = newId();
+    const QString colleague = QStringLiteral("U00003");
+    // One receiver, then a forged id and markup, then four times as many
+    // entries as a bulk message may have receivers.
+    const int forged = 4 * FieldBounds::BulkReceivers;
+    QByteArray list = colleague.toUtf8() + ";U99999;<b>\xE2\x80\xAE</b>\nx;";
+    for (int i = 0; i < forged; ++i)
+        list += 'R' + QByteArray::number(i) + ';';
+    const int entries = 3 + forged;
+    m_server.relay().answerBulkReaders(list);
+    const auto answerNormally = qScopeGuard([this] { m_server.relay().answerBulkReaders(QByteArray()); });
+    countFromHere();
+    m_anna.send(bulkMessage(Me + QLatin1Char(';') + colleague, msgId, "<VMF><Text>readers</Text></VMF>"));
+    if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}).isNull(); },
+                         scaledMsecs(30000))) {
+        QTest::qFail("the bulk message was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    // Opened by a click in the panel in front, it is read and its page asks
+    // who read it.
+    BaseNode *node = nullptr;
+    if (!QTest::qWaitFor([&] { return (node = recent()->getNode(RecentManager::Bulk, msgId)); }, scaledMsecs(20000))) {
+        QTest::qFail("the bulk message was not listed", __FILE__, __LINE__);
+        return {};
+    }
+    QApplication::setActiveWindow(recentTab()->window());
+    QListView *view = recentTab()->view();
+    const QModelIndex index = recent()->model()->getIndexByNode(node);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    BulkChatWidget *page = recentTab()->getBulkDialog(msgId);
+    if (!page || !page->messageView()) {
+        QTest::qFail("no bulk page", __FILE__, __LINE__);
+        return {};
+    }
+    QLabel *cut = page->messageView()->readersCutLabel();
+    if (!QTest::qWaitFor([&] { return cut->isVisibleTo(page); }, scaledMsecs(30000))) {
+        QTest::qFail("no line tells of the entries not read", __FILE__, __LINE__);
+        return {};
+    }
+    // As many read as there are receivers; the forged one names none of them.
+    const QStringList receivers{colleague, Me};
+    const QString line =
+        RecvBulkMessDialog::tr("%Ln more entries of the reader list were not read", nullptr, entries - receivers.size());
+    if (page->readers() != QStringList{colleague} || page->unreadReceivers() != QStringList{Me} || cut->text() != line
+        || cut->textFormat() != Qt::PlainText) {
+        QTest::qFail(qPrintable(QStringLiteral("read %1, unread %2, line \"%3\"")
+                                    .arg(page->readers().join(QLatin1Char(',')),
+                                         page->unreadReceivers().join(QLatin1Char(',')), cut->text())),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return {QString(page->readers().size() + page->unreadReceivers().size(), QLatin1Char('r')), QString()};
+}
+
+void TestHostileInventory::serve(const QString &path, Served served)
+{
+    // A picture of one pixel's row more than the bound has, and one at it.
+    const int side = int(std::sqrt(double(FieldBounds::AvatarPixels)));
+    static const QByteArray small = hugePng(QSize(64, 64));
+    WebServer &web = m_server.web();
+    switch (served) {
+    case Served::HugeLength:
+        web.setHostile(path, WebServer::Hostile::HugeLength, small);
+        return;
+    case Served::Oversized:
+        // A picture a client that read on would show.
+        web.setFile(path, small + QByteArray(int(FieldBounds::PictureBytes) + 1 - small.size(), '\0'));
+        return;
+    case Served::PastPixels:
+        web.setFile(path, hugePng(QSize(side + 1, side)));
+        return;
+    case Served::Corrupt:
+        web.setFile(path, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(1024, 'c'));
+        return;
+    case Served::AtBound:
+        web.setFile(path, hugePng(QSize(side, side)));
+        return;
+    }
+}
+
+bool TestHostileInventory::colleagueListed()
+{
+    const auto listed = [this] { return recent()->getNode(RecentManager::Person, Anna) != nullptr; };
+    if (!listed())
+        m_anna.send(rawMessage(Me, newId(), QStringLiteral("hello"), "<VMF><Text>hello</Text></VMF>"));
+    if (!QTest::qWaitFor(listed, scaledMsecs(20000))) {
+        QTest::qFail("the colleague was not listed", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool TestHostileInventory::pictureArrives(PictureSite site, const QString &path)
+{
+    DataManager *manager = runningApp()->dataManager();
+    CommonSocket *socket = manager->socket();
+    bool done = false;
+    if (site == PictureSite::Person) {
+        // The colleague changed it, the server tells; fetched, handed on by
+        // a timer, then decoded.
+        QSignalSpy fetched(manager->findChild<AvatarCache *>(), &AvatarCache::fetched);
+        QString document;
+        QXmlStreamWriter writer(&document);
+        writer.writeStartElement(QStringLiteral("u"));
+        writer.writeStartElement(QStringLiteral("i"));
+        writer.writeAttribute(QStringLiteral("s1"), QStringLiteral("PIC"));
+        writer.writeCharacters(path);
+        writer.writeEndElement();
+        writer.writeEndElement();
+        Packet changed(Command::UserModified);
+        changed.setParameters({Anna});
+        changed.addProperty(QStringLiteral("content-length"), QString::number(document.toUtf8().size()));
+        changed.setBody(document.toUtf8());
+        m_server.push(m_server.connectionOf(QStringLiteral("demo")), changed);
+        done = QTest::qWaitFor(
+            [&] {
+                return std::any_of(fetched.cbegin(), fetched.cend(),
+                                   [](const QList<QVariant> &args) { return args.at(0).toString() == Anna; });
+            },
+            scaledMsecs(30000));
+    } else if (site == PictureSite::Group) {
+        // Its reply finished, the group's handler has run.
+        bool finished = false;
+        QObject context;
+        connect(manager->networkAccessManager(), &QNetworkAccessManager::finished, &context,
+                [&](QNetworkReply *reply) { finished = finished || reply->url().path() == path; });
+        m_server.company().group(m_groupId)->picture = path;
+        socket->addGroupGetInfoPacket(m_groupId);
+        done = QTest::qWaitFor([&] { return finished; }, scaledMsecs(30000));
+    } else {
+        // The list names it by its small icon; the large one is fetched.
+        WebApplicationService *web = manager->webApplications();
+        Company::WebApp &app = m_server.company().webApps().first();
+        QString small = path;
+        small.replace(QLatin1String("_b."), QLatin1String("_s."));
+        app.iconPath = small;
+        QSignalSpy shown(web, &WebApplicationService::pluginImageChanged);
+        socket->addGetPluginListPacket(m_server.company().siteId(), Me, CommonSocket::ClientCorePlugins);
+        done = QTest::qWaitFor(
+            [&] {
+                return web->plugins().value(app.name).iconPath == path
+                       && std::any_of(shown.cbegin(), shown.cend(),
+                                      [&](const QList<QVariant> &args) { return args.at(0).toString() == app.name; });
+            },
+            scaledMsecs(30000));
+    }
+    return done && QTest::qWaitFor([&] { return manager->pictures().pending() == 0; }, scaledMsecs(30000));
+}
+
+Seen TestHostileInventory::webPicture(PictureSite site, bool bytes)
+{
+    DataManager *manager = runningApp()->dataManager();
+    if ((site == PictureSite::Person && !colleagueListed()) || (site == PictureSite::Group && !group()))
+        return {};
+    // What the site shows now: the placeholder or an earlier picture; an
+    // application's icon starts as the placeholder with each new path.
+    const auto shown = [&] {
+        if (site == PictureSite::Person)
+            return manager->findPersonData(Anna)->image();
+        if (site == PictureSite::Group)
+            return group()->image();
+        const QPixmap icon =
+            manager->webApplications()->plugins().value(m_server.company().webApps().first().name).icon;
+        return icon.isNull() ? QImage() : icon.toImage();
+    };
+    const QSize bounds = site == PictureSite::Application
+                             ? QSize(WebApplicationService::IconSide, WebApplicationService::IconSide)
+                             : PictureDecoder::avatarBounds();
+    const QList<Served> cases = bytes ? QList<Served>{Served::HugeLength, Served::Oversized}
+                                      : QList<Served>{Served::PastPixels, Served::Corrupt, Served::AtBound};
+    const auto forget = qScopeGuard([this] { m_server.web().clearHostile(); });
+    countFromHere();
+    for (const Served served : cases) {
+        const QString path = QStringLiteral("/hostile/%1_b.png").arg(++m_servedPictures);
+        serve(path, served);
+        const int closed = m_server.web().hostileClosed();
+        const QImage before = shown();
+        if (!pictureArrives(site, path)) {
+            QTest::qFail(qPrintable(QStringLiteral("case %1: the picture was not taken").arg(int(served))), __FILE__,
+                         __LINE__);
+            return {};
+        }
+        // The client gives up a length past the bound rather than reading on.
+        if (served == Served::HugeLength
+            && !QTest::qWaitFor([&] { return m_server.web().hostileClosed() > closed; }, scaledMsecs(30000))) {
+            QTest::qFail("the 10 GiB answer was not given up", __FILE__, __LINE__);
+            return {};
+        }
+        const QImage after = shown();
+        const bool cached = site == PictureSite::Person
+                            && QFileInfo::exists(AvatarCache::cacheFilePath(manager->avatarPath(), path));
+        const bool taken = served == Served::AtBound;
+        const bool fits = after.width() <= bounds.width() && after.height() <= bounds.height();
+        const bool changed = site == PictureSite::Application ? !after.isNull() : after.cacheKey() != before.cacheKey();
+        if (changed != taken || (taken && (after.isNull() || !fits))
+            || (site == PictureSite::Person && cached != taken)) {
+            QTest::qFail(qPrintable(QStringLiteral("case %1: shown %2x%3, %4, stored %5")
+                                        .arg(int(served))
+                                        .arg(after.width())
+                                        .arg(after.height())
+                                        .arg(changed ? "changed" : "unchanged")
+                                        .arg(cached)),
+                         __FILE__, __LINE__);
+            return {};
+        }
+    }
+    // Decoded at the size shown, never whole.
+    if (!m_decodes->within(bounds))
+        QTest::qFail(qPrintable(QStringLiteral("%1 pixels in %2 decodes").arg(m_decodes->pixels()).arg(m_decodes->decodes())),
+                     __FILE__, __LINE__);
+    return {};
 }
 
 VEL_APP_TEST_MAIN(TestHostileInventory)

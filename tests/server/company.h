@@ -161,6 +161,8 @@ public:
     QString newCategoryId();
 
     const QList<WebApp> &webApps() const { return m_webApps; }
+    // For tests that change what the list names (an icon's path, say).
+    QList<WebApp> &webApps() { return m_webApps; }
 
     // Organisation edits. Each one bumps the organisation sync id and is kept as
     // an operation of the incremental document; false for unknown ids.

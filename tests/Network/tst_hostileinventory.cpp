@@ -134,6 +134,22 @@ QString storedElement(const QString &xml, const QString &name)
     return QString();
 }
 
+// A profile change as the server tells it: items keyed as the directory keys them.
+QByteArray profileDocument(const QList<QPair<QString, QString>> &items)
+{
+    QString document;
+    QXmlStreamWriter writer(&document);
+    writer.writeStartElement(QStringLiteral("u"));
+    for (const auto &item : items) {
+        writer.writeStartElement(QStringLiteral("i"));
+        writer.writeAttribute(QStringLiteral("s1"), item.first);
+        writer.writeCharacters(item.second);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    return document.toUtf8();
+}
+
 } // namespace
 
 class TestHostileInventory : public QObject
@@ -250,6 +266,14 @@ private:
     // server; false when the client did not finish with it.
     bool pictureArrives(PictureSite site, const QString &path);
     bool colleagueListed();
+    // The user's own name or the company's as the login reply names them,
+    // the line dropped and the relogin answered with the field.
+    Seen loginName(bool company, const QString &hostile);
+    // A profile's signature or picture path as the server answers the
+    // user's own change, or pushes a colleague's: the record as stored. A
+    // path is judged whole, so a signature sent beside it tells the push
+    // was read.
+    Seen profileItem(bool own, bool picture, const QString &hostile);
 
     TestServer m_server;
     RawClient m_anna;
@@ -351,6 +375,13 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {QStringLiteral("file server download answer: voice clip's size"),
          [](T &t, const QString &) { return t.largeVoiceClip(); }},
         {rowKey(Command::BulkReaders, "readers"), [](T &t, const QString &) { return t.bulkReaders(); }},
+        {rowKey(Command::Login, "display name"), [](T &t, const QString &h) { return t.loginName(false, h); }},
+        {rowKey(Command::SetUserInfo, "details and signature"),
+         [](T &t, const QString &h) { return t.profileItem(true, false, h); }},
+        {rowKey(Command::SetUserInfo, "picture path"), [](T &t, const QString &h) { return t.profileItem(true, true, h); }},
+        {rowKey(Command::UserModified, "picture path"),
+         [](T &t, const QString &h) { return t.profileItem(false, true, h); }},
+        {rowKey(Command::Login, "company name"), [](T &t, const QString &h) { return t.loginName(true, h); }},
         {QStringLiteral("person picture: bytes"),
          [](T &t, const QString &) { return t.webPicture(PictureSite::Person, true); }},
         {QStringLiteral("picture download: bytes"),
@@ -380,12 +411,7 @@ const QSet<QString> &TestHostileInventory::gaps()
         return QStringLiteral("%1: %2").arg(QLatin1String(reply), QLatin1String(name));
     };
     static const QSet<QString> known = {
-        row(Command::Login, "display name"),
-        row(Command::Login, "company name"),
-        row(Command::SetUserInfo, "details and signature"),
-        row(Command::SetUserInfo, "picture path"),
         row(Command::UserModified, "name"),
-        row(Command::UserModified, "picture path"),
         row(Command::GetUserConfig, "the user's settings"),
         row(Command::SyncState, "department names"),
         row(Command::SyncState, "departments"),
@@ -1433,18 +1459,11 @@ bool TestHostileInventory::pictureArrives(PictureSite site, const QString &path)
         // The colleague changed it, the server tells; fetched, handed on by
         // a timer, then decoded.
         QSignalSpy fetched(manager->findChild<AvatarCache *>(), &AvatarCache::fetched);
-        QString document;
-        QXmlStreamWriter writer(&document);
-        writer.writeStartElement(QStringLiteral("u"));
-        writer.writeStartElement(QStringLiteral("i"));
-        writer.writeAttribute(QStringLiteral("s1"), QStringLiteral("PIC"));
-        writer.writeCharacters(path);
-        writer.writeEndElement();
-        writer.writeEndElement();
+        const QByteArray document = profileDocument({{QStringLiteral("PIC"), path}});
         Packet changed(Command::UserModified);
         changed.setParameters({Anna});
-        changed.addProperty(QStringLiteral("content-length"), QString::number(document.toUtf8().size()));
-        changed.setBody(document.toUtf8());
+        changed.addProperty(QStringLiteral("content-length"), QString::number(document.size()));
+        changed.setBody(document);
         m_server.push(m_server.connectionOf(QStringLiteral("demo")), changed);
         done = QTest::qWaitFor(
             [&] {
@@ -1543,6 +1562,76 @@ Seen TestHostileInventory::webPicture(PictureSite site, bool bytes)
         QTest::qFail(qPrintable(QStringLiteral("%1 pixels in %2 decodes").arg(m_decodes->pixels()).arg(m_decodes->decodes())),
                      __FILE__, __LINE__);
     return {};
+}
+
+Seen TestHostileInventory::loginName(bool company, const QString &hostile)
+{
+    Company &set = m_server.company();
+    const QString name = set.person(Me)->name;
+    const QString companyName = set.companyName();
+    if (company)
+        set.setCompanyName(hostile);
+    else
+        set.person(Me)->name = hostile;
+    // The relogin counts down in steps of a millisecond, not of a second.
+    const VelApplication::Timing timing = runningApp()->timing();
+    VelApplication::Timing quick = timing;
+    quick.reloginTickMsecs = 1;
+    runningApp()->setTiming(quick);
+    const auto restore = qScopeGuard([&] {
+        runningApp()->setTiming(timing);
+        set.person(Me)->name = name;
+        set.setCompanyName(companyName);
+    });
+    const auto stored = [&] {
+        const LoginValues &login = runningApp()->loginValues();
+        return company ? login.companyName : login.displayName;
+    };
+    countFromHere();
+    m_server.closeConnection(m_server.connectionOf(QStringLiteral("demo")));
+    if (!QTest::qWaitFor([&] { return stored().startsWith(QLatin1String("<b>")); }, scaledMsecs(30000))) {
+        QTest::qFail("the relogin did not name it", __FILE__, __LINE__);
+        return {};
+    }
+    // Logged in again, the panel's title as the first login made it.
+    if (!QTest::qWaitFor([] { return runningApp()->loginState() == VelApplication::LoggedIn; }, scaledMsecs(30000))) {
+        QTest::qFail("not logged in again", __FILE__, __LINE__);
+        return {};
+    }
+    settle();
+    return {stored(), QString()};
+}
+
+Seen TestHostileInventory::profileItem(bool own, bool picture, const QString &hostile)
+{
+    if (!own && !colleagueListed())
+        return {};
+    PersonData *record = runningApp()->dataManager()->findPersonData(own ? Me : Anna);
+    const QString said = QStringLiteral("said ") + newId();
+    const QByteArray document = picture
+        ? profileDocument({{QStringLiteral("PIC"), hostile}, {QStringLiteral("NOTE"), said}})
+        : profileDocument({{QStringLiteral("NOTE"), hostile}});
+    countFromHere();
+    if (own) {
+        // The server answers with the change it took.
+        runningApp()->dataManager()->socket()->addCmdOrgSetUserInfo(Me, QString::fromUtf8(document));
+    } else {
+        Packet changed(Command::UserModified);
+        changed.setParameters({Anna});
+        changed.addProperty(QStringLiteral("content-length"), QString::number(document.size()));
+        changed.setBody(document);
+        m_server.push(m_server.connectionOf(QStringLiteral("demo")), changed);
+    }
+    const auto read = [&] {
+        return picture ? record->note() == said : record->note().startsWith(QLatin1String("<b>"));
+    };
+    if (!QTest::qWaitFor(read, scaledMsecs(20000))) {
+        QTest::qFail("the change was not read", __FILE__, __LINE__);
+        return {};
+    }
+    if (!picture)
+        return {record->note(), QString()};
+    return {record->getDatas(PersonData::HeadField).value(PersonData::HeadField).toString(), QString()};
 }
 
 VEL_APP_TEST_MAIN(TestHostileInventory)

@@ -132,6 +132,8 @@ public:
     QString domain() const { return m_domain; }
     QString siteId() const { return m_siteId; }
     QString companyName() const { return m_companyName; }
+    // What the next logins name the company (a hostile name, say).
+    void setCompanyName(const QString &name) { m_companyName = name; }
     QString appId() const { return m_appId; }
     QString appSecret() const { return m_appSecret; }
 

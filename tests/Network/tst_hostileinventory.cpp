@@ -18,6 +18,9 @@
 #include "Data/avatarcache.h"
 #include "Data/basemodel.h"
 #include "Data/baserecentnode.h"
+#include "Data/contactsdep.h"
+#include "Data/contactsmanager.h"
+#include "Data/contactsmodel.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
@@ -274,6 +277,9 @@ private:
     // path is judged whole, so a signature sent beside it tells the push
     // was read.
     Seen profileItem(bool own, bool picture, const QString &hostile);
+    // A contact folder the user makes or renames, as the server answers
+    // with its name: the folder and its row in the contacts.
+    Seen folderName(bool rename, const QString &hostile);
 
     TestServer m_server;
     RawClient m_anna;
@@ -376,6 +382,8 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
          [](T &t, const QString &) { return t.largeVoiceClip(); }},
         {rowKey(Command::BulkReaders, "readers"), [](T &t, const QString &) { return t.bulkReaders(); }},
         {rowKey(Command::Login, "display name"), [](T &t, const QString &h) { return t.loginName(false, h); }},
+        {rowKey(Command::CategoryCreate, "folder name"), [](T &t, const QString &h) { return t.folderName(false, h); }},
+        {rowKey(Command::CategoryRename, "folder name"), [](T &t, const QString &h) { return t.folderName(true, h); }},
         {rowKey(Command::SetUserInfo, "details and signature"),
          [](T &t, const QString &h) { return t.profileItem(true, false, h); }},
         {rowKey(Command::SetUserInfo, "picture path"), [](T &t, const QString &h) { return t.profileItem(true, true, h); }},
@@ -450,8 +458,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GroupEvent, "joiners and leavers"),
         row(Command::ContactList, "contacts and folders"),
         row(Command::ContactList, "folder names"),
-        row(Command::CategoryCreate, "folder name"),
-        row(Command::CategoryRename, "folder name"),
         row(Command::MessageFetch, "sender name"),
         row(Command::MessageFetch, "bulk attachments"),
         row(Command::MessageFetch, "bulk receivers"),
@@ -1632,6 +1638,39 @@ Seen TestHostileInventory::profileItem(bool own, bool picture, const QString &ho
     if (!picture)
         return {record->note(), QString()};
     return {record->getDatas(PersonData::HeadField).value(PersonData::HeadField).toString(), QString()};
+}
+
+Seen TestHostileInventory::folderName(bool rename, const QString &hostile)
+{
+    ContactsManager *contacts = runningApp()->dataManager()->contactsManager();
+    CommonSocket *socket = runningApp()->dataManager()->socket();
+    QString id;
+    if (rename) {
+        // A folder to rename, made first under a plain name.
+        QSignalSpy added(contacts, &ContactsManager::sgnGroupAdded);
+        socket->addCreateGroupPacket(QStringLiteral("plain ") + newId().left(8));
+        if (!QTest::qWaitFor([&] { return !added.isEmpty(); }, scaledMsecs(20000))) {
+            QTest::qFail("no folder was made", __FILE__, __LINE__);
+            return {};
+        }
+        id = added.last().at(1).toString();
+    }
+    QSignalSpy named(contacts, rename ? &ContactsManager::sgnRenameGroup : &ContactsManager::sgnGroupAdded);
+    countFromHere();
+    if (rename)
+        socket->addRenameGroupPacket(id, hostile);
+    else
+        socket->addCreateGroupPacket(hostile);
+    if (!QTest::qWaitFor([&] { return !named.isEmpty(); }, scaledMsecs(20000))) {
+        QTest::qFail("the folder was not named", __FILE__, __LINE__);
+        return {};
+    }
+    ContactsDep *folder = contacts->categoryMap().value(named.last().at(1).toString());
+    if (!folder || (rename && folder->id() != id)) {
+        QTest::qFail("the answer named another folder", __FILE__, __LINE__);
+        return {};
+    }
+    return {folder->name(), contacts->model()->getIndexByNode(folder).data(Qt::DisplayRole).toString()};
 }
 
 VEL_APP_TEST_MAIN(TestHostileInventory)

@@ -194,8 +194,9 @@ private:
     bool openBoard();
     // A read receipt of an own message with the field as its subject.
     Seen receiptSubject(const QString &hostile);
-    // A group renamed by a pushed event, its page open and its row listed.
-    Seen groupName(const QString &hostile);
+    // A group renamed by a pushed event, or as the server answers the
+    // user's rename, its page open and its row listed.
+    Seen groupName(bool answered, const QString &hostile);
     // A file shared in the group by an uploader of that name: the tip
     // stored and listed.
     Seen sharedFileUploader(const QString &hostile);
@@ -321,7 +322,8 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::MessageFetch, "notice's board key, shown as the board's name"),
          [](T &t, const QString &h) { return t.notice(QStringLiteral("app_name"), h); }},
         {rowKey(Command::ReadReceipt, "subject"), [](T &t, const QString &h) { return t.receiptSubject(h); }},
-        {rowKey(Command::GroupEvent, "group name"), [](T &t, const QString &h) { return t.groupName(h); }},
+        {rowKey(Command::GroupEvent, "group name"), [](T &t, const QString &h) { return t.groupName(false, h); }},
+        {rowKey(Command::GroupRename, "group name"), [](T &t, const QString &h) { return t.groupName(true, h); }},
         {rowKey(Command::GroupFetch, "subject"), [](T &t, const QString &h) { return t.groupMessageSubject(h); }},
         {rowKey(Command::GroupMessageNotice, "subject"),
          [](T &t, const QString &h) { return t.readGroupNotice(NoticeField::Subject, h); }},
@@ -451,7 +453,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GroupList, "descriptions"),
         row(Command::GroupCreate, "group name"),
         row(Command::GroupCreate, "description"),
-        row(Command::GroupRename, "group name"),
         row(Command::GroupInfo, "picture path"),
         row(Command::GroupMembers, "members"),
         row(Command::GroupEvent, "picture path"),
@@ -1181,19 +1182,28 @@ Seen TestHostileInventory::sharedFileUploader(const QString &hostile)
     return {tip(), row.data(NoteRole).toString(), beside};
 }
 
-Seen TestHostileInventory::groupName(const QString &hostile)
+Seen TestHostileInventory::groupName(bool answered, const QString &hostile)
 {
     GroupData *group = this->group();
     if (!group)
         return {};
     recentTab()->CreateChat(BaseNode::Group, m_groupId);
-    const QString before = group->name();
-    Packet renamed(Command::GroupEvent);
-    renamed.setParameters({QStringLiteral("EGM"), m_groupId, hostile,
-                           QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+    const auto rename = [&](const QString &name) {
+        Packet renamed(Command::GroupEvent);
+        renamed.setParameters({QStringLiteral("EGM"), m_groupId, name,
+                               QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+        m_server.push(m_server.connectionOf(QStringLiteral("demo")), renamed);
+    };
+    // A plain name first, so the field's own arrival shows as a change.
+    const QString plain = QStringLiteral("plain ") + newId().left(8);
+    rename(plain);
+    const bool renamed = QTest::qWaitFor([&] { return group->name() == plain; }, scaledMsecs(20000));
     countFromHere();
-    m_server.push(m_server.connectionOf(QStringLiteral("demo")), renamed);
-    if (!QTest::qWaitFor([&] { return group->name() != before; }, scaledMsecs(20000))) {
+    if (answered)
+        runningApp()->dataManager()->socket()->addGroupModifyPacket(m_groupId, hostile);
+    else
+        rename(hostile);
+    if (!renamed || !QTest::qWaitFor([&] { return group->name() != plain; }, scaledMsecs(20000))) {
         QTest::qFail("the group was not renamed", __FILE__, __LINE__);
         return {};
     }

@@ -281,6 +281,9 @@ private:
     // A contact folder the user makes or renames, as the server answers
     // with its name: the folder and its row in the contacts.
     Seen folderName(bool rename, const QString &hostile);
+    // A group the user makes, as the server answers with its name or
+    // description: as stored, and as the group's record gives it its views.
+    Seen createdGroup(bool description, const QString &hostile);
 
     TestServer m_server;
     RawClient m_anna;
@@ -324,6 +327,8 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::ReadReceipt, "subject"), [](T &t, const QString &h) { return t.receiptSubject(h); }},
         {rowKey(Command::GroupEvent, "group name"), [](T &t, const QString &h) { return t.groupName(false, h); }},
         {rowKey(Command::GroupRename, "group name"), [](T &t, const QString &h) { return t.groupName(true, h); }},
+        {rowKey(Command::GroupCreate, "group name"), [](T &t, const QString &h) { return t.createdGroup(false, h); }},
+        {rowKey(Command::GroupCreate, "description"), [](T &t, const QString &h) { return t.createdGroup(true, h); }},
         {rowKey(Command::GroupFetch, "subject"), [](T &t, const QString &h) { return t.groupMessageSubject(h); }},
         {rowKey(Command::GroupMessageNotice, "subject"),
          [](T &t, const QString &h) { return t.readGroupNotice(NoticeField::Subject, h); }},
@@ -451,8 +456,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GroupList, "group names"),
         row(Command::GroupList, "owner names"),
         row(Command::GroupList, "descriptions"),
-        row(Command::GroupCreate, "group name"),
-        row(Command::GroupCreate, "description"),
         row(Command::GroupInfo, "picture path"),
         row(Command::GroupMembers, "members"),
         row(Command::GroupEvent, "picture path"),
@@ -1681,6 +1684,34 @@ Seen TestHostileInventory::folderName(bool rename, const QString &hostile)
         return {};
     }
     return {folder->name(), contacts->model()->getIndexByNode(folder).data(Qt::DisplayRole).toString()};
+}
+
+Seen TestHostileInventory::createdGroup(bool description, const QString &hostile)
+{
+    DataManager *manager = runningApp()->dataManager();
+    const Packet *asked = nullptr;
+    bool created = false;
+    QObject context;
+    connect(manager, &DataManager::sgnCreateGroupFinished, &context,
+            [&](const Packet *request, bool ok, const QString &) { created = created || (ok && request == asked); });
+    countFromHere();
+    asked = manager->socket()->addGroupCreatePacket(0, description ? QStringLiteral("Made") : hostile,
+                                                    description ? hostile : QString(), QString(), QString(),
+                                                    m_server.company().siteId(), 0);
+    if (!QTest::qWaitFor([&] { return created; }, scaledMsecs(20000))) {
+        QTest::qFail("the group was not made", __FILE__, __LINE__);
+        return {};
+    }
+    const QString id = m_server.company().groupIds().last();
+    GroupData *record = manager->groupManager()->groupData(id);
+    if (!record || !(description ? record->description() : record->name()).startsWith(QLatin1String("<b>"))) {
+        QTest::qFail("the group is not listed with it", __FILE__, __LINE__);
+        return {};
+    }
+    const char *column = description ? "Group_Desc" : "Group_Name";
+    return {queryValue(QStringLiteral("SELECT %1 FROM vel_Group WHERE Group_ID = ?").arg(QLatin1String(column)), {id})
+                .toString(),
+            description ? record->description() : record->name()};
 }
 
 VEL_APP_TEST_MAIN(TestHostileInventory)

@@ -284,6 +284,9 @@ private:
     // A group the user makes, as the server answers with its name or
     // description: as stored, and as the group's record gives it its views.
     Seen createdGroup(bool description, const QString &hostile);
+    // The user's stored settings (whom to be told of coming online) as the
+    // server answers the client's asking for them.
+    Seen userSettings(const QString &hostile);
 
     TestServer m_server;
     RawClient m_anna;
@@ -327,6 +330,7 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::ReadReceipt, "subject"), [](T &t, const QString &h) { return t.receiptSubject(h); }},
         {rowKey(Command::GroupEvent, "group name"), [](T &t, const QString &h) { return t.groupName(false, h); }},
         {rowKey(Command::GroupRename, "group name"), [](T &t, const QString &h) { return t.groupName(true, h); }},
+        {rowKey(Command::GetUserConfig, "the user's settings"), [](T &t, const QString &h) { return t.userSettings(h); }},
         {rowKey(Command::GroupCreate, "group name"), [](T &t, const QString &h) { return t.createdGroup(false, h); }},
         {rowKey(Command::GroupCreate, "description"), [](T &t, const QString &h) { return t.createdGroup(true, h); }},
         {rowKey(Command::GroupFetch, "subject"), [](T &t, const QString &h) { return t.groupMessageSubject(h); }},
@@ -417,17 +421,20 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
 
 const QSet<QString> &TestHostileInventory::gaps()
 {
-    // Rows whose field this test cannot send through the wire yet: replies
-    // to requests the test server does not make on cue, web replies, lists,
-    // message bodies' elements and stored bodies, the login reply and the
-    // organisation; a name no handler of the push reads.
+    // Rows whose field this test does not send through the wire yet: the
+    // organisation, user, group, contact, member, application, emoticon and
+    // favourite lists (documents the test server builds whole from its
+    // company); elements of message and bulk bodies, and bodies as stored;
+    // budgets per turn; the shared files' web answers; the login reply's
+    // role document and web server address (a relogin brings them, not
+    // driven yet); a group's picture path, whose refusal nothing shows; a
+    // name no handler of the push reads.
     const auto row = [](Command command, const char *name) { return rowKey(command, name); };
     const auto reply = [](const char *reply, const char *name) {
         return QStringLiteral("%1: %2").arg(QLatin1String(reply), QLatin1String(name));
     };
     static const QSet<QString> known = {
         row(Command::UserModified, "name"),
-        row(Command::GetUserConfig, "the user's settings"),
         row(Command::SyncState, "department names"),
         row(Command::SyncState, "departments"),
         row(Command::GroupFetch, "body pictures"),
@@ -1712,6 +1719,29 @@ Seen TestHostileInventory::createdGroup(bool description, const QString &hostile
     return {queryValue(QStringLiteral("SELECT %1 FROM vel_Group WHERE Group_ID = ?").arg(QLatin1String(column)), {id})
                 .toString(),
             description ? record->description() : record->name()};
+}
+
+Seen TestHostileInventory::userSettings(const QString &hostile)
+{
+    Company::Account *account = m_server.company().account(QStringLiteral("demo"));
+    const QByteArray kept = account->reminderConfig;
+    const QStringList before = runningApp()->onlineReminderList();
+    CommonSocket *socket = runningApp()->dataManager()->socket();
+    const QString contact = QStringLiteral("contact");
+    account->reminderConfig = (hostile + QLatin1Char(';') + Anna + QStringLiteral(";0")).toUtf8();
+    countFromHere();
+    socket->addGetUserConfig(contact);
+    const auto read = [] { return runningApp()->onlineReminderList().join(QLatin1Char(';')); };
+    const bool arrived = QTest::qWaitFor([&] { return read().contains(QLatin1String("<b>")); }, scaledMsecs(20000));
+    const QString stored = read();
+    // As it was, for the rows after.
+    account->reminderConfig = kept;
+    socket->addGetUserConfig(contact);
+    if (!arrived || !QTest::qWaitFor([&] { return runningApp()->onlineReminderList() == before; }, scaledMsecs(20000))) {
+        QTest::qFail("the settings were not read", __FILE__, __LINE__);
+        return {};
+    }
+    return {stored, QString()};
 }
 
 VEL_APP_TEST_MAIN(TestHostileInventory)

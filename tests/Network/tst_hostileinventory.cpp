@@ -27,6 +27,7 @@
 #include "Data/picturedecodeservice.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
+#include "Data/rolerules.h"
 #include "Data/webapplicationservice.h"
 #include "Group/Engine/groupmanager.h"
 #include "Group/groupsettingwidget.h"
@@ -273,6 +274,15 @@ private:
     // The user's own name or the company's as the login reply names them,
     // the line dropped and the relogin answered with the field.
     Seen loginName(bool company, const QString &hostile);
+    // The line dropped and the relogin answered as the server now stands;
+    // false when the client did not log in again.
+    bool relogin();
+    // The user's role document as the relogin answers it: far longer than
+    // a document is read, with four times as many rules as are read, or
+    // with an attachment limit longer than a rule's value is kept. The
+    // rules read tell what was taken: a person limit that counts them.
+    enum class RoleField { Document, Rules, Value };
+    Seen roleDocument(RoleField field);
     // A profile's signature or picture path as the server answers the
     // user's own change, or pushes a colleague's: the record as stored. A
     // path is judged whole, so a signature sent beside it tells the push
@@ -393,6 +403,11 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
          [](T &t, const QString &) { return t.largeVoiceClip(); }},
         {rowKey(Command::BulkReaders, "readers"), [](T &t, const QString &) { return t.bulkReaders(); }},
         {rowKey(Command::Login, "display name"), [](T &t, const QString &h) { return t.loginName(false, h); }},
+        {rowKey(Command::Login, "role document"),
+         [](T &t, const QString &) { return t.roleDocument(RoleField::Document); }},
+        {rowKey(Command::Login, "role rules"), [](T &t, const QString &) { return t.roleDocument(RoleField::Rules); }},
+        {rowKey(Command::Login, "attachment size limit"),
+         [](T &t, const QString &) { return t.roleDocument(RoleField::Value); }},
         {rowKey(Command::CategoryCreate, "folder name"), [](T &t, const QString &h) { return t.folderName(false, h); }},
         {rowKey(Command::CategoryRename, "folder name"), [](T &t, const QString &h) { return t.folderName(true, h); }},
         {rowKey(Command::SetUserInfo, "details and signature"),
@@ -426,9 +441,9 @@ const QSet<QString> &TestHostileInventory::gaps()
     // favourite lists (documents the test server builds whole from its
     // company); elements of message and bulk bodies, and bodies as stored;
     // budgets per turn; the shared files' web answers; the login reply's
-    // role document and web server address (a relogin brings them, not
-    // driven yet); a group's picture path, whose refusal nothing shows; a
-    // name no handler of the push reads.
+    // web server address (a relogin brings it, not driven yet); a group's
+    // picture path, whose refusal nothing shows; a name no handler of the
+    // push reads.
     const auto row = [](Command command, const char *name) { return rowKey(command, name); };
     const auto reply = [](const char *reply, const char *name) {
         return QStringLiteral("%1: %2").arg(QLatin1String(reply), QLatin1String(name));
@@ -443,9 +458,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::MessageFetch, "body, stored"),
         row(Command::MessageFetch, "attachments"),
         row(Command::MessageFetch, "receivers, not of a bulk message"),
-        row(Command::Login, "role document"),
-        row(Command::Login, "role rules"),
-        row(Command::Login, "attachment size limit"),
         row(Command::Login, "web server address"),
         row(Command::SyncState, "memberships"),
         row(Command::SyncState, "department names, renamed"),
@@ -1599,33 +1611,77 @@ Seen TestHostileInventory::loginName(bool company, const QString &hostile)
         set.setCompanyName(hostile);
     else
         set.person(Me)->name = hostile;
+    const auto restore = qScopeGuard([&] {
+        set.person(Me)->name = name;
+        set.setCompanyName(companyName);
+    });
+    countFromHere();
+    if (!relogin())
+        return {};
+    // The panel's title stays as the first login made it.
+    const LoginValues &login = runningApp()->loginValues();
+    return {company ? login.companyName : login.displayName, QString()};
+}
+
+bool TestHostileInventory::relogin()
+{
     // The relogin counts down in steps of a millisecond, not of a second.
     const VelApplication::Timing timing = runningApp()->timing();
     VelApplication::Timing quick = timing;
     quick.reloginTickMsecs = 1;
     runningApp()->setTiming(quick);
-    const auto restore = qScopeGuard([&] {
-        runningApp()->setTiming(timing);
-        set.person(Me)->name = name;
-        set.setCompanyName(companyName);
-    });
-    const auto stored = [&] {
-        const LoginValues &login = runningApp()->loginValues();
-        return company ? login.companyName : login.displayName;
-    };
-    countFromHere();
+    const auto restore = qScopeGuard([&] { runningApp()->setTiming(timing); });
+    QSignalSpy loggedIn(&m_server.messaging(), &MessageServer::loggedIn);
     m_server.closeConnection(m_server.connectionOf(QStringLiteral("demo")));
-    if (!QTest::qWaitFor([&] { return stored().startsWith(QLatin1String("<b>")); }, scaledMsecs(30000))) {
-        QTest::qFail("the relogin did not name it", __FILE__, __LINE__);
-        return {};
-    }
-    // Logged in again, the panel's title as the first login made it.
-    if (!QTest::qWaitFor([] { return runningApp()->loginState() == VelApplication::LoggedIn; }, scaledMsecs(30000))) {
+    if (!QTest::qWaitFor([&] { return !loggedIn.isEmpty(); }, scaledMsecs(30000))
+        || !QTest::qWaitFor([] { return runningApp()->loginState() == VelApplication::LoggedIn; },
+                            scaledMsecs(30000))) {
         QTest::qFail("not logged in again", __FILE__, __LINE__);
-        return {};
+        return false;
     }
     settle();
-    return {stored(), QString()};
+    return true;
+}
+
+Seen TestHostileInventory::roleDocument(RoleField field)
+{
+    Company::Account *account = m_server.company().account(QStringLiteral("demo"));
+    const QString kept = account->roleXml;
+    // Person limits past any the rules before set: the one in force tells
+    // which rule was read last.
+    const int first = 100000;
+    const auto rule = [](const QString &name, const QString &value) {
+        return QStringLiteral("<i s1=\"%1\" s2=\"%2\" s3=\"0\"/>").arg(name, value.toHtmlEscaped());
+    };
+    QString rules;
+    if (field == RoleField::Rules) {
+        for (int i = 1; i <= 4 * FieldBounds::RoleRules; ++i)
+            rules += rule(QStringLiteral("batch_person_limit"), QString::number(first + i));
+    } else {
+        // A document's own limit is one no other case sets.
+        const int marker = field == RoleField::Document ? first - 1 : first + 1;
+        rules = rule(QStringLiteral("attach_size_limit"), QString(4 * FieldBounds::RoleValue, QLatin1Char('9')))
+            + rule(QStringLiteral("batch_person_limit"), QString::number(marker));
+        if (field == RoleField::Document)
+            rules += QStringLiteral("<i/>").repeated(FieldBounds::RoleDocument);
+    }
+    account->roleXml = QStringLiteral("<r><g>") + rules + QStringLiteral("</g></r>");
+    const auto restore = qScopeGuard([&] { account->roleXml = kept; });
+    countFromHere();
+    if (!relogin())
+        return {};
+    const RoleRules taken = runningApp()->dataManager()->roleRules();
+    const int read = taken.batchPersonLimit - first;
+    // Refused whole, a document leaves the rules as they were.
+    if (field == RoleField::Document)
+        return {read == -1 ? account->roleXml : QString(), QString()};
+    if (read <= 0) {
+        QTest::qFail("the rules were not read", __FILE__, __LINE__);
+        return {};
+    }
+    if (field == RoleField::Rules)
+        return {QString(read, QLatin1Char('r')), QString()};
+    return {taken.attachSizeLimit, QString()};
 }
 
 Seen TestHostileInventory::profileItem(bool own, bool picture, const QString &hostile)

@@ -37,6 +37,7 @@
 #include "webserver.h"
 #include "Network/fieldinventory.h"
 #include "Network/messagestate.h"
+#include "Network/sessioncontroller.h"
 #include "Tool/elidinglabel.h"
 #include "Tool/groupnoticeedit.h"
 #include "Tool/noticeopenmsgdialog.h"
@@ -1631,9 +1632,10 @@ bool TestHostileInventory::relogin()
     quick.reloginTickMsecs = 1;
     runningApp()->setTiming(quick);
     const auto restore = qScopeGuard([&] { runningApp()->setTiming(timing); });
-    QSignalSpy loggedIn(&m_server.messaging(), &MessageServer::loggedIn);
+    // Its reply taken, the relogin's own requests go out.
+    QSignalSpy relogged(runningApp()->session(), &SessionController::reloggedIn);
     m_server.closeConnection(m_server.connectionOf(QStringLiteral("demo")));
-    if (!QTest::qWaitFor([&] { return !loggedIn.isEmpty(); }, scaledMsecs(30000))
+    if (!QTest::qWaitFor([&] { return !relogged.isEmpty(); }, scaledMsecs(30000))
         || !QTest::qWaitFor([] { return runningApp()->loginState() == VelApplication::LoggedIn; },
                             scaledMsecs(30000))) {
         QTest::qFail("not logged in again", __FILE__, __LINE__);

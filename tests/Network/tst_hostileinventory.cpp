@@ -284,6 +284,9 @@ private:
     // rules read tell what was taken: a person limit that counts them.
     enum class RoleField { Document, Rules, Value };
     Seen roleDocument(RoleField field);
+    // The web server's address as the relogin names it, the field after
+    // the real one's origin; the real one named again after.
+    Seen webServerAddress(const QString &hostile);
     // A profile's signature or picture path as the server answers the
     // user's own change, or pushes a colleague's: the record as stored. A
     // path is judged whole, so a signature sent beside it tells the push
@@ -406,6 +409,7 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::Login, "display name"), [](T &t, const QString &h) { return t.loginName(false, h); }},
         {rowKey(Command::Login, "role document"),
          [](T &t, const QString &) { return t.roleDocument(RoleField::Document); }},
+        {rowKey(Command::Login, "web server address"), [](T &t, const QString &h) { return t.webServerAddress(h); }},
         {rowKey(Command::Login, "role rules"), [](T &t, const QString &) { return t.roleDocument(RoleField::Rules); }},
         {rowKey(Command::Login, "attachment size limit"),
          [](T &t, const QString &) { return t.roleDocument(RoleField::Value); }},
@@ -441,10 +445,9 @@ const QSet<QString> &TestHostileInventory::gaps()
     // organisation, user, group, contact, member, application, emoticon and
     // favourite lists (documents the test server builds whole from its
     // company); elements of message and bulk bodies, and bodies as stored;
-    // budgets per turn; the shared files' web answers; the login reply's
-    // web server address (a relogin brings it, not driven yet); a group's
-    // picture path, whose refusal nothing shows; a name no handler of the
-    // push reads.
+    // budgets per turn; the shared files' web answers; a group's picture
+    // path, whose refusal nothing shows; a name no handler of the push
+    // reads.
     const auto row = [](Command command, const char *name) { return rowKey(command, name); };
     const auto reply = [](const char *reply, const char *name) {
         return QStringLiteral("%1: %2").arg(QLatin1String(reply), QLatin1String(name));
@@ -459,7 +462,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::MessageFetch, "body, stored"),
         row(Command::MessageFetch, "attachments"),
         row(Command::MessageFetch, "receivers, not of a bulk message"),
-        row(Command::Login, "web server address"),
         row(Command::SyncState, "memberships"),
         row(Command::SyncState, "department names, renamed"),
         row(Command::SyncState, "member names"),
@@ -1797,6 +1799,25 @@ Seen TestHostileInventory::userSettings(const QString &hostile)
     socket->addGetUserConfig(contact);
     if (!arrived || !QTest::qWaitFor([&] { return runningApp()->onlineReminderList() == before; }, scaledMsecs(20000))) {
         QTest::qFail("the settings were not read", __FILE__, __LINE__);
+        return {};
+    }
+    return {stored, QString()};
+}
+
+Seen TestHostileInventory::webServerAddress(const QString &hostile)
+{
+    MessageServer &messaging = m_server.messaging();
+    const QString real = m_server.webBaseUrl();
+    const auto name = [&](const QString &web) {
+        messaging.setEndpoints(web, QStringLiteral("127.0.0.1"), m_server.filePort());
+    };
+    name(real + QLatin1Char('/') + hostile);
+    countFromHere();
+    const bool relogged = relogin();
+    const QString stored = runningApp()->loginValues().webServer;
+    name(real);
+    if (!relogged || !relogin() || runningApp()->loginValues().webServer != real) {
+        QTest::qFail("the web server was not named again", __FILE__, __LINE__);
         return {};
     }
     return {stored, QString()};

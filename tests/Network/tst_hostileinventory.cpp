@@ -2,10 +2,13 @@
 // row of the inventory that is a line, a text or a list, a peer or the test
 // server sends that field at four times its bound with markup, a direction
 // override and a line break, to the logged-in client with the view that
-// shows it open. What is stored and what is shown stay within the bound, a
-// line stays one line, and the arrival costs a bounded number of database
-// statements and layout passes. A row this test cannot send yet is named in
-// its list of gaps; a new row that is in neither fails.
+// shows it open; the login reply's fields come through a relogin, and
+// answers to the user's own requests as the server gives them. What is
+// stored and what is shown stay within the bound, a line stays one line,
+// and the arrival costs a bounded number of database statements and layout
+// passes. Pictures the web server serves past their bounds are judged by
+// what they decode to and what stays shown. A row this test cannot send yet
+// is named in its list of gaps; a new row that is in neither fails.
 #include "Chat/Bulk/bulkchatwidget.h"
 #include "Chat/Bulk/recvbulkmessdialog.h"
 #include "Chat/Engine/chatmanager.h"
@@ -407,6 +410,7 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
          [](T &t, const QString &) { return t.largeVoiceClip(); }},
         {rowKey(Command::BulkReaders, "readers"), [](T &t, const QString &) { return t.bulkReaders(); }},
         {rowKey(Command::Login, "display name"), [](T &t, const QString &h) { return t.loginName(false, h); }},
+        {rowKey(Command::Login, "company name"), [](T &t, const QString &h) { return t.loginName(true, h); }},
         {rowKey(Command::Login, "role document"),
          [](T &t, const QString &) { return t.roleDocument(RoleField::Document); }},
         {rowKey(Command::Login, "web server address"), [](T &t, const QString &h) { return t.webServerAddress(h); }},
@@ -420,7 +424,6 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::SetUserInfo, "picture path"), [](T &t, const QString &h) { return t.profileItem(true, true, h); }},
         {rowKey(Command::UserModified, "picture path"),
          [](T &t, const QString &h) { return t.profileItem(false, true, h); }},
-        {rowKey(Command::Login, "company name"), [](T &t, const QString &h) { return t.loginName(true, h); }},
         {QStringLiteral("person picture: bytes"),
          [](T &t, const QString &) { return t.webPicture(PictureSite::Person, true); }},
         {QStringLiteral("picture download: bytes"),

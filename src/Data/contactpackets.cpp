@@ -46,12 +46,14 @@ void ContactPackets::handleRemoved(Packet *packet)
 
 void ContactPackets::handleCategoryCreated(Packet *packet)
 {
-    m_contacts->createGroup(packet->parameterAt(0), FieldBounds::line(packet->parameterAt(1), FieldBounds::Name));
+    // The name comes first, the id after it.
+    m_contacts->createGroup(FieldBounds::line(packet->parameterAt(0), FieldBounds::Name), packet->parameterAt(1));
 }
 
 void ContactPackets::handleCategoryRenamed(Packet *packet)
 {
-    m_contacts->renameGroup(packet->parameterAt(1), FieldBounds::line(packet->parameterAt(0), FieldBounds::Name));
+    // The id comes first, the new name after it.
+    m_contacts->renameGroup(FieldBounds::line(packet->parameterAt(1), FieldBounds::Name), packet->parameterAt(0));
 }
 
 void ContactPackets::handleCategoryDeleted(Packet *packet)

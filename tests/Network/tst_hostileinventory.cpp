@@ -2,10 +2,13 @@
 // row of the inventory that is a line, a text or a list, a peer or the test
 // server sends that field at four times its bound with markup, a direction
 // override and a line break, to the logged-in client with the view that
-// shows it open. What is stored and what is shown stay within the bound, a
-// line stays one line, and the arrival costs a bounded number of database
-// statements and layout passes. A row this test cannot send yet is named in
-// its list of gaps; a new row that is in neither fails.
+// shows it open; the login reply's fields come through a relogin, and
+// answers to the user's own requests as the server gives them. What is
+// stored and what is shown stay within the bound, a line stays one line,
+// and the arrival costs a bounded number of database statements and layout
+// passes. Pictures the web server serves past their bounds are judged by
+// what they decode to and what stays shown. A row this test cannot send yet
+// is named in its list of gaps; a new row that is in neither fails.
 #include "Chat/Bulk/bulkchatwidget.h"
 #include "Chat/Bulk/recvbulkmessdialog.h"
 #include "Chat/Engine/chatmanager.h"
@@ -15,21 +18,29 @@
 #include "Chat/groupmemberpanel.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
+#include "Data/avatarcache.h"
 #include "Data/basemodel.h"
 #include "Data/baserecentnode.h"
+#include "Data/contactsdep.h"
+#include "Data/contactsmanager.h"
+#include "Data/contactsmodel.h"
 #include "Data/datamanager.h"
 #include "Data/groupdata.h"
 #include "Data/persondata.h"
+#include "Data/picturedecodeservice.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
+#include "Data/rolerules.h"
 #include "Data/webapplicationservice.h"
 #include "Group/Engine/groupmanager.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
 #include "Text/styletextbrowser.h"
+#include "webserver.h"
 #include "Network/fieldinventory.h"
 #include "Network/messagestate.h"
+#include "Network/sessioncontroller.h"
 #include "Tool/elidinglabel.h"
 #include "Tool/groupnoticeedit.h"
 #include "Tool/noticeopenmsgdialog.h"
@@ -53,12 +64,15 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtMath>
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -128,6 +142,22 @@ QString storedElement(const QString &xml, const QString &name)
     return QString();
 }
 
+// A profile change as the server tells it: items keyed as the directory keys them.
+QByteArray profileDocument(const QList<QPair<QString, QString>> &items)
+{
+    QString document;
+    QXmlStreamWriter writer(&document);
+    writer.writeStartElement(QStringLiteral("u"));
+    for (const auto &item : items) {
+        writer.writeStartElement(QStringLiteral("i"));
+        writer.writeAttribute(QStringLiteral("s1"), item.first);
+        writer.writeCharacters(item.second);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    return document.toUtf8();
+}
+
 } // namespace
 
 class TestHostileInventory : public QObject
@@ -169,8 +199,9 @@ private:
     bool openBoard();
     // A read receipt of an own message with the field as its subject.
     Seen receiptSubject(const QString &hostile);
-    // A group renamed by a pushed event, its page open and its row listed.
-    Seen groupName(const QString &hostile);
+    // A group renamed by a pushed event, or as the server answers the
+    // user's rename, its page open and its row listed.
+    Seen groupName(bool answered, const QString &hostile);
     // A file shared in the group by an uploader of that name: the tip
     // stored and listed.
     Seen sharedFileUploader(const QString &hostile);
@@ -225,6 +256,54 @@ private:
     BaseChatWidget *openConversation(bool inGroup);
     // A bulk message's text sent by the peer, its page open.
     Seen bulkText(const QString &hostile);
+    // The server's list of who read a bulk message the peer sent to the
+    // user and one colleague, far longer than that and with forged entries:
+    // no more entries read than the message has receivers, the rest counted
+    // in the line under its receivers.
+    Seen bulkReaders();
+    // A picture the web server serves for a colleague's, a group's or an
+    // application's new picture path, case by case: a length far past any
+    // picture, more bytes than a picture may have, more pixels than one is
+    // decoded at, bytes that are no picture, and one at the pixel bound,
+    // which alone is shown (at the size shown). None is decoded on the GUI
+    // thread, none refused is kept, and the one shown before stays.
+    enum class PictureSite { Person, Group, Application };
+    enum class Served { HugeLength, Oversized, PastPixels, Corrupt, AtBound };
+    Seen webPicture(PictureSite site, bool bytes);
+    void serve(const QString &path, Served served);
+    // Asks for the site's picture anew with its path set to path on the
+    // server; false when the client did not finish with it.
+    bool pictureArrives(PictureSite site, const QString &path);
+    bool colleagueListed();
+    // The user's own name or the company's as the login reply names them,
+    // the line dropped and the relogin answered with the field.
+    Seen loginName(bool company, const QString &hostile);
+    // The line dropped and the relogin answered as the server now stands;
+    // false when the client did not log in again.
+    bool relogin();
+    // The user's role document as the relogin answers it: far longer than
+    // a document is read, with four times as many rules as are read, or
+    // with an attachment limit longer than a rule's value is kept. The
+    // rules read tell what was taken: a person limit that counts them.
+    enum class RoleField { Document, Rules, Value };
+    Seen roleDocument(RoleField field);
+    // The web server's address as the relogin names it, the field after
+    // the real one's origin; the real one named again after.
+    Seen webServerAddress(const QString &hostile);
+    // A profile's signature or picture path as the server answers the
+    // user's own change, or pushes a colleague's: the record as stored. A
+    // path is judged whole, so a signature sent beside it tells the push
+    // was read.
+    Seen profileItem(bool own, bool picture, const QString &hostile);
+    // A contact folder the user makes or renames, as the server answers
+    // with its name: the folder and its row in the contacts.
+    Seen folderName(bool rename, const QString &hostile);
+    // A group the user makes, as the server answers with its name or
+    // description: as stored, and as the group's record gives it its views.
+    Seen createdGroup(bool description, const QString &hostile);
+    // The user's stored settings (whom to be told of coming online) as the
+    // server answers the client's asking for them.
+    Seen userSettings(const QString &hostile);
 
     TestServer m_server;
     RawClient m_anna;
@@ -234,6 +313,7 @@ private:
     std::unique_ptr<StatementCount> m_statements;
     std::unique_ptr<LayoutCount> m_layouts;
     std::unique_ptr<DecodeWork> m_decodes;
+    int m_servedPictures = 0;
 };
 
 const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipes()
@@ -265,7 +345,11 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::MessageFetch, "notice's board key, shown as the board's name"),
          [](T &t, const QString &h) { return t.notice(QStringLiteral("app_name"), h); }},
         {rowKey(Command::ReadReceipt, "subject"), [](T &t, const QString &h) { return t.receiptSubject(h); }},
-        {rowKey(Command::GroupEvent, "group name"), [](T &t, const QString &h) { return t.groupName(h); }},
+        {rowKey(Command::GroupEvent, "group name"), [](T &t, const QString &h) { return t.groupName(false, h); }},
+        {rowKey(Command::GroupRename, "group name"), [](T &t, const QString &h) { return t.groupName(true, h); }},
+        {rowKey(Command::GetUserConfig, "the user's settings"), [](T &t, const QString &h) { return t.userSettings(h); }},
+        {rowKey(Command::GroupCreate, "group name"), [](T &t, const QString &h) { return t.createdGroup(false, h); }},
+        {rowKey(Command::GroupCreate, "description"), [](T &t, const QString &h) { return t.createdGroup(true, h); }},
         {rowKey(Command::GroupFetch, "subject"), [](T &t, const QString &h) { return t.groupMessageSubject(h); }},
         {rowKey(Command::GroupMessageNotice, "subject"),
          [](T &t, const QString &h) { return t.readGroupNotice(NoticeField::Subject, h); }},
@@ -324,28 +408,55 @@ const QHash<QString, TestHostileInventory::Recipe> &TestHostileInventory::recipe
         {rowKey(Command::MessageFetch, "bulk body, stored"), [](T &t, const QString &h) { return t.bulkText(h); }},
         {QStringLiteral("file server download answer: voice clip's size"),
          [](T &t, const QString &) { return t.largeVoiceClip(); }},
+        {rowKey(Command::BulkReaders, "readers"), [](T &t, const QString &) { return t.bulkReaders(); }},
+        {rowKey(Command::Login, "display name"), [](T &t, const QString &h) { return t.loginName(false, h); }},
+        {rowKey(Command::Login, "company name"), [](T &t, const QString &h) { return t.loginName(true, h); }},
+        {rowKey(Command::Login, "role document"),
+         [](T &t, const QString &) { return t.roleDocument(RoleField::Document); }},
+        {rowKey(Command::Login, "web server address"), [](T &t, const QString &h) { return t.webServerAddress(h); }},
+        {rowKey(Command::Login, "role rules"), [](T &t, const QString &) { return t.roleDocument(RoleField::Rules); }},
+        {rowKey(Command::Login, "attachment size limit"),
+         [](T &t, const QString &) { return t.roleDocument(RoleField::Value); }},
+        {rowKey(Command::CategoryCreate, "folder name"), [](T &t, const QString &h) { return t.folderName(false, h); }},
+        {rowKey(Command::CategoryRename, "folder name"), [](T &t, const QString &h) { return t.folderName(true, h); }},
+        {rowKey(Command::SetUserInfo, "details and signature"),
+         [](T &t, const QString &h) { return t.profileItem(true, false, h); }},
+        {rowKey(Command::SetUserInfo, "picture path"), [](T &t, const QString &h) { return t.profileItem(true, true, h); }},
+        {rowKey(Command::UserModified, "picture path"),
+         [](T &t, const QString &h) { return t.profileItem(false, true, h); }},
+        {QStringLiteral("person picture: bytes"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Person, true); }},
+        {QStringLiteral("picture download: bytes"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Person, true); }},
+        {QStringLiteral("person picture: pixels"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Person, false); }},
+        {QStringLiteral("group picture: bytes"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Group, true); }},
+        {QStringLiteral("group picture: pixels"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Group, false); }},
+        {QStringLiteral("application icon: bytes"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Application, true); }},
+        {QStringLiteral("application icon: pixels"),
+         [](T &t, const QString &) { return t.webPicture(PictureSite::Application, false); }},
     };
     return table;
 }
 
 const QSet<QString> &TestHostileInventory::gaps()
 {
-    // Rows whose field this test cannot send through the wire yet: replies
-    // to requests the test server does not make on cue, web replies, lists,
-    // message bodies' elements and stored bodies, the login reply and the
-    // organisation; a name no handler of the push reads.
+    // Rows whose field this test does not send through the wire yet: the
+    // organisation, user, group, contact, member, application, emoticon and
+    // favourite lists (documents the test server builds whole from its
+    // company); elements of message and bulk bodies, and bodies as stored;
+    // budgets per turn; the shared files' web answers; a group's picture
+    // path, whose refusal nothing shows; a name no handler of the push
+    // reads.
     const auto row = [](Command command, const char *name) { return rowKey(command, name); };
     const auto reply = [](const char *reply, const char *name) {
         return QStringLiteral("%1: %2").arg(QLatin1String(reply), QLatin1String(name));
     };
     static const QSet<QString> known = {
-        row(Command::Login, "display name"),
-        row(Command::Login, "company name"),
-        row(Command::SetUserInfo, "details and signature"),
-        row(Command::SetUserInfo, "picture path"),
         row(Command::UserModified, "name"),
-        row(Command::UserModified, "picture path"),
-        row(Command::GetUserConfig, "the user's settings"),
         row(Command::SyncState, "department names"),
         row(Command::SyncState, "departments"),
         row(Command::GroupFetch, "body pictures"),
@@ -354,10 +465,6 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::MessageFetch, "body, stored"),
         row(Command::MessageFetch, "attachments"),
         row(Command::MessageFetch, "receivers, not of a bulk message"),
-        row(Command::Login, "role document"),
-        row(Command::Login, "role rules"),
-        row(Command::Login, "attachment size limit"),
-        row(Command::Login, "web server address"),
         row(Command::SyncState, "memberships"),
         row(Command::SyncState, "department names, renamed"),
         row(Command::SyncState, "member names"),
@@ -374,17 +481,12 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::GroupList, "group names"),
         row(Command::GroupList, "owner names"),
         row(Command::GroupList, "descriptions"),
-        row(Command::GroupCreate, "group name"),
-        row(Command::GroupCreate, "description"),
-        row(Command::GroupRename, "group name"),
         row(Command::GroupInfo, "picture path"),
         row(Command::GroupMembers, "members"),
         row(Command::GroupEvent, "picture path"),
         row(Command::GroupEvent, "joiners and leavers"),
         row(Command::ContactList, "contacts and folders"),
         row(Command::ContactList, "folder names"),
-        row(Command::CategoryCreate, "folder name"),
-        row(Command::CategoryRename, "folder name"),
         row(Command::MessageFetch, "sender name"),
         row(Command::MessageFetch, "bulk attachments"),
         row(Command::MessageFetch, "bulk receivers"),
@@ -396,21 +498,14 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::ReadReceipt, "receipts per turn"),
         row(Command::ReadReceipt, "toasts per turn"),
         row(Command::WithdrawalNotice, "withdrawals per turn"),
-        row(Command::BulkReaders, "readers"), // the test server answers with its own readers
         row(Command::FavouriteList, "favourites"),
         row(Command::FavouriteList, "favourite id"),
         row(Command::FavouriteList, "sender name"),
         row(Command::FavouriteList, "body"),
         reply("file server download answer", "file name"),
-        // Avatars, group pictures and icons come from the web server, which
-        // serves no picture a peer chose; emoticons come with the login.
-        reply("application icon", "bytes"),
-        reply("application icon", "pixels"),
-        reply("group picture", "bytes"),
-        reply("group picture", "pixels"),
-        reply("person picture", "bytes"),
-        reply("person picture", "pixels"),
-        reply("picture download", "bytes"),
+        // No window of the client opens the notice toast; a link card's
+        // icon (a peer's link message, the chat log) is not sent yet; custom
+        // emoticons come with the login.
         reply("notice icon", "bytes"),
         reply("link card icon", "bytes and pixels"),
         reply("message view link card icon", "bytes and pixels"),
@@ -1115,19 +1210,28 @@ Seen TestHostileInventory::sharedFileUploader(const QString &hostile)
     return {tip(), row.data(NoteRole).toString(), beside};
 }
 
-Seen TestHostileInventory::groupName(const QString &hostile)
+Seen TestHostileInventory::groupName(bool answered, const QString &hostile)
 {
     GroupData *group = this->group();
     if (!group)
         return {};
     recentTab()->CreateChat(BaseNode::Group, m_groupId);
-    const QString before = group->name();
-    Packet renamed(Command::GroupEvent);
-    renamed.setParameters({QStringLiteral("EGM"), m_groupId, hostile,
-                           QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+    const auto rename = [&](const QString &name) {
+        Packet renamed(Command::GroupEvent);
+        renamed.setParameters({QStringLiteral("EGM"), m_groupId, name,
+                               QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+        m_server.push(m_server.connectionOf(QStringLiteral("demo")), renamed);
+    };
+    // A plain name first, so the field's own arrival shows as a change.
+    const QString plain = QStringLiteral("plain ") + newId().left(8);
+    rename(plain);
+    const bool renamed = QTest::qWaitFor([&] { return group->name() == plain; }, scaledMsecs(20000));
     countFromHere();
-    m_server.push(m_server.connectionOf(QStringLiteral("demo")), renamed);
-    if (!QTest::qWaitFor([&] { return group->name() != before; }, scaledMsecs(20000))) {
+    if (answered)
+        runningApp()->dataManager()->socket()->addGroupModifyPacket(m_groupId, hostile);
+    else
+        rename(hostile);
+    if (!renamed || !QTest::qWaitFor([&] { return group->name() != plain; }, scaledMsecs(20000))) {
         QTest::qFail("the group was not renamed", __FILE__, __LINE__);
         return {};
     }
@@ -1293,6 +1397,433 @@ Seen TestHostileInventory::bulkText(const QString &hostile)
         return {};
     }
     return {bodyCharacters(stored().toString()), shown()};
+}
+
+Seen TestHostileInventory::bulkReaders()
+{
+    const QString msgId = newId();
+    const QString colleague = QStringLiteral("U00003");
+    // One receiver, then a forged id and markup, then four times as many
+    // entries as a bulk message may have receivers.
+    const int forged = 4 * FieldBounds::BulkReceivers;
+    QByteArray list = colleague.toUtf8() + ";U99999;<b>\xE2\x80\xAE</b>\nx;";
+    for (int i = 0; i < forged; ++i)
+        list += 'R' + QByteArray::number(i) + ';';
+    const int entries = 3 + forged;
+    m_server.relay().answerBulkReaders(list);
+    const auto answerNormally = qScopeGuard([this] { m_server.relay().answerBulkReaders(QByteArray()); });
+    countFromHere();
+    m_anna.send(bulkMessage(Me + QLatin1Char(';') + colleague, msgId, "<VMF><Text>readers</Text></VMF>"));
+    if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}).isNull(); },
+                         scaledMsecs(30000))) {
+        QTest::qFail("the bulk message was not stored", __FILE__, __LINE__);
+        return {};
+    }
+    // Opened by a click in the panel in front, it is read and its page asks
+    // who read it.
+    BaseNode *node = nullptr;
+    if (!QTest::qWaitFor([&] { return (node = recent()->getNode(RecentManager::Bulk, msgId)); }, scaledMsecs(20000))) {
+        QTest::qFail("the bulk message was not listed", __FILE__, __LINE__);
+        return {};
+    }
+    QApplication::setActiveWindow(recentTab()->window());
+    QListView *view = recentTab()->view();
+    const QModelIndex index = recent()->model()->getIndexByNode(node);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    BulkChatWidget *page = recentTab()->getBulkDialog(msgId);
+    if (!page || !page->messageView()) {
+        QTest::qFail("no bulk page", __FILE__, __LINE__);
+        return {};
+    }
+    QLabel *cut = page->messageView()->readersCutLabel();
+    if (!QTest::qWaitFor([&] { return cut->isVisibleTo(page); }, scaledMsecs(30000))) {
+        QTest::qFail("no line tells of the entries not read", __FILE__, __LINE__);
+        return {};
+    }
+    // As many read as there are receivers; the forged one names none of them.
+    const QStringList receivers{colleague, Me};
+    const QString line =
+        RecvBulkMessDialog::tr("%Ln more entries of the reader list were not read", nullptr, entries - receivers.size());
+    if (page->readers() != QStringList{colleague} || page->unreadReceivers() != QStringList{Me} || cut->text() != line
+        || cut->textFormat() != Qt::PlainText) {
+        QTest::qFail(qPrintable(QStringLiteral("read %1, unread %2, line \"%3\"")
+                                    .arg(page->readers().join(QLatin1Char(',')),
+                                         page->unreadReceivers().join(QLatin1Char(',')), cut->text())),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return {QString(page->readers().size() + page->unreadReceivers().size(), QLatin1Char('r')), QString()};
+}
+
+void TestHostileInventory::serve(const QString &path, Served served)
+{
+    // A picture of one pixel's row more than the bound has, and one at it.
+    const int side = int(std::sqrt(double(FieldBounds::AvatarPixels)));
+    static const QByteArray small = hugePng(QSize(64, 64));
+    WebServer &web = m_server.web();
+    switch (served) {
+    case Served::HugeLength:
+        web.setHostile(path, WebServer::Hostile::HugeLength, small);
+        return;
+    case Served::Oversized:
+        // A picture a client that read on would show.
+        web.setFile(path, small + QByteArray(int(FieldBounds::PictureBytes) + 1 - small.size(), '\0'));
+        return;
+    case Served::PastPixels:
+        web.setFile(path, hugePng(QSize(side + 1, side)));
+        return;
+    case Served::Corrupt:
+        web.setFile(path, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(1024, 'c'));
+        return;
+    case Served::AtBound:
+        web.setFile(path, hugePng(QSize(side, side)));
+        return;
+    }
+}
+
+bool TestHostileInventory::colleagueListed()
+{
+    const auto listed = [this] { return recent()->getNode(RecentManager::Person, Anna) != nullptr; };
+    if (!listed())
+        m_anna.send(rawMessage(Me, newId(), QStringLiteral("hello"), "<VMF><Text>hello</Text></VMF>"));
+    if (!QTest::qWaitFor(listed, scaledMsecs(20000))) {
+        QTest::qFail("the colleague was not listed", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool TestHostileInventory::pictureArrives(PictureSite site, const QString &path)
+{
+    DataManager *manager = runningApp()->dataManager();
+    CommonSocket *socket = manager->socket();
+    bool done = false;
+    if (site == PictureSite::Person) {
+        // The colleague changed it, the server tells; fetched, handed on by
+        // a timer, then decoded.
+        QSignalSpy fetched(manager->findChild<AvatarCache *>(), &AvatarCache::fetched);
+        const QByteArray document = profileDocument({{QStringLiteral("PIC"), path}});
+        Packet changed(Command::UserModified);
+        changed.setParameters({Anna});
+        changed.addProperty(QStringLiteral("content-length"), QString::number(document.size()));
+        changed.setBody(document);
+        m_server.push(m_server.connectionOf(QStringLiteral("demo")), changed);
+        done = QTest::qWaitFor(
+            [&] {
+                return std::any_of(fetched.cbegin(), fetched.cend(),
+                                   [](const QList<QVariant> &args) { return args.at(0).toString() == Anna; });
+            },
+            scaledMsecs(30000));
+    } else if (site == PictureSite::Group) {
+        // Its reply finished, the group's handler has run.
+        bool finished = false;
+        QObject context;
+        connect(manager->networkAccessManager(), &QNetworkAccessManager::finished, &context,
+                [&](QNetworkReply *reply) { finished = finished || reply->url().path() == path; });
+        m_server.company().group(m_groupId)->picture = path;
+        socket->addGroupGetInfoPacket(m_groupId);
+        done = QTest::qWaitFor([&] { return finished; }, scaledMsecs(30000));
+    } else {
+        // The list names it by its small icon; the large one is fetched.
+        WebApplicationService *web = manager->webApplications();
+        Company::WebApp &app = m_server.company().webApps().first();
+        QString small = path;
+        small.replace(QLatin1String("_b."), QLatin1String("_s."));
+        app.iconPath = small;
+        QSignalSpy shown(web, &WebApplicationService::pluginImageChanged);
+        socket->addGetPluginListPacket(m_server.company().siteId(), Me, CommonSocket::ClientCorePlugins);
+        done = QTest::qWaitFor(
+            [&] {
+                return web->plugins().value(app.name).iconPath == path
+                       && std::any_of(shown.cbegin(), shown.cend(),
+                                      [&](const QList<QVariant> &args) { return args.at(0).toString() == app.name; });
+            },
+            scaledMsecs(30000));
+    }
+    return done && QTest::qWaitFor([&] { return manager->pictures().pending() == 0; }, scaledMsecs(30000));
+}
+
+Seen TestHostileInventory::webPicture(PictureSite site, bool bytes)
+{
+    DataManager *manager = runningApp()->dataManager();
+    if ((site == PictureSite::Person && !colleagueListed()) || (site == PictureSite::Group && !group()))
+        return {};
+    // What the site shows now: the placeholder or an earlier picture; an
+    // application's icon starts as the placeholder with each new path.
+    const auto shown = [&] {
+        if (site == PictureSite::Person)
+            return manager->findPersonData(Anna)->image();
+        if (site == PictureSite::Group)
+            return group()->image();
+        const QPixmap icon =
+            manager->webApplications()->plugins().value(m_server.company().webApps().first().name).icon;
+        return icon.isNull() ? QImage() : icon.toImage();
+    };
+    const QSize bounds = site == PictureSite::Application
+                             ? QSize(WebApplicationService::IconSide, WebApplicationService::IconSide)
+                             : PictureDecoder::avatarBounds();
+    const QList<Served> cases = bytes ? QList<Served>{Served::HugeLength, Served::Oversized}
+                                      : QList<Served>{Served::PastPixels, Served::Corrupt, Served::AtBound};
+    const auto forget = qScopeGuard([this] { m_server.web().clearHostile(); });
+    countFromHere();
+    for (const Served served : cases) {
+        const QString path = QStringLiteral("/hostile/%1_b.png").arg(++m_servedPictures);
+        serve(path, served);
+        const int closed = m_server.web().hostileClosed();
+        const QImage before = shown();
+        if (!pictureArrives(site, path)) {
+            QTest::qFail(qPrintable(QStringLiteral("case %1: the picture was not taken").arg(int(served))), __FILE__,
+                         __LINE__);
+            return {};
+        }
+        // The client gives up a length past the bound rather than reading on.
+        if (served == Served::HugeLength
+            && !QTest::qWaitFor([&] { return m_server.web().hostileClosed() > closed; }, scaledMsecs(30000))) {
+            QTest::qFail("the 10 GiB answer was not given up", __FILE__, __LINE__);
+            return {};
+        }
+        const QImage after = shown();
+        const bool cached = site == PictureSite::Person
+                            && QFileInfo::exists(AvatarCache::cacheFilePath(manager->avatarPath(), path));
+        const bool taken = served == Served::AtBound;
+        const bool fits = after.width() <= bounds.width() && after.height() <= bounds.height();
+        const bool changed = site == PictureSite::Application ? !after.isNull() : after.cacheKey() != before.cacheKey();
+        if (changed != taken || (taken && (after.isNull() || !fits))
+            || (site == PictureSite::Person && cached != taken)) {
+            QTest::qFail(qPrintable(QStringLiteral("case %1: shown %2x%3, %4, stored %5")
+                                        .arg(int(served))
+                                        .arg(after.width())
+                                        .arg(after.height())
+                                        .arg(changed ? "changed" : "unchanged")
+                                        .arg(cached)),
+                         __FILE__, __LINE__);
+            return {};
+        }
+    }
+    // Decoded at the size shown, never whole.
+    if (!m_decodes->within(bounds))
+        QTest::qFail(qPrintable(QStringLiteral("%1 pixels in %2 decodes").arg(m_decodes->pixels()).arg(m_decodes->decodes())),
+                     __FILE__, __LINE__);
+    return {};
+}
+
+Seen TestHostileInventory::loginName(bool company, const QString &hostile)
+{
+    Company &set = m_server.company();
+    const QString name = set.person(Me)->name;
+    const QString companyName = set.companyName();
+    if (company)
+        set.setCompanyName(hostile);
+    else
+        set.person(Me)->name = hostile;
+    const auto restore = qScopeGuard([&] {
+        set.person(Me)->name = name;
+        set.setCompanyName(companyName);
+    });
+    countFromHere();
+    if (!relogin())
+        return {};
+    // The panel's title stays as the first login made it.
+    const LoginValues &login = runningApp()->loginValues();
+    return {company ? login.companyName : login.displayName, QString()};
+}
+
+bool TestHostileInventory::relogin()
+{
+    // The relogin counts down in steps of a millisecond, not of a second.
+    const VelApplication::Timing timing = runningApp()->timing();
+    VelApplication::Timing quick = timing;
+    quick.reloginTickMsecs = 1;
+    runningApp()->setTiming(quick);
+    const auto restore = qScopeGuard([&] { runningApp()->setTiming(timing); });
+    // Its reply taken, the relogin's own requests go out.
+    QSignalSpy relogged(runningApp()->session(), &SessionController::reloggedIn);
+    m_server.closeConnection(m_server.connectionOf(QStringLiteral("demo")));
+    if (!QTest::qWaitFor([&] { return !relogged.isEmpty(); }, scaledMsecs(30000))
+        || !QTest::qWaitFor([] { return runningApp()->loginState() == VelApplication::LoggedIn; },
+                            scaledMsecs(30000))) {
+        QTest::qFail("not logged in again", __FILE__, __LINE__);
+        return false;
+    }
+    settle();
+    return true;
+}
+
+Seen TestHostileInventory::roleDocument(RoleField field)
+{
+    Company::Account *account = m_server.company().account(QStringLiteral("demo"));
+    const QString kept = account->roleXml;
+    // Person limits past any the rules before set: the one in force tells
+    // which rule was read last.
+    const int first = 100000;
+    const auto rule = [](const QString &name, const QString &value) {
+        return QStringLiteral("<i s1=\"%1\" s2=\"%2\" s3=\"0\"/>").arg(name, value.toHtmlEscaped());
+    };
+    QString rules;
+    if (field == RoleField::Rules) {
+        for (int i = 1; i <= 4 * FieldBounds::RoleRules; ++i)
+            rules += rule(QStringLiteral("batch_person_limit"), QString::number(first + i));
+    } else {
+        // A document's own limit is one no other case sets.
+        const int marker = field == RoleField::Document ? first - 1 : first + 1;
+        rules = rule(QStringLiteral("attach_size_limit"), QString(4 * FieldBounds::RoleValue, QLatin1Char('9')))
+            + rule(QStringLiteral("batch_person_limit"), QString::number(marker));
+        if (field == RoleField::Document)
+            rules += QStringLiteral("<i/>").repeated(FieldBounds::RoleDocument);
+    }
+    account->roleXml = QStringLiteral("<r><g>") + rules + QStringLiteral("</g></r>");
+    const auto restore = qScopeGuard([&] { account->roleXml = kept; });
+    countFromHere();
+    if (!relogin())
+        return {};
+    const RoleRules taken = runningApp()->dataManager()->roleRules();
+    const int read = taken.batchPersonLimit - first;
+    // Refused whole, a document leaves the rules as they were.
+    if (field == RoleField::Document)
+        return {read == -1 ? account->roleXml : QString(), QString()};
+    if (read <= 0) {
+        QTest::qFail("the rules were not read", __FILE__, __LINE__);
+        return {};
+    }
+    if (field == RoleField::Rules)
+        return {QString(read, QLatin1Char('r')), QString()};
+    return {taken.attachSizeLimit, QString()};
+}
+
+Seen TestHostileInventory::profileItem(bool own, bool picture, const QString &hostile)
+{
+    if (!own && !colleagueListed())
+        return {};
+    PersonData *record = runningApp()->dataManager()->findPersonData(own ? Me : Anna);
+    const QString said = QStringLiteral("said ") + newId();
+    const QByteArray document = picture
+        ? profileDocument({{QStringLiteral("PIC"), hostile}, {QStringLiteral("NOTE"), said}})
+        : profileDocument({{QStringLiteral("NOTE"), hostile}});
+    countFromHere();
+    if (own) {
+        // The server answers with the change it took.
+        runningApp()->dataManager()->socket()->addCmdOrgSetUserInfo(Me, QString::fromUtf8(document));
+    } else {
+        Packet changed(Command::UserModified);
+        changed.setParameters({Anna});
+        changed.addProperty(QStringLiteral("content-length"), QString::number(document.size()));
+        changed.setBody(document);
+        m_server.push(m_server.connectionOf(QStringLiteral("demo")), changed);
+    }
+    const auto read = [&] {
+        return picture ? record->note() == said : record->note().startsWith(QLatin1String("<b>"));
+    };
+    if (!QTest::qWaitFor(read, scaledMsecs(20000))) {
+        QTest::qFail("the change was not read", __FILE__, __LINE__);
+        return {};
+    }
+    if (!picture)
+        return {record->note(), QString()};
+    return {record->getDatas(PersonData::HeadField).value(PersonData::HeadField).toString(), QString()};
+}
+
+Seen TestHostileInventory::folderName(bool rename, const QString &hostile)
+{
+    ContactsManager *contacts = runningApp()->dataManager()->contactsManager();
+    CommonSocket *socket = runningApp()->dataManager()->socket();
+    QString id;
+    if (rename) {
+        // A folder to rename, made first under a plain name.
+        QSignalSpy added(contacts, &ContactsManager::sgnGroupAdded);
+        socket->addCreateGroupPacket(QStringLiteral("plain ") + newId().left(8));
+        if (!QTest::qWaitFor([&] { return !added.isEmpty(); }, scaledMsecs(20000))) {
+            QTest::qFail("no folder was made", __FILE__, __LINE__);
+            return {};
+        }
+        id = added.last().at(1).toString();
+    }
+    QSignalSpy named(contacts, rename ? &ContactsManager::sgnRenameGroup : &ContactsManager::sgnGroupAdded);
+    countFromHere();
+    if (rename)
+        socket->addRenameGroupPacket(id, hostile);
+    else
+        socket->addCreateGroupPacket(hostile);
+    if (!QTest::qWaitFor([&] { return !named.isEmpty(); }, scaledMsecs(20000))) {
+        QTest::qFail("the folder was not named", __FILE__, __LINE__);
+        return {};
+    }
+    ContactsDep *folder = contacts->categoryMap().value(named.last().at(1).toString());
+    if (!folder || (rename && folder->id() != id)) {
+        QTest::qFail("the answer named another folder", __FILE__, __LINE__);
+        return {};
+    }
+    return {folder->name(), contacts->model()->getIndexByNode(folder).data(Qt::DisplayRole).toString()};
+}
+
+Seen TestHostileInventory::createdGroup(bool description, const QString &hostile)
+{
+    DataManager *manager = runningApp()->dataManager();
+    const Packet *asked = nullptr;
+    bool created = false;
+    QObject context;
+    connect(manager, &DataManager::sgnCreateGroupFinished, &context,
+            [&](const Packet *request, bool ok, const QString &) { created = created || (ok && request == asked); });
+    countFromHere();
+    asked = manager->socket()->addGroupCreatePacket(0, description ? QStringLiteral("Made") : hostile,
+                                                    description ? hostile : QString(), QString(), QString(),
+                                                    m_server.company().siteId(), 0);
+    if (!QTest::qWaitFor([&] { return created; }, scaledMsecs(20000))) {
+        QTest::qFail("the group was not made", __FILE__, __LINE__);
+        return {};
+    }
+    const QString id = m_server.company().groupIds().last();
+    GroupData *record = manager->groupManager()->groupData(id);
+    if (!record || !(description ? record->description() : record->name()).startsWith(QLatin1String("<b>"))) {
+        QTest::qFail("the group is not listed with it", __FILE__, __LINE__);
+        return {};
+    }
+    const char *column = description ? "Group_Desc" : "Group_Name";
+    return {queryValue(QStringLiteral("SELECT %1 FROM vel_Group WHERE Group_ID = ?").arg(QLatin1String(column)), {id})
+                .toString(),
+            description ? record->description() : record->name()};
+}
+
+Seen TestHostileInventory::userSettings(const QString &hostile)
+{
+    Company::Account *account = m_server.company().account(QStringLiteral("demo"));
+    const QByteArray kept = account->reminderConfig;
+    const QStringList before = runningApp()->onlineReminderList();
+    CommonSocket *socket = runningApp()->dataManager()->socket();
+    const QString contact = QStringLiteral("contact");
+    account->reminderConfig = (hostile + QLatin1Char(';') + Anna + QStringLiteral(";0")).toUtf8();
+    countFromHere();
+    socket->addGetUserConfig(contact);
+    const auto read = [] { return runningApp()->onlineReminderList().join(QLatin1Char(';')); };
+    const bool arrived = QTest::qWaitFor([&] { return read().contains(QLatin1String("<b>")); }, scaledMsecs(20000));
+    const QString stored = read();
+    // As it was, for the rows after.
+    account->reminderConfig = kept;
+    socket->addGetUserConfig(contact);
+    if (!arrived || !QTest::qWaitFor([&] { return runningApp()->onlineReminderList() == before; }, scaledMsecs(20000))) {
+        QTest::qFail("the settings were not read", __FILE__, __LINE__);
+        return {};
+    }
+    return {stored, QString()};
+}
+
+Seen TestHostileInventory::webServerAddress(const QString &hostile)
+{
+    MessageServer &messaging = m_server.messaging();
+    const QString real = m_server.webBaseUrl();
+    const auto name = [&](const QString &web) {
+        messaging.setEndpoints(web, QStringLiteral("127.0.0.1"), m_server.filePort());
+    };
+    name(real + QLatin1Char('/') + hostile);
+    countFromHere();
+    const bool relogged = relogin();
+    const QString stored = runningApp()->loginValues().webServer;
+    name(real);
+    if (!relogged || !relogin() || runningApp()->loginValues().webServer != real) {
+        QTest::qFail("the web server was not named again", __FILE__, __LINE__);
+        return {};
+    }
+    return {stored, QString()};
 }
 
 VEL_APP_TEST_MAIN(TestHostileInventory)

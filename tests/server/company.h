@@ -132,6 +132,8 @@ public:
     QString domain() const { return m_domain; }
     QString siteId() const { return m_siteId; }
     QString companyName() const { return m_companyName; }
+    // What the next logins name the company (a hostile name, say).
+    void setCompanyName(const QString &name) { m_companyName = name; }
     QString appId() const { return m_appId; }
     QString appSecret() const { return m_appSecret; }
 
@@ -161,6 +163,8 @@ public:
     QString newCategoryId();
 
     const QList<WebApp> &webApps() const { return m_webApps; }
+    // For tests that change what the list names (an icon's path, say).
+    QList<WebApp> &webApps() { return m_webApps; }
 
     // Organisation edits. Each one bumps the organisation sync id and is kept as
     // an operation of the incremental document; false for unknown ids.

@@ -479,7 +479,7 @@ void MessageRelay::handleBulkReaders(MessageConnection *c, const Packet &request
             readers += id + QLatin1Char(';');
     }
     Packet reply = MessageServer::replyTo(request, {it->id, QStringLiteral("1")});
-    MessageServer::setDocument(reply, readers.toUtf8());
+    MessageServer::setDocument(reply, m_bulkReaders.isEmpty() ? readers.toUtf8() : m_bulkReaders);
     c->send(reply);
 }
 

@@ -83,6 +83,9 @@ public:
     {
         m_groupWithdrawal = std::move(handler);
     }
+    // 606 is answered with this list as its body, however long or forged,
+    // instead of who read; an empty one goes back to who read.
+    void answerBulkReaders(const QByteArray &readers) { m_bulkReaders = readers; }
 
     // --- pushes of other parts that are acknowledged with 604 ---
     // Adds "ack" and "ackparam" (the key) and delivers to the user, now or at
@@ -157,6 +160,7 @@ private:
     QHash<QString, int> m_droppedFetches;
     int m_fetchesToAnswer = -1; // -1: every fetch is answered
     int m_withheldFetches = 0;
+    QByteArray m_bulkReaders; // set by tests
 };
 
 #endif // MESSAGERELAY_H

@@ -2,6 +2,7 @@
 
 #include "fieldbounds.h"
 #include "networklog.h"
+#include "replystartwatch.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -185,6 +186,11 @@ QNetworkReply *cap(QNetworkReply *reply, qint64 most, qint64 buffer)
 {
     if (!reply || boundOf(reply))
         return reply;
+    // A request without a body began in the call that made it; one with a
+    // body, or one redirected, begins later.
+    ReplyStartWatch::install();
+    ReplyStartWatch::claimLatest();
+    ReplyStartWatch::claimStarts(reply);
     const qint64 size = buffer > 0 ? buffer : most + 1 + ReadRoom;
     reply->setReadBufferSize(size);
     auto *bound = new Bound(reply, most, size);

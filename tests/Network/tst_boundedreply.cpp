@@ -10,9 +10,11 @@
 #include "support/socketbuffers.h"
 #include "support/serverthread.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +28,8 @@ private slots:
     void init();
     void capped_data();
     void capped();
+    void heldBeforeItsCap_data();
+    void heldBeforeItsCap();
     void timed_data();
     void timed();
     void cleanup();
@@ -157,6 +161,43 @@ void TestBoundedReply::capped()
         QTRY_COMPARE(web.hostileClosed(), 1);
         QVERIFY2(web.hostileBytesSent() <= Bound + SocketBuffers, qPrintable(QString::number(web.hostileBytesSent())));
     }
+    delete reply;
+}
+
+void TestBoundedReply::heldBeforeItsCap_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("endless") << int(WebServer::Hostile::Endless);
+    QTest::newRow("10 GiB announced") << int(WebServer::Hostile::HugeLength);
+}
+
+// The GUI thread held between the request and its cap, as a busy machine
+// holds it, while the answer has begun: the cap must still hold.
+void TestBoundedReply::heldBeforeItsCap()
+{
+    QFETCH(int, how);
+    constexpr qint64 Bound = 300 * 1024;
+    WebServer &web = m_server.get().web();
+    const QString path = QStringLiteral("/held/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    m_server.run([&](TestServer &) { web.setHostile(path, WebServer::Hostile(how)); });
+    QNetworkReply *made = m_network.get(QNetworkRequest(QUrl(web.baseUrl() + path)));
+    QElapsedTimer held;
+    held.start();
+    while (web.hostileBytesSent() < (qint64(1) << 20) && held.elapsed() < 3000)
+        QThread::yieldCurrentThread();
+    QNetworkReply *reply = BoundedReply::cap(made, Bound, BoundedReply::PieceBytes);
+    qint64 taken = 0;
+    connect(reply, &QIODevice::readyRead, this, [&] {
+        for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
+            taken += piece.size();
+    });
+    const qint64 SocketBuffers = loopbackBufferBytes();
+    const auto sentPast = [&] { return web.hostileBytesSent() > Bound + SocketBuffers; };
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished() || sentPast(), 30000);
+    QVERIFY2(!sentPast(), qPrintable(QString::number(web.hostileBytesSent())));
+    QVERIFY(BoundedReply::isTooLarge(reply));
+    QVERIFY(taken <= Bound);
+    QTRY_COMPARE(web.hostileClosed(), 1);
     delete reply;
 }
 

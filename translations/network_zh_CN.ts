@@ -4,7 +4,7 @@
 <context>
     <name>BoundedReply</name>
     <message>
-        <location filename="../src/Network/boundedreply.cpp" line="221"/>
+        <location filename="../src/Network/boundedreply.cpp" line="230"/>
         <source>The web server did not answer in time</source>
         <translation>Web 服务器未能及时响应</translation>
     </message>

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
@@ -189,7 +190,9 @@ QNetworkReply *cap(QNetworkReply *reply, qint64 most, qint64 buffer)
     // A request without a body began in the call that made it; one with a
     // body, or one redirected, begins later.
     ReplyStartWatch::install();
-    ReplyStartWatch::claimLatest();
+    const QNetworkAccessManager::Operation operation = reply->operation();
+    if (operation == QNetworkAccessManager::GetOperation || operation == QNetworkAccessManager::HeadOperation)
+        ReplyStartWatch::claimLatest();
     ReplyStartWatch::claimStarts(reply);
     const qint64 size = buffer > 0 ? buffer : most + 1 + ReadRoom;
     reply->setReadBufferSize(size);

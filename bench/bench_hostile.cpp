@@ -32,6 +32,8 @@
 //   receipts_burst               5,000 read receipts of own messages at once
 //   web_icon_endless             a relogin whose application-icon answer never ends
 //   web_count_endless            (chunked, no length) or whose notice-count answer never ends
+//   web_count_trickle            a relogin whose notice-count answer trickles a byte a second,
+//                                until it is given up (the web replies' clock runs ten times fast)
 //   group_file_download_endless  a shared file listed as 1,000 bytes whose download never
 //                                ends, from the click until the row has failed
 //   group_file_list_endless      a group's shared-files window whose list never ends
@@ -134,6 +136,7 @@
 #include "Group/groupfilebox.h"
 #include "Group/groupfilerequests.h"
 #include "Group/groupfileview.h"
+#include "Network/boundedreply.h"
 #include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
 #include "Network/messagestate.h"
@@ -1269,9 +1272,20 @@ void HostileBench::webReplies()
         iconPath = info.iconPath.isEmpty() ? iconPath : info.iconPath;
     const QList<QPair<QString, QString>> logins{{QStringLiteral("web_icon_endless"), iconPath},
                                                {QStringLiteral("web_count_endless"),
+                                                QStringLiteral("/api/board/get_unread_count.html")},
+                                               {QStringLiteral("web_count_trickle"),
                                                 QStringLiteral("/api/board/get_unread_count.html")}};
+    // The web replies' clock runs ten times fast for the trickle: its stall
+    // window passes in 3 s.
+    static QElapsedTimer webClock;
+    webClock.start();
     for (const auto &login : logins) {
+        const bool trickle = login.first.endsWith(QLatin1String("_trickle"));
         endless(login.second);
+        if (trickle) {
+            m_server.run([&](TestServer &) { web->setHostile(login.second, WebServer::Hostile::Trickle); });
+            BoundedReply::setClock([] { return webClock.elapsed() * 10; });
+        }
         const QDir icons(m_app.dataManager()->appImagePath());
         for (const QString &file : icons.entryList(QDir::Files))
             QFile::remove(icons.filePath(file));
@@ -1286,6 +1300,7 @@ void HostileBench::webReplies()
                 });
         report(login.first + QStringLiteral("_sent"), web->hostileBytesSent() / 1048576.0, "MiB");
         report(login.first + QStringLiteral("_answers"), web->hostileStarted(), "answers");
+        BoundedReply::setClock(nullptr);
         m_server.run([&](TestServer &) { web->clearHostile(); });
         m_server.run([&](TestServer &s) { m_demoConnection = s.connectionOf(QStringLiteral("demo")); });
         waitQuietly(3000);

@@ -2,6 +2,14 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BoundedReply</name>
+    <message>
+        <location filename="../src/Network/boundedreply.cpp" line="230"/>
+        <source>The web server did not answer in time</source>
+        <translation>Web 服务器未能及时响应</translation>
+    </message>
+</context>
+<context>
     <name>CommonSocket</name>
     <message>
         <location filename="../src/Network/commonsocket.cpp" line="139"/>

@@ -2,6 +2,7 @@
 
 #include "groupfilerequests.h"
 #include "Data/appsettings.h"
+#include "Network/boundedreply.h"
 #include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Data/Store/groupsharestore.h"
@@ -472,6 +473,9 @@ void GroupFileBox::onError(QNetworkReply::NetworkError code)
     reply->deleteLater();
     m_localPath.clear();
     showIdle();
+    // A server too slow to answer is stopped as the user's cancel is, but said.
+    if (BoundedReply::isTimedOut(reply))
+        code = QNetworkReply::TimeoutError;
     if (code != QNetworkReply::OperationCanceledError)
         warn(tr("Upload failed(%1)").arg(int(code)));
     emit sgnUploadFailed(QString());
@@ -533,7 +537,9 @@ void GroupFileBox::onDeleteFinished()
     const QJsonDocument document = QJsonDocument::fromJson(FieldBounds::readReply(reply, FieldBounds::WebAnswerBytes));
     if (!document.isObject()) {
         if (reply->error() != QNetworkReply::NoError)
-            warn(tr("Remove file failed(%1)").arg(reply->errorString()), tr("Error"));
+            warn(tr("Remove file failed(%1)")
+                     .arg(BoundedReply::isTimedOut(reply) ? BoundedReply::timedOutText() : reply->errorString()),
+                 tr("Error"));
         return;
     }
     const QJsonObject object = document.object();

@@ -112,7 +112,8 @@ void GroupFileDownload::onReplyFinished()
         return;
     }
     if (m_reply->error() != QNetworkReply::NoError) {
-        const QNetworkReply::NetworkError code = m_reply->error();
+        // A reply stopped for its time fails as the network would.
+        const QNetworkReply::NetworkError code = BoundedReply::errorOf(m_reply);
         fail(code == QNetworkReply::OperationCanceledError ? Failure::Cancelled : Failure::Network, int(code));
         return;
     }

@@ -49,7 +49,7 @@ class GroupFileDownload : public QObject
 public:
     enum class Failure {
         Cancelled, // the reply was aborted by the user
-        Network,
+        Network, // also a server too slow (QNetworkReply::TimeoutError)
         TooLarge, // the server sent, or announced, more than the file's listed size
         Disk,
     };

@@ -2,13 +2,14 @@
 #define BOUNDEDREPLY_H
 
 #include <QByteArray>
+#include <QNetworkReply>
+#include <QString>
 #include <QtGlobal>
-
-class QNetworkReply;
 
 // Every web reply the client asks for goes through here before anything
 // else touches it: it never holds or counts more than its bound while it
-// arrives, whether the answer announces a length, a false one or none.
+// arrives, whether the answer announces a length, a false one or none, and
+// it ends in time (FieldBounds::WebStallMsecs, webDeadlineMsecs).
 namespace BoundedReply {
 
 // What one turn takes of a reply read as it comes, and what such a reply
@@ -31,6 +32,25 @@ QNetworkReply *cap(QNetworkReply *reply, qint64 most, qint64 buffer = 0);
 
 // Whether the reply was stopped for its size.
 bool isTooLarge(const QNetworkReply *reply);
+
+// Whether the reply was stopped for its time: it moved too little in a stall
+// window, or passed its deadline. It then ends as aborted
+// (OperationCanceledError), as one the user cancelled would.
+bool isTimedOut(const QNetworkReply *reply);
+// The reply's error as its caller shows it: TimeoutError for one stopped for
+// its time, else the reply's own.
+QNetworkReply::NetworkError errorOf(const QNetworkReply *reply);
+// What a reply stopped for its time says.
+QString timedOutText();
+
+// How often each reply looks at its time.
+constexpr int TimeCheckMsecs = 1000;
+// The clock of every capped reply made from now on, in milliseconds; null
+// for the monotonic one. Tests step their own and call checkTimes().
+using Clock = qint64 (*)();
+void setClock(Clock now);
+// Looks at the time of every capped reply of this thread now.
+void checkTimes();
 
 // For a reply read as it comes: at most PieceBytes of what has arrived,
 // counted against the cap; empty once it is past it (the reply is aborted).

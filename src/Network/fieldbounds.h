@@ -139,6 +139,18 @@ constexpr qint64 EmoticonBytes = PictureBytes; // a custom emoticon is a picture
 constexpr int VoiceClipSeconds = 60;
 constexpr qint64 VoiceClipBytes = (VoiceClipSeconds + 1) * 48000LL * 2 * 2 + 64 * 1024;
 constexpr qint64 WebAnswerBytes = 64 * 1024; // a token, a count, an upload's or removal's answer
+// Time a web request may take: it fails once 30 s pass in which less than
+// 64 KiB moved either way (a server that trickles), and in any case at its
+// deadline, a minute and a second more for each 16 KiB it may bring or send
+// (so a shared file's download, or an upload, is given time by its size).
+constexpr int WebStallMsecs = 30 * 1000;
+constexpr qint64 WebStallBytes = 64 * 1024;
+constexpr int WebDeadlineMsecs = 60 * 1000;
+constexpr qint64 WebLeastBytesPerSecond = 16 * 1024;
+inline qint64 webDeadlineMsecs(qint64 bytes)
+{
+    return WebDeadlineMsecs + qMax<qint64>(0, bytes) / WebLeastBytesPerSecond * 1000;
+}
 
 // Whether a picture path may be fetched and kept.
 inline bool picturePathFits(const QString &path)

@@ -19,6 +19,7 @@
 #include "Group/groupfiledownload.h"
 #include "Group/groupfilerequests.h"
 #include "Group/groupfileview.h"
+#include "Network/boundedreply.h"
 #include "Network/cdataencrypt.h"
 #include "Network/fieldbounds.h"
 
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -597,17 +599,30 @@ void TestGroupFiles::saveAsKeepsTheOldFileUntilDone()
 void TestGroupFiles::hostileDownloadStopsAtItsListedSize_data()
 {
     QTest::addColumn<int>("how"); // a WebServer::Hostile, or -1: a plain answer of 1 MiB
-    QTest::newRow("endless") << int(WebServer::Hostile::Endless);
-    QTest::newRow("10 GiB announced") << int(WebServer::Hostile::HugeLength);
-    QTest::newRow("1 MiB, announced") << -1;
+    QTest::addColumn<QString>("box");
+    const QString tooLarge = QStringLiteral("Download failed: the server sent more than the file's listed size (1000B)");
+    QTest::newRow("endless") << int(WebServer::Hostile::Endless) << tooLarge;
+    QTest::newRow("10 GiB announced") << int(WebServer::Hostile::HugeLength) << tooLarge;
+    QTest::newRow("1 MiB, announced") << -1 << tooLarge;
+    // A byte a second: given up when its stall window has passed.
+    QTest::newRow("trickle") << int(WebServer::Hostile::Trickle)
+                             << QStringLiteral("Download failed(%1)").arg(int(QNetworkReply::TimeoutError));
 }
 
-// A file listed as 1,000 bytes whose server sends on: the download stops a
-// little past the listed size, leaves nothing in the download folder and
-// tells the user why.
+namespace {
+qint64 steppedNow = 0;
+}
+
+// A file listed as 1,000 bytes whose server sends on, or trickles: the
+// download stops a little past the listed size, or in time, leaves nothing in
+// the download folder and tells the user why.
 void TestGroupFiles::hostileDownloadStopsAtItsListedSize()
 {
     QFETCH(int, how);
+    QFETCH(QString, box);
+    steppedNow = 0;
+    BoundedReply::setClock([] { return steppedNow; });
+    const auto realClock = qScopeGuard([] { BoundedReply::setClock(nullptr); });
     constexpr quint64 Listed = 1000;
     const QString folder = AppSession::app()->settings()->downloadPath();
     QDir(folder).removeRecursively();
@@ -638,10 +653,14 @@ void TestGroupFiles::hostileDownloadStopsAtItsListedSize()
     QVERIFY(download);
     qint64 mostTaken = 0;
     connect(download, &GroupFileDownload::progress, this, [&mostTaken](qint64 done) { mostTaken = qMax(mostTaken, done); });
+    if (how == int(WebServer::Hostile::Trickle)) {
+        QTRY_VERIFY(mostTaken > 0);
+        steppedNow += FieldBounds::WebStallMsecs;
+        BoundedReply::checkTimes();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), scaledMsecs(20000));
 
-    QCOMPARE(m_session.boxes,
-             QStringList{QStringLiteral("Download failed: the server sent more than the file's listed size (1000B)")});
+    QCOMPARE(m_session.boxes, QStringList{box});
     QVERIFY2(mostTaken <= qint64(Listed) + FieldBounds::SharedFileSlack, qPrintable(QString::number(mostTaken)));
     // Neither the file nor its temporary copy.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());

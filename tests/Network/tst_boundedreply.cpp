@@ -3,14 +3,18 @@
 // without end, and one that answers plainly at or past the bound. What the
 // client holds or takes is counted, read when the reply finishes and read as
 // it comes. Asked with GET and with POST: Qt starts a request with a body a
-// turn later than one without.
+// turn later than one without. In time: a reply that trickles, or one that
+// keeps coming past its deadline, is stopped on a stepped clock.
 #include "Network/boundedreply.h"
+#include "Network/fieldbounds.h"
 #include "support/socketbuffers.h"
 #include "support/serverthread.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -24,6 +28,11 @@ private slots:
     void init();
     void capped_data();
     void capped();
+    void heldBeforeItsCap_data();
+    void heldBeforeItsCap();
+    void timed_data();
+    void timed();
+    void cleanup();
 
 private:
     // Apart from the client, as a real server is: it writes as fast as the
@@ -41,6 +50,15 @@ void TestBoundedReply::initTestCase()
 void TestBoundedReply::init()
 {
     m_server.run([](TestServer &s) { s.web().clearHostile(); });
+}
+
+namespace {
+qint64 steppedNow = 0;
+}
+
+void TestBoundedReply::cleanup()
+{
+    BoundedReply::setClock(nullptr);
 }
 
 void TestBoundedReply::capped_data()
@@ -143,6 +161,104 @@ void TestBoundedReply::capped()
         QTRY_COMPARE(web.hostileClosed(), 1);
         QVERIFY2(web.hostileBytesSent() <= Bound + SocketBuffers, qPrintable(QString::number(web.hostileBytesSent())));
     }
+    delete reply;
+}
+
+void TestBoundedReply::heldBeforeItsCap_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("endless") << int(WebServer::Hostile::Endless);
+    QTest::newRow("10 GiB announced") << int(WebServer::Hostile::HugeLength);
+}
+
+// The GUI thread held between the request and its cap, as a busy machine
+// holds it, while the answer has begun: the cap must still hold.
+void TestBoundedReply::heldBeforeItsCap()
+{
+    QFETCH(int, how);
+    constexpr qint64 Bound = 300 * 1024;
+    WebServer &web = m_server.get().web();
+    const QString path = QStringLiteral("/held/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    m_server.run([&](TestServer &) { web.setHostile(path, WebServer::Hostile(how)); });
+    QNetworkReply *made = m_network.get(QNetworkRequest(QUrl(web.baseUrl() + path)));
+    QElapsedTimer held;
+    held.start();
+    while (web.hostileBytesSent() < (qint64(1) << 20) && held.elapsed() < 3000)
+        QThread::yieldCurrentThread();
+    QNetworkReply *reply = BoundedReply::cap(made, Bound, BoundedReply::PieceBytes);
+    qint64 taken = 0;
+    connect(reply, &QIODevice::readyRead, this, [&] {
+        for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
+            taken += piece.size();
+    });
+    const qint64 SocketBuffers = loopbackBufferBytes();
+    const auto sentPast = [&] { return web.hostileBytesSent() > Bound + SocketBuffers; };
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished() || sentPast(), 30000);
+    QVERIFY2(!sentPast(), qPrintable(QString::number(web.hostileBytesSent())));
+    QVERIFY(BoundedReply::isTooLarge(reply));
+    QVERIFY(taken <= Bound);
+    QTRY_COMPARE(web.hostileClosed(), 1);
+    delete reply;
+}
+
+void TestBoundedReply::timed_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<bool>("post");
+    // A byte a second: far within its size, never done.
+    for (const bool post : {false, true})
+        QTest::newRow(post ? "trickle, posted" : "trickle") << int(WebServer::Hostile::Trickle) << qint64(64 * 1024) << post;
+    // Enough in every window, but without end: its deadline stops it.
+    QTest::newRow("slow, past its deadline") << int(WebServer::Hostile::Slow) << qint64(4 << 20) << false;
+}
+
+void TestBoundedReply::timed()
+{
+    QFETCH(int, how);
+    QFETCH(qint64, bound);
+    QFETCH(bool, post);
+    steppedNow = 1000;
+    BoundedReply::setClock([] { return steppedNow; });
+    WebServer &web = m_server.get().web();
+    const QString path = QStringLiteral("/timed/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    m_server.run([&](TestServer &) { web.setHostile(path, WebServer::Hostile(how)); });
+    QNetworkRequest request(QUrl(web.baseUrl() + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    const QByteArray form("a=b");
+    QNetworkReply *reply = BoundedReply::cap(post ? m_network.post(request, form) : m_network.get(request), bound,
+                                             BoundedReply::PieceBytes);
+    qint64 taken = 0;
+    connect(reply, &QIODevice::readyRead, this, [&] {
+        for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
+            taken += piece.size();
+    });
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    const qint64 deadline = steppedNow + FieldBounds::webDeadlineMsecs(bound + (post ? form.size() : 0));
+    // Steps of less than a stall window, each once the window has moved
+    // enough, if it will: up to the last moment the reply may still run.
+    const qint64 step = FieldBounds::WebStallMsecs - 1;
+    QTRY_VERIFY(taken > 0);
+    while (steppedNow + step < deadline) {
+        const qint64 before = taken;
+        if (how == int(WebServer::Hostile::Slow))
+            QTRY_VERIFY(taken >= before + FieldBounds::WebStallBytes);
+        steppedNow += step;
+        BoundedReply::checkTimes();
+        if (how == int(WebServer::Hostile::Trickle))
+            break;
+        QVERIFY2(finished.isEmpty(), qPrintable(QString::number(steppedNow)));
+    }
+    QVERIFY(!reply->isFinished());
+    // The window, or the deadline, runs out.
+    steppedNow = how == int(WebServer::Hostile::Trickle) ? steppedNow + 1 : deadline;
+    BoundedReply::checkTimes();
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(BoundedReply::isTimedOut(reply));
+    QVERIFY(!BoundedReply::isTooLarge(reply));
+    QCOMPARE(BoundedReply::errorOf(reply), QNetworkReply::TimeoutError);
+    QVERIFY(taken <= bound);
+    QTRY_VERIFY(web.hostileClosed() > 0);
     delete reply;
 }
 

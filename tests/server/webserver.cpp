@@ -386,7 +386,7 @@ void WebServer::answerHostile(QTcpSocket *socket, const HostileAnswer &answer)
     socket->write(head + "\r\n");
     // Fast answers keep the socket's queue short and refill it as it drains;
     // the slow one writes a small piece each millisecond.
-    const int pieceSize = answer.how == Hostile::Slow ? 4096 : 64 * 1024;
+    const int pieceSize = answer.how == Hostile::Trickle ? 1 : answer.how == Hostile::Slow ? 4096 : 64 * 1024;
     QByteArray data;
     while (data.size() < pieceSize)
         data += answer.pattern;
@@ -401,10 +401,12 @@ void WebServer::answerHostile(QTcpSocket *socket, const HostileAnswer &answer)
         }
     };
     connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_hostileClosed; });
-    if (answer.how == Hostile::Slow) {
+    if (answer.how == Hostile::Slow || answer.how == Hostile::Trickle) {
         auto *timer = new QTimer(socket);
         connect(timer, &QTimer::timeout, socket, [feed] { feed(1); });
-        timer->start(1);
+        timer->start(answer.how == Hostile::Trickle ? 1000 : 1);
+        if (answer.how == Hostile::Trickle)
+            feed(1);
     } else {
         connect(socket, &QTcpSocket::bytesWritten, socket, [feed] { feed(8); });
         feed(8);

@@ -64,8 +64,9 @@ public:
     // A hostile web server's answers to a path, GET or POST, ahead of
     // everything else: chunked and never ending, with a length of 10 GiB and
     // never ending, or chunked and never ending in pieces a millisecond
-    // apart. The body is the pattern the bytes repeat ("x" when empty).
-    enum class Hostile { Endless, HugeLength, Slow };
+    // apart, or chunked and never ending a byte a second (Trickle). The body
+    // is the pattern the bytes repeat ("x" when empty).
+    enum class Hostile { Endless, HugeLength, Slow, Trickle };
     void setHostile(const QString &path, Hostile how, const QByteArray &pattern = QByteArray())
     {
         m_hostile.insert(path, HostileAnswer{how, pattern.isEmpty() ? QByteArray("x") : pattern});

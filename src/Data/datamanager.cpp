@@ -273,8 +273,15 @@ std::shared_ptr<PersonData> DataManager::share(PersonData *record)
     return std::shared_ptr<PersonData>(record, [registry](PersonData *gone) {
         if (registry) {
             const auto it = registry->m_persons.find(gone->id());
-            if (it != registry->m_persons.end() && it.value() == gone)
+            if (it != registry->m_persons.end() && it.value() == gone) {
                 registry->m_persons.erase(it);
+                // The presence stays for the user's next record (a list shown
+                // again makes one): nobody asks for it a second time.
+                const int code = PersonData::wireOf(gone->desktopState()) * 10
+                    + PersonData::wireOf(gone->otherState());
+                if (code != 0)
+                    registry->setPresenceCode(gone->id(), code);
+            }
         }
         delete gone;
     });

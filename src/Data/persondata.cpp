@@ -165,6 +165,20 @@ PersonData::PersonState PersonData::stateOfWire(int wire)
     }
 }
 
+int PersonData::wireOf(PersonState state)
+{
+    switch (state) {
+    case Online:
+    case OtherTerminalOnline:
+        return 1;
+    case Away: return 2;
+    case Busy: return 3;
+    case DoNotDisturb: return 5;
+    case Offline: break;
+    }
+    return 0;
+}
+
 void PersonData::loadFromDatabase()
 {
     // Until the user list names the account, it counts as a normal one.

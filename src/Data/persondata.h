@@ -118,6 +118,8 @@ public:
     // Wire presence (0 offline, 1 online, 2 away, 3 busy, 4 idle, 5 do not
     // disturb) as shown; anything else is offline.
     static PersonState stateOfWire(int wire);
+    // The wire presence that shows as the state; 0 for offline.
+    static int wireOf(PersonState state);
     // Terminal classes: 1-3 desktop, 4-5 the others (mobile, web).
     static bool isDesktopTerminal(int terminal) { return terminal >= 1 && terminal <= 3; }
     static bool isOtherTerminal(int terminal) { return terminal == 4 || terminal == 5; }

@@ -58,7 +58,10 @@ void SearchLineEdit::paintEvent(QPaintEvent *event)
     QColor color = palette().color(QPalette::Text);
     color.setAlpha(128);
     painter.setPen(color);
-    painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, m_promptText);
+    // A box narrower than its prompt (a narrow column, a longer
+    // translation) shows it cut with "…", not clipped at the edge.
+    painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(m_promptText, Qt::ElideRight, qMax(0, r.width())));
 }
 
 void SearchLineEdit::resizeEvent(QResizeEvent *event)

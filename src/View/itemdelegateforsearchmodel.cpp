@@ -10,6 +10,13 @@
 #include <QPainter>
 #include <QStyle>
 
+namespace {
+
+// Room between a cut text's "…" and the buttons right of it.
+constexpr int ButtonGap = 4;
+
+} // namespace
+
 ItemDelegateForSearchModel::ItemDelegateForSearchModel(const PersonDirectory &people, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_people(people)
@@ -22,6 +29,7 @@ void ItemDelegateForSearchModel::paint(QPainter *painter, const QStyleOptionView
     QString text = index.data(Qt::DisplayRole).toString();
     const int type = index.data(NodeTypeRole).toInt();
 
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
     QStyleOptionViewItem::ViewItemFeatures features;
     if (type == BaseNode::Department && !index.parent().isValid()) {
         painter->fillRect(option.rect, QColor(220, 220, 220));
@@ -29,7 +37,6 @@ void ItemDelegateForSearchModel::paint(QPainter *painter, const QStyleOptionView
     } else {
         // The rows cannot be selected: the row the arrows or the mouse are
         // at is the view's current one, and it is drawn so.
-        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
         if ((option.state & QStyle::State_Selected) || (view && view->currentIndex() == index))
             painter->fillRect(option.rect, QColor(203, 237, 254));
         if (type == BaseNode::Person) {
@@ -63,8 +70,19 @@ void ItemDelegateForSearchModel::paint(QPainter *painter, const QStyleOptionView
     painter->save();
     painter->setPen(option.palette.color(group, QPalette::Text));
     // A long name and department end in "…" at the row's edge (the style
-    // sizes the text part to a text it is not given).
-    const int width = qMax(textRect.right(), option.rect.right() - 4) - textRect.left() + 1;
+    // sizes the text part to a text it is not given), or short of the
+    // buttons laid over the hovered row, so that the "…" stays in sight.
+    int right = qMax(textRect.right(), option.rect.right() - 4);
+    if (view) {
+        const QWidget *viewport = view->viewport();
+        for (const QWidget *over : viewport->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QRect covered = over->geometry();
+            if (over->isVisibleTo(viewport) && covered.intersects(option.rect) && covered.left() > textRect.left())
+                right = qMin(right, covered.left() - ButtonGap);
+        }
+    }
+    textRect.setRight(right);
+    const int width = right - textRect.left() + 1;
     const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, width));
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     painter->restore();

@@ -7,6 +7,8 @@ class PersonDirectory;
 
 // Paints a row of a search list: grey category headings, and found items
 // with their icon; a colleague's department follows the name in brackets.
+// A widget the view lays over a row (the hovered row's buttons) ends its
+// text short of it.
 class ItemDelegateForSearchModel : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -13,11 +13,15 @@
 #include "grouprelay.h"
 #include "support/grouppeer.h"
 #include "support/runningapp.h"
+#include "support/screenshots.h"
+#include "support/textrecorder.h"
 #include "testserver.h"
+#include "Tool/searchlineedit.h"
 
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QToolButton>
 
 namespace {
@@ -40,6 +44,7 @@ private slots:
     void onlyTheOwnersPinStaysOnTop();
     void memberPanelsShowRolesAndPresence();
     void pageWithMemberPanel();
+    void memberSearchPromptFitsItsBox();
 
 private:
     // The peer's description of its group page once it holds the line
@@ -267,6 +272,66 @@ void TestGroupChatX11::pageWithMemberPanel()
     // A press left of the member column closes the panel.
     QTest::mouseClick(m_page->memberOverlay(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     QVERIFY(m_page->memberOverlay()->isHidden());
+}
+
+// The member search's prompt stays inside its box, cut with "…" where the
+// box is too narrow for it (a larger desktop font, a longer translation),
+// short of the room kept for the clear button.
+void TestGroupChatX11::memberSearchPromptFitsItsBox()
+{
+    MainDialog *main = app()->mainDialog();
+    const QSize before = main->size();
+    SearchLineEdit *field = m_page->memberPanel()->searchField();
+    const QString english = field->m_promptText;
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/Velmor5.qm")));
+    const QString translated = chinese.translate("GroupMemberPanel", "Search members");
+    QVERIFY(!translated.isEmpty());
+    const QFont font = field->font();
+    QFont large = font;
+    large.setPointSizeF(font.pointSizeF() * 1.8);
+    auto restore = qScopeGuard([&] {
+        field->setFont(font);
+        field->setPromptText(english);
+        main->resize(before);
+    });
+
+    struct Case
+    {
+        QSize window;
+        QString prompt;
+        QFont font;
+        const char *name;
+        bool whole; // the box has room for all of it
+    };
+    const Case cases[] = {{QSize(1600, 1000), english, font, "1600x1000", true},
+                          {QSize(800, 600), english, font, "800x600", true},
+                          {QSize(800, 600), translated, font, "800x600-zh", true},
+                          {QSize(800, 600), english, large, "800x600-large", false},
+                          {QSize(800, 600), translated, large, "800x600-zh-large", true}};
+    for (const Case &c : cases) {
+        main->resize(c.window);
+        field->setPromptText(c.prompt);
+        field->setFont(c.font);
+        if (m_page->memberOverlay()->isHidden())
+            QTest::mouseClick(m_page->membersButton(), Qt::LeftButton);
+        QTRY_VERIFY(m_page->memberOverlay()->isVisible());
+        QVERIFY(!field->hasFocus() && field->text().isEmpty());
+        QVERIFY(main->grab().save(screenshotFolder() + QStringLiteral("/groupchat-members-%1.png").arg(c.name)));
+        TextRecorder drawn;
+        field->render(&drawn);
+        const QString shown = drawn.texts().join(QString());
+        QRectF area;
+        for (const QRectF &part : drawn.textAreas())
+            area |= part;
+        const QString message =
+            QStringLiteral("%1: \"%2\" ends at %3 of %4").arg(c.name, shown).arg(area.right()).arg(field->width());
+        if (c.whole)
+            QVERIFY2(shown == c.prompt, qPrintable(message));
+        else
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && c.prompt.startsWith(shown.chopped(1)), qPrintable(message));
+        QVERIFY2(area.right() <= field->width() - field->textMargins().right(), qPrintable(message));
+    }
 }
 
 VEL_GROUP_PEER_MAIN(TestGroupChatX11, useX11WhenDisplayed())

@@ -82,6 +82,8 @@ private slots:
     void memberList_data();
     void memberList();
     void presenceOrdersWithinRole();
+    void presenceOutlivesTheListComingAgain_data();
+    void presenceOutlivesTheListComingAgain();
     void longListLaidOutWithoutAskingEveryRow();
     void changesAfterTheList();
     void invitationHasStateImages();
@@ -218,6 +220,48 @@ void TestGroupMemberPanel::presenceOrdersWithinRole()
     m_fixture->manager->getPersonData("ZS")->updateState(PersonData::Busy, Desktop);
     QCOMPARE(column(shown, IdRole), (QStringList{"OWN", "A", "ME", "ZS", "B"}));
     QCOMPARE(shown->index(2, 0).data(StateRole).toInt(), int(PersonData::Online));
+}
+
+void TestGroupMemberPanel::presenceOutlivesTheListComingAgain_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<int>("terminal");
+    QTest::addColumn<int>("state"); // of the terminal
+    QTest::addColumn<int>("shown"); // the state the row shows
+    QTest::newRow("listed by card name") << "NOTICED1" << "Nora" << Desktop << int(PersonData::Busy)
+                                         << int(PersonData::Busy);
+    QTest::newRow("listed by person name") << "NOTICED2" << "" << Desktop << int(PersonData::DoNotDisturb)
+                                           << int(PersonData::DoNotDisturb);
+    QTest::newRow("on a phone only") << "NOTICED3" << "" << 4 << int(PersonData::Online)
+                                     << int(PersonData::OtherTerminalOnline);
+}
+
+// A member whose record only the member rows hold: the list coming again (a
+// pin's sender is checked against it) makes the rows anew and the member
+// keeps the presence the record had, which nobody asks for a second time.
+void TestGroupMemberPanel::presenceOutlivesTheListComingAgain()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, card);
+    QFETCH(int, terminal);
+    QFETCH(int, state);
+    QFETCH(int, shown);
+    // As a presence notice leaves it: a record nothing shows yet.
+    m_fixture->manager->bareRecord(id)->updateState(PersonData::PersonState(state), terminal);
+    const QString xml = "<l>" + member(id, card) + member("ME", "") + "</l>";
+    auto page = openPage(0, xml);
+    const QAbstractItemModel *rows = page->memberPanel()->view()->model();
+    const auto stateOf = [&] {
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (rows->index(row, 0).data(IdRole).toString() == id)
+                return rows->index(row, 0).data(StateRole).toInt();
+        }
+        return -1;
+    };
+    QCOMPARE(stateOf(), shown);
+    page->populateModel(xml);
+    QCOMPARE(stateOf(), shown);
 }
 
 void TestGroupMemberPanel::longListLaidOutWithoutAskingEveryRow()

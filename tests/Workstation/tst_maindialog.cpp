@@ -4,6 +4,7 @@
 
 #include "Chat/Engine/chatmanager.h"
 #include "Data/groupdata.h"
+#include "Data/persondata.h"
 #include "Data/personnode.h"
 #include "Tool/creategroupdialog.h"
 #include "Tool/PersonInfoWidget/personalinfowidget.h"
@@ -23,6 +24,7 @@
 #include "support/recenttab.h"
 #include "support/screenshots.h"
 #include "support/settingswindow.h"
+#include "support/textrecorder.h"
 #include "support/viewoptions.h"
 #include "Data/recentmanager.h"
 #include "View/recentcontactdelegate.h"
@@ -31,6 +33,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSqlQuery>
@@ -123,6 +126,7 @@ private slots:
     void keyboardNavigation();
     void openingHits();
     void hoverFrameFollowsRow();
+    void hoveredRowEndsShortOfItsButtons();
     void searchFocusBringsBackTab();
     void escapeAndOpeningLeaveTheSearch_data();
     void escapeAndOpeningLeaveTheSearch();
@@ -492,6 +496,65 @@ void TestMainDialog::hoverFrameFollowsRow()
     QTRY_COMPARE(org->view()->currentIndex().data(IdRole).toString(), m_colleagues.at(1));
     QFocusEvent focusOut(QEvent::FocusOut);
     QApplication::sendEvent(main->searchEdit(), &focusOut);
+}
+
+// A long name in the hovered row ends in "…" left of the buttons laid over
+// the row; the other rows keep the row's whole width.
+void TestMainDialog::hoveredRowEndsShortOfItsButtons()
+{
+    MainDialog *main = panel();
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(main->searchEdit(), &focusIn);
+    PersonData *first = AppSession::directory()->getPersonData(m_colleagues.at(0));
+    PersonData *second = AppSession::directory()->getPersonData(m_colleagues.at(1));
+    const QString names[] = {first->name(), second->name()};
+    auto restore = qScopeGuard([&] {
+        first->setName(names[0]);
+        second->setName(names[1]);
+        QFocusEvent focusOut(QEvent::FocusOut);
+        QApplication::sendEvent(main->searchEdit(), &focusOut);
+    });
+    const QString longName = QStringLiteral("Anna Becker(研发中心综合管理部平台架构组第三小组)");
+    first->setName(longName);
+    second->setName(longName);
+    fillResults(false);
+    OrgTreeView *view = main->searchView();
+    QTRY_VERIFY(view->isVisible());
+    QFrame *frame = main->hoverFrame();
+
+    const QRect hovered = view->visualRect(main->resultModel()->index(0, 0));
+    QTest::mouseMove(main->windowHandle(), view->viewport()->mapTo(main, hovered.center()));
+    QTRY_VERIFY(frame->isVisible());
+    QCOMPARE(view->currentIndex().row(), 0);
+    QVERIFY(main->grab().save(screenshotFolder() + QStringLiteral("/search-hovered-row.png")));
+
+    TextRecorder drawn;
+    view->viewport()->render(&drawn);
+    const QRect other = view->visualRect(main->resultModel()->index(1, 0));
+    QString hoveredText;
+    QString otherText;
+    qreal hoveredRight = 0;
+    qreal otherRight = 0;
+    for (int i = 0; i < drawn.texts().size(); ++i) {
+        const QRectF area = drawn.textAreas().at(i);
+        if (hovered.contains(area.center().toPoint())) {
+            hoveredText += drawn.texts().at(i);
+            hoveredRight = qMax(hoveredRight, area.right());
+        } else if (other.contains(area.center().toPoint())) {
+            otherText += drawn.texts().at(i);
+            otherRight = qMax(otherRight, area.right());
+        }
+    }
+    const QString seen = QStringLiteral("\"%1\" to %2, \"%3\" to %4, buttons from %5")
+                             .arg(hoveredText).arg(hoveredRight).arg(otherText).arg(otherRight)
+                             .arg(frame->geometry().left());
+    QVERIFY2(hoveredText.endsWith(QChar(0x2026)) && longName.startsWith(hoveredText.chopped(1)), qPrintable(seen));
+    QVERIFY2(hoveredRight < frame->geometry().left(), qPrintable(seen));
+    QVERIFY2(otherRight > frame->geometry().left() && otherText.size() > hoveredText.size(), qPrintable(seen));
+
+    // The mouse leaves the list: the row has its whole width again.
+    QTest::mouseMove(main->windowHandle(), main->searchEdit()->mapTo(main, QPoint(2, 2)));
+    QTRY_VERIFY(!frame->isVisible());
 }
 
 void TestMainDialog::searchFocusBringsBackTab()

@@ -168,7 +168,7 @@ void PresenceTracker::countOnline(const QString &userId, int delta)
 
 void PresenceTracker::handleDocument(Packet *packet)
 {
-    m_documents->load(packet->body());
+    m_documents->load(packet->document());
 }
 
 bool PresenceTracker::isApplyingDocuments() const

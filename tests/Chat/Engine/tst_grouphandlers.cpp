@@ -1036,6 +1036,15 @@ void TestGroupHandlers::unknownGroupIsStoredUnderTheNoticeName()
     QVERIFY(m_sounds.isEmpty());
     QCOMPARE(m_wire->sent(Command::GroupList).size(), 1);
     QCOMPARE(m_wire->sent(Command::GroupAcknowledge).size(), 1);
+
+    // Pinned there: no owner to know it by, so not pinned, and no member
+    // list asked for a group a server may have made up.
+    const QString pinId = ChatManager::newId();
+    feed(groupNotice("g-new", pinId, "u1"));
+    feed(groupAnswer("g-new", pinId, "u1", MessageFlag::Pinned));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ?", {pinId}), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {pinId}), 0);
+    QVERIFY(m_wire->sent(Command::GroupMembers).isEmpty());
 }
 
 void TestGroupHandlers::pushedAgainAddsNothing()

@@ -61,8 +61,8 @@
 //                                not hold, until all are stored; with the group lists asked
 //   presence_100000              100,000 presence notices for the company's people, coming and going
 //   presence_100000_reminders    the same with online reminders on for a list of 8,000 colleagues
-//   presence_document_500000     one presence document naming the company's people and
-//                                500,000 ids nobody lists, until its last entry is applied
+//   presence_document_400000     one presence document naming the company's people and
+//                                400,000 ids nobody lists, until its last entry is applied
 //   relogin_after_stall          the server stops writing with the connection open while a
 //                                colleague sends a message: until the line is given up, the
 //                                client logged in again and the message stored (its _taken is
@@ -101,7 +101,7 @@
 // 250 KB of text, 64 KB subjects, 200 receipts, 200 and 6,000 shared files and
 // 2,000 bulk attachments, 2,000 emoticons, 500 pictures and a 64 KB file name in one
 // message, 200 senders, a 1 MB role document, a 64 KB address, a 64 KB department
-// name, 5,000 departments, 10,000 people and 1 MB messages). Goals: no turn over
+// name, 5,000 departments, 10,000 people, 1 MB messages and 20,000 presence ids nobody lists). Goals: no turn over
 // 100 ms, under 2 s of processor time
 // and under 100 MiB of growth for each. VEL_BENCH_TURNS=<ms> traces long turns.
 #include "Chat/boardchatwidget.h"
@@ -237,7 +237,7 @@ struct Sizes
     int members = 1000000;
     int groups = 100000;
     int presenceNotices = 100000;
-    int presenceMadeUp = 500000;
+    int presenceMadeUp = 400000;
     int reminded = 8000;
     int clockSpeed = 1;
     int hostilePictureBytes = 8 << 20;

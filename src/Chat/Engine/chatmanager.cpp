@@ -80,8 +80,10 @@ ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, Dat
             m_groupMessages->noteRequest(*request);
         });
         connect(connection, &CommonSocket::getPacket, this, [this](Packet *, Packet *request) {
-            if (request)
+            if (request) {
                 m_groupMessages->listAnswered(*request);
+                m_groupEvents->requestEnded(*request);
+            }
         });
     }
     connect(m_sends, &SendTracker::sendExpired, this, &ChatManager::sendExpired);

@@ -8,6 +8,7 @@
 #include "Chat/Engine/applicationnotice.h"
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chathost.h"
+#include "Chat/Engine/groupeventhandler.h"
 #include "Chat/Engine/groupmessagereceiver.h"
 #include "Network/bulkbody.h"
 #include "Data/Store/messagestore.h"
@@ -37,8 +38,10 @@ void ChatManager::fetch(const QString &msgId, const QString &dataPath, const QSt
 
 void ChatManager::requestFailed(Packet *request)
 {
-    if (request)
+    if (request) {
         m_groupMessages->listAnswered(*request);
+        m_groupEvents->requestEnded(*request);
+    }
     if (!request || request->command() != commandNumber(Command::MessageFetch))
         return;
     // Asked again once the connection is back.

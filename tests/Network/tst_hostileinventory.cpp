@@ -397,6 +397,7 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::ReadReceipt, "toasts per turn"),
         row(Command::WithdrawalNotice, "withdrawals per turn"),
         row(Command::BulkReaders, "readers"), // the test server answers with its own readers
+        row(Command::PresenceDocument, "users"),
         row(Command::FavouriteList, "favourites"),
         row(Command::FavouriteList, "favourite id"),
         row(Command::FavouriteList, "sender name"),

@@ -246,8 +246,9 @@ void PresenceTracker::applyNotice(const Notice &notice)
     const QString &id = notice.id;
     const PersonData::PersonState state = PersonData::stateOfWire(notice.wireState);
     // A record for an id the directory neither holds nor lists would be
-    // one more for every made-up id a server sends.
-    if (!m_manager->findPersonData(id) && !isListed(id))
+    // one more for every made-up id a server sends; the user's own reminder
+    // list may name someone beyond them.
+    if (!m_manager->findPersonData(id) && !isListed(id) && !(m_reminderCheck && m_reminderCheck(id)))
         return;
     PersonData *record = m_manager->bareRecord(id);
     const PersonData::PersonState before = record->state();

@@ -59,8 +59,12 @@
 //                                20 more (with their processor time per message)
 //   messages_10000_senders       10,000 messages, each from a sender the directory does
 //                                not know, until all are stored and acknowledged
+//   messages_10000_groups        10,000 group messages, each in a group the user's list does
+//                                not hold, until all are stored; with the group lists asked
 //   presence_100000              100,000 presence notices for the company's people, coming and going
 //   presence_100000_reminders    the same with online reminders on for a list of 8,000 colleagues
+//   presence_document_400000     one presence document naming the company's people and
+//                                400,000 ids nobody lists, until its last entry is applied
 //   relogin_after_stall          the server stops writing with the connection open while a
 //                                colleague sends a message: until the line is given up, the
 //                                client logged in again and the message stored (its _taken is
@@ -99,7 +103,7 @@
 // 250 KB of text, 64 KB subjects, 200 receipts, 200 and 6,000 shared files and
 // 2,000 bulk attachments, 2,000 emoticons, 500 pictures and a 64 KB file name in one
 // message, 200 senders, a 1 MB role document, a 64 KB address, a 64 KB department
-// name, 5,000 departments, 10,000 people and 1 MB messages). Goals: no turn over
+// name, 5,000 departments, 10,000 people, 1 MB messages and 20,000 presence ids nobody lists). Goals: no turn over
 // 100 ms, under 2 s of processor time
 // and under 100 MiB of growth for each. VEL_BENCH_TURNS=<ms> traces long turns.
 #include "Chat/boardchatwidget.h"
@@ -236,6 +240,7 @@ struct Sizes
     int members = 1000000;
     int groups = 100000;
     int presenceNotices = 100000;
+    int presenceMadeUp = 400000;
     int reminded = 8000;
     int clockSpeed = 1;
     int hostilePictureBytes = 8 << 20;
@@ -1592,6 +1597,62 @@ void HostileBench::sendersAndLogin()
     });
     waitQuietly(SettleMsecs);
 
+    // Each message in a group of its own the user's list does not hold: the
+    // group list asked for is counted, as the server answers it.
+    std::atomic<int> groupLists{0};
+    m_server.run([&](TestServer &s) {
+        s.replyMissing(Command::GroupFetch, -1);
+        answering = QObject::connect(&s, &TestServer::packetReceived, &s,
+                                     [&s, &groupLists, connection](int from, const Packet &request) {
+            if (from != connection)
+                return;
+            if (request.command() == commandNumber(Command::GroupList))
+                ++groupLists;
+            if (request.command() != commandNumber(Command::GroupFetch))
+                return;
+            Packet answer(Command::GroupFetch);
+            answer.setParameters({request.parameterAt(0), request.parameterAt(1)});
+            answer.addProperty(QStringLiteral("senddate"), request.parameterAt(2));
+            answer.addProperty(QStringLiteral("senderid"), QStringLiteral("U00002"));
+            answer.addProperty(QStringLiteral("sendername"), QStringLiteral("Anna Becker"));
+            answer.addProperty(QStringLiteral("subject"), QStringLiteral("hello"));
+            answer.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+            answer.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+            MessageServer::setDocument(answer, QByteArrayLiteral("<VMF><Text>hello</Text></VMF>"));
+            s.reply(from, request, answer);
+        }, Qt::DirectConnection);
+    });
+    QList<Packet> groupNotices;
+    for (int i = 0; i < count; ++i) {
+        Packet notice(Command::GroupMessageNotice);
+        notice.setParameters({QStringLiteral("MADEUP%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Made up"),
+                              QStringLiteral("GROUPS%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("U00002"),
+                              QStringLiteral("x"), QStringLiteral("Anna Becker"), QString::number(start + qint64(i) * 1000)});
+        notice.addProperty(QStringLiteral("subject"), QStringLiteral("hello"));
+        notice.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+        groupNotices << notice;
+    }
+    const QString groupsCase = QStringLiteral("messages_%1_groups").arg(count);
+    measure(groupsCase,
+            [&] {
+                m_server.run([&](TestServer &s) {
+                    for (const Packet &notice : qAsConst(groupNotices))
+                        s.push(connection, notice);
+                });
+            },
+            [&] {
+                return queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID LIKE 'GROUPS%'"))
+                           .toInt()
+                    == count;
+            });
+    report(groupsCase + QStringLiteral("_group_lists"), groupLists, "requests");
+    groupNotices.clear();
+    m_server.run([&](TestServer &s) {
+        QObject::disconnect(answering);
+        s.replyNormally(Command::GroupFetch);
+    });
+    waitQuietly(SettleMsecs);
+
     // The login reply: a role document of megabytes, then a web-server
     // address of one.
     QString roleXml;
@@ -1676,6 +1737,35 @@ void HostileBench::presenceAndStall()
     flood(QStringLiteral("presence_%1_reminders").arg(m_sizes.presenceNotices));
     m_app.noteOnlineReminderList(reminderList);
     notices.clear();
+    waitQuietly(SettleMsecs);
+
+    // One presence document naming the company's people among many ids
+    // nobody lists; its last entry makes the first colleague not to be disturbed.
+    QByteArray document("<l>");
+    for (int i = 0; i < m_sizes.presenceMadeUp; ++i)
+        document += "<u s1=\"Z" + QByteArray::number(i) + "\" s2=\"1;4\" s3=\"1;1\"/>";
+    for (const QString &id : qAsConst(people))
+        document += "<u s1=\"" + id.toUtf8() + "\" s2=\"1\" s3=\"1\"/>";
+    document += "<u s1=\"" + last.toUtf8() + "\" s2=\"1\" s3=\"5\"/></l>";
+    Packet presence(Command::PresenceDocument);
+    MessageServer::setDocument(presence, document);
+    document.clear();
+    const QString documentCase = QStringLiteral("presence_document_%1").arg(m_sizes.presenceMadeUp);
+    measure(documentCase, [&] { m_server.run([&](TestServer &s) { s.push(m_demoConnection, presence); }); },
+            [&] {
+                PersonData *record = data->findPersonData(last);
+                return record && record->state() == PersonData::DoNotDisturb;
+            });
+    presence = Packet(0);
+    if (data->findPersonData(QStringLiteral("Z1")) || data->presenceCode(QStringLiteral("Z1"), nullptr))
+        fail(documentCase + QStringLiteral(": an id nobody lists was kept"));
+    m_server.run([&](TestServer &s) {
+        Packet back(Command::PresenceChanged);
+        back.setParameters({QStringLiteral("0"), last, QStringLiteral("S10001"), QStringLiteral("Name"),
+                            QStringLiteral("1")});
+        s.push(m_demoConnection, back);
+    });
+    waitUntil([&] { return data->findPersonData(last)->state() == PersonData::Offline; }, 10000);
     waitQuietly(SettleMsecs);
 
     // The line goes quiet with the session open; a colleague's message is
@@ -2278,6 +2368,7 @@ int main(int argc, char *argv[])
             sizes.members = 20000;
             sizes.groups = 3000;
             sizes.presenceNotices = 5000;
+            sizes.presenceMadeUp = 20000;
             sizes.reminded = 1000;
             sizes.clockSpeed = 10;
             sizes.hostilePictureBytes = 1 << 20;

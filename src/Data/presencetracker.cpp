@@ -1,39 +1,20 @@
 #include "presencetracker.h"
 
-#include "boundedxml.h"
 #include "Data/Store/datalog.h"
 #include "datamanager.h"
 #include "organizationmanager.h"
 #include "persondata.h"
 #include "personnode.h"
+#include "presencedocument.h"
 #include "presencepoller.h"
 #include "Network/commonsocket.h"
 #include "Network/packet.h"
-
-#include <QDomDocument>
-
-namespace {
-
-// How present a wire state is, so that a user on several terminals of one
-// class shows the most present of them.
-int presenceRank(int wire)
-{
-    switch (wire) {
-    case 1: return 5;
-    case 3: return 4;
-    case 5: return 3;
-    case 2: return 2;
-    case 4: return 1;
-    default: return 0;
-    }
-}
-
-} // namespace
 
 PresenceTracker::PresenceTracker(DataManager *manager)
     : QObject(manager)
     , m_manager(manager)
     , m_poller(new PresencePoller(this))
+    , m_documents(new PresenceDocumentLoader([this](const PresenceEntry &entry) { applyEntry(entry); }, this))
 {
     connect(m_poller, &PresencePoller::queryReady, this, &PresenceTracker::send);
     // A timer, not a posted call: the slices must let input and other timers
@@ -169,8 +150,9 @@ void PresenceTracker::offLineAllPerson()
     m_membersToAsk.clear();
     m_membersDone = 0;
     m_poller->clearMembers();
-    // Notices of the session that ended no longer hold.
+    // Notices and documents of the session that ended no longer hold.
     m_notices.clear();
+    m_documents->cancel();
     m_heldReminder.clear();
     if (m_manager->organizationManager())
         m_manager->organizationManager()->offlineAllPersons();
@@ -186,62 +168,42 @@ void PresenceTracker::countOnline(const QString &userId, int delta)
 
 void PresenceTracker::handleDocument(Packet *packet)
 {
-    QDomDocument document;
-    BoundedXml::setContent(document, packet->document(), lcData());
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("l"))
+    m_documents->load(packet->document());
+}
+
+bool PresenceTracker::isApplyingDocuments() const
+{
+    return m_documents->isBusy();
+}
+
+bool PresenceTracker::isListed(const QString &id) const
+{
+    return m_manager->departmentMap().contains(id);
+}
+
+void PresenceTracker::applyEntry(const PresenceEntry &entry)
+{
+    const QString &id = entry.id;
+    if (PersonData *record = m_manager->findPersonData(id)) {
+        const bool wasOffline = record->state() == PersonData::Offline;
+        if (entry.desktop >= 0)
+            record->updateState(PersonData::stateOfWire(entry.desktop), 1);
+        if (entry.other >= 0)
+            record->updateState(PersonData::stateOfWire(entry.other), 4);
+        const bool isOffline = record->state() == PersonData::Offline;
+        if (wasOffline != isOffline)
+            countOnline(id, isOffline ? -1 : 1);
         return;
-    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        if (node.nodeName() != QLatin1String("u"))
-            continue;
-        const QDomElement entry = node.toElement();
-        const QString id = entry.attribute(QStringLiteral("s1"));
-        const QStringList terminals = entry.attribute(QStringLiteral("s2")).split(QLatin1Char(';'));
-        const QStringList states = entry.attribute(QStringLiteral("s3")).split(QLatin1Char(';'));
-
-        // The most present state of each terminal class; -1 where the entry
-        // names no terminal of the class. One desktop online and another
-        // offline is online, not a sum of the two.
-        int desktop = -1;
-        int other = -1;
-        bool known = true;
-        for (int i = 0; i < terminals.size() && i < states.size(); ++i) {
-            const int type = terminals.at(i).toInt();
-            int wire = states.at(i).toInt();
-            if (wire < 0 || wire > 5)
-                wire = 0;
-            int *best = PersonData::isDesktopTerminal(type) ? &desktop
-                        : PersonData::isOtherTerminal(type) ? &other : nullptr;
-            if (!best) {
-                known = false;
-                break;
-            }
-            if (*best < 0 || presenceRank(wire) > presenceRank(*best))
-                *best = wire;
-        }
-        // An entry naming a terminal type this client does not know is
-        // skipped; the rest of the document still applies.
-        if (!known)
-            continue;
-
-        if (PersonData *record = m_manager->findPersonData(id)) {
-            const bool wasOffline = record->state() == PersonData::Offline;
-            if (desktop >= 0)
-                record->updateState(PersonData::stateOfWire(desktop), 1);
-            if (other >= 0)
-                record->updateState(PersonData::stateOfWire(other), 4);
-            const bool isOffline = record->state() == PersonData::Offline;
-            if (wasOffline != isOffline)
-                countOnline(id, isOffline ? -1 : 1);
-            continue;
-        }
-
-        const int old = m_codes.value(id, 0);
-        const int code = qMax(desktop, 0) * 10 + qMax(other, 0);
-        m_codes.insert(id, code);
-        if ((old == 0) != (code == 0))
-            countOnline(id, code == 0 ? -1 : 1);
     }
+    // A code waits for a record only where the directory can make one: an
+    // id it does not list would be kept for nobody.
+    if (!isListed(id))
+        return;
+    const int old = m_codes.value(id, 0);
+    const int code = qMax(entry.desktop, 0) * 10 + qMax(entry.other, 0);
+    m_codes.insert(id, code);
+    if ((old == 0) != (code == 0))
+        countOnline(id, code == 0 ? -1 : 1);
 }
 
 void PresenceTracker::handleNotice(Packet *packet)
@@ -283,6 +245,11 @@ void PresenceTracker::applyNotice(const Notice &notice)
 {
     const QString &id = notice.id;
     const PersonData::PersonState state = PersonData::stateOfWire(notice.wireState);
+    // A record for an id the directory neither holds nor lists would be
+    // one more for every made-up id a server sends; the user's own reminder
+    // list may name someone beyond them.
+    if (!m_manager->findPersonData(id) && !isListed(id) && !(m_reminderCheck && m_reminderCheck(id)))
+        return;
     PersonData *record = m_manager->bareRecord(id);
     const PersonData::PersonState before = record->state();
     const bool cameOnline = state != PersonData::Offline && before == PersonData::Offline;

@@ -13,9 +13,11 @@
 
 class DataManager;
 class Packet;
+class PresenceDocumentLoader;
 class PresencePoller;
+struct PresenceEntry;
 
-// Users' presence: polls for it, applies the presence documents (823) and
+// Users' presence: polls for it, applies the presence documents (817) and
 // notices (802) to the person records, keeps the codes of users without a
 // record and the departments' online counters, and tells when a user the
 // reminder check names comes online.
@@ -46,7 +48,10 @@ public:
     void setReminderCheck(std::function<bool(const QString &)> check) { m_reminderCheck = std::move(check); }
     bool hasReminderCheck() const { return bool(m_reminderCheck); }
 
+    // Applies the document a slice per turn, a large one read on a worker
+    // first; users the directory neither holds nor lists are passed over.
     void handleDocument(Packet *packet);
+    bool isApplyingDocuments() const;
     // Applies the notice now, or after those waiting when this turn has
     // applied its share already.
     void handleNotice(Packet *packet);
@@ -68,6 +73,9 @@ private:
         int wireState;
         int terminal;
     };
+    void applyEntry(const PresenceEntry &entry);
+    // The organisation lists the user: a record can be made for the id.
+    bool isListed(const QString &id) const;
     void applyNotice(const Notice &notice);
     void nextNoticeTurn();
     void remind(const QString &userId);
@@ -79,6 +87,7 @@ private:
 
     DataManager *m_manager;
     PresencePoller *m_poller;
+    PresenceDocumentLoader *m_documents;
     QMap<QString, int> m_codes;
     QSet<QString> m_asked;
     // The members the running queue goes through, and how far it got.

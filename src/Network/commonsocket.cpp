@@ -75,6 +75,7 @@ CommonSocket::CommonSocket()
 {
     m_keepAlive.setInterval(keepAliveMsecs);
     connect(&m_keepAlive, &QTimer::timeout, this, &CommonSocket::addServeCheckLivePacket);
+    setReadBufferSize(readBufferBytes);
     m_monotonic.start();
     setClock({});
     m_liveness.setInterval(livenessCheckMsecs);
@@ -192,6 +193,25 @@ QByteArray CommonSocket::take(qint64 bytes)
     const QByteArray data = read(bytes);
     m_bytesTaken += quint64(data.size());
     return data;
+}
+
+bool CommonSocket::takeFramePiece(quint32 length)
+{
+    // Straight from the socket's buffer into the frame's own room, made once:
+    // no piece is copied twice, nor what came before it again as it grows.
+    // Asking for more than the buffer holds is what lets the socket fill it
+    // again once it was full.
+    const qint64 want = qMin(qint64(length) - m_buffer.size(), qint64(readBufferBytes));
+    if (want <= 0)
+        return false;
+    if (m_buffer.capacity() < int(length))
+        m_buffer.reserve(int(length));
+    const int had = m_buffer.size();
+    m_buffer.resize(had + int(want));
+    const qint64 got = qMax(read(m_buffer.data() + had, want), qint64(0));
+    m_buffer.resize(had + int(got));
+    m_bytesTaken += quint64(got);
+    return got > 0;
 }
 
 QIODevice *CommonSocket::writeDevice()
@@ -374,8 +394,13 @@ void CommonSocket::readPacket()
         if (m_buffer.size() < Packet::HeaderSize)
             m_buffer += take(Packet::HeaderSize - m_buffer.size());
         quint32 length = 0;
-        if (PacketFraming::peek(m_buffer, &length, nullptr) == PacketFraming::Frame::NeedMore && length > 0)
-            m_buffer += take(qint64(length) - m_buffer.size());
+        if (PacketFraming::peek(m_buffer, &length, nullptr) == PacketFraming::Frame::NeedMore && length > 0) {
+            if (!takeFramePiece(length))
+                break;
+            // The rest of a large frame in later pieces, the clock read between them.
+            if (m_buffer.size() < int(length))
+                continue;
+        }
         if (length >= quint32(Packet::HeaderSize) && m_buffer.size() == int(length)
             && length >= quint32(decodeApartBytes)) {
             ++m_packetsTaken;

@@ -85,6 +85,10 @@ public:
     // to a thousand times its size, and whether it is compressed is known
     // only once its head is deciphered: a small bound for every command.
     static constexpr int decodeApartBytes = 4 * 1024;
+    // The socket takes at most this much off the line at a time, so one turn
+    // never copies a large frame whole (a loopback line buffers tens of
+    // megabytes); the rest stays with the system until it is read.
+    static constexpr int readBufferBytes = 1024 * 1024;
     // The code of the last login refusal; 0 when the last login attempt was
     // not refused (not connected, or accepted).
     int loginErrorCode() const { return m_loginErrorCode; }
@@ -237,6 +241,9 @@ private:
     void markLive(qint64 now);
     // Reads from the socket, counting what arrived for the liveness watch.
     QByteArray take(qint64 bytes);
+    // Reads the next piece of a frame of that length into m_buffer; false
+    // when nothing more has arrived.
+    bool takeFramePiece(quint32 length);
 
     // Helpers of the builders
     Packet *makePacket(Command command, const QStringList &parameters);

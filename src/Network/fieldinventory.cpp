@@ -76,7 +76,8 @@ constexpr Field Rows[] = {
     {COMMAND(UserList), "details", K::Text, B::ProfileDetail, "FieldBounds::ProfileDetail", "ProfileReader::applyUserEntry"},
     {COMMAND(UserList), "picture path", K::Line, B::PicturePath, "FieldBounds::picturePathFits", "ProfileReader::applyUserEntry"},
     {COMMAND(PresenceChanged), "person and state", K::Key, 0, "", "", "p0 p1 p4 parameters", "PresenceTracker::handleNotice"},
-    {COMMAND(PresenceDocument), "presence document", K::Nesting, B::Depth, "BoundedXml::setContent", "PresenceTracker::handleDocument", "body"},
+    {COMMAND(PresenceDocument), "presence document", K::Nesting, B::Depth, "FieldBounds::Depth", "ListReader::readNext", "body", "PresenceTracker::handleDocument"},
+    {COMMAND(PresenceDocument), "users", K::List, B::People, "FieldBounds::People", "PresenceDocumentLoader::parse"},
     {COMMAND(GetBrands), "nothing read", K::None, 0, "", ""},
 
     // --- applications and emoticons ---

@@ -27,6 +27,8 @@
 #include "support/statementcount.h"
 #include "support/testtime.h"
 #include "support/recenttab.h"
+#include "companydocuments.h"
+#include "messageserver.h"
 #include "testserver.h"
 
 #include <QApplication>
@@ -71,6 +73,7 @@ private slots:
     void emoticons();
     void burstIntoOpenPage();
     void manyNewSendersCostPerPass();
+    void unknownGroupsAskForTheListOnce();
 
 private:
     // A scripted member takes the next group push of the command and acknowledges it.
@@ -419,6 +422,73 @@ void TestChatTraffic::manyNewSendersCostPerPass()
     QCOMPARE(statements.count("INSERT INTO vel_User (User_ID, Name, SSID)"), Senders);
     QCOMPARE(statements.count("SELECT Name, SSID FROM vel_User"), 0);
     QVERIFY2(statements.count() <= 11 * Senders, qPrintable(QString::number(statements.count())));
+}
+
+// Messages naming a thousand groups the user's list does not hold: one
+// group list is asked for while none is on its way, once more after its
+// answer for the groups named meanwhile, and never again for a group
+// already asked for.
+void TestChatTraffic::unknownGroupsAskForTheListOnce()
+{
+    constexpr int Groups = 1000;
+    const int connection = m_server.connectionOf("demo");
+    QList<Packet> lists;
+    m_server.replyMissing(Command::GroupList, -1);
+    m_server.replyMissing(Command::GroupFetch, -1);
+    const QMetaObject::Connection answers = connect(&m_server, &TestServer::packetReceived, this,
+                                                    [this, connection, &lists](int from, const Packet &request) {
+        if (from != connection)
+            return;
+        if (request.command() == commandNumber(Command::GroupList))
+            lists << request;
+        if (request.command() != commandNumber(Command::GroupFetch))
+            return;
+        Packet answer(Command::GroupFetch);
+        answer.setParameters({request.parameterAt(0), request.parameterAt(1)});
+        answer.addProperty(QStringLiteral("senddate"), request.parameterAt(2));
+        answer.addProperty(QStringLiteral("senderid"), Anna);
+        answer.addProperty(QStringLiteral("sendername"), QStringLiteral("Anna Becker"));
+        answer.addProperty(QStringLiteral("subject"), QStringLiteral("hello"));
+        answer.addProperty(QStringLiteral("msgflag"), QStringLiteral("0"));
+        answer.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+        MessageServer::setDocument(answer, body(QStringLiteral("hello")).toUtf8());
+        m_server.reply(from, request, answer);
+    });
+    const auto notify = [this, connection](const QString &groupId) {
+        Packet notice(Command::GroupMessageNotice);
+        notice.setParameters({groupId, QStringLiteral("Made up"), VelApplication::createUuid(), Anna,
+                              QStringLiteral("x"), QStringLiteral("Anna Becker"),
+                              micro(QDateTime::currentDateTime())});
+        notice.addProperty(QStringLiteral("subject"), QStringLiteral("hello"));
+        notice.addProperty(QStringLiteral("msgtype"), QStringLiteral("0"));
+        m_server.push(connection, notice);
+    };
+    const auto stored = [] {
+        return queryValue("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID LIKE 'MADEUP%'").toInt();
+    };
+    const auto answerList = [this, connection](const Packet &request) {
+        Packet list = MessageServer::replyTo(request, {QStringLiteral("0")});
+        MessageServer::setDocument(list, CompanyDocuments::groupList(m_server.company(), Me));
+        m_server.reply(connection, request, list);
+    };
+
+    for (int i = 0; i < Groups; ++i)
+        notify(QStringLiteral("MADEUP%1").arg(i));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(), Groups, scaledMsecs(30000));
+    QCOMPARE(lists.size(), 1);
+    answerList(lists.at(0));
+    QTRY_COMPARE(lists.size(), 2);
+    answerList(lists.at(1));
+    notify(QStringLiteral("MADEUP0"));
+    notify(QStringLiteral("MADEUP-NEW"));
+    QTRY_COMPARE(stored(), Groups + 2);
+    QTRY_COMPARE(lists.size(), 3);
+
+    disconnect(answers);
+    m_server.replyNormally(Command::GroupFetch);
+    m_server.replyNormally(Command::GroupList);
+    answerList(lists.at(2));
+    QTRY_VERIFY(!chat()->isStoring());
 }
 
 VEL_APP_TEST_MAIN(TestChatTraffic)

@@ -1,6 +1,7 @@
 // Presence: the 768 query batches against the test server, the 817 document
-// for users with and without a record, the department online counters, the
-// 802 notice with its online reminder, and going offline.
+// for users with and without a record (large ones read apart), the department
+// online counters, the 802 notice with its online reminder, made-up ids, and
+// going offline.
 #include "support/directoryfixture.h"
 #include "support/fakealertplayer.h"
 #include "support/serversession.h"
@@ -13,6 +14,7 @@
 #include "Data/persondata.h"
 #include "Data/personnode.h"
 #include "Data/presencepoller.h"
+#include "Data/slicedloader.h"
 #include "Data/presencetracker.h"
 #include "Network/packet.h"
 #include "Platform/alertsound.h"
@@ -77,6 +79,8 @@ private slots:
     void noticeAndReminder();
     void noticeFloodAppliedAShareATurn();
     void remindersOnePerTurn();
+    void madeUpIdsLeaveNothing();
+    void largeDocumentReadApartInOrder();
 };
 
 void TestPresence::queryBatches_data()
@@ -150,6 +154,8 @@ void TestPresence::presenceFromTheServer()
     }
     QVERIFY(!unshown.isEmpty());
     PersonNode node(shown, nullptr, *manager);
+    // A member of the organisation, as its tree lists him.
+    department(manager, {unshown});
 
     manager->addOnlineCheck({shown, unshown});
     QTRY_COMPARE(node.state(), PersonData::Online);
@@ -193,6 +199,7 @@ void TestPresence::document()
     QByteArray entry = "<u s1=\"7\"" + (terminals.isEmpty() ? QByteArray() : " s2=\"" + terminals + "\"")
         + (states.isEmpty() ? QByteArray() : " s3=\"" + states + "\"") + "/>";
 
+    department(manager, {QStringLiteral("8")});
     PersonNode node(QStringLiteral("7"), nullptr, *manager);
     PersonData *record = node.personData();
     if (presetDesktop != 5)
@@ -212,6 +219,7 @@ void TestPresence::unknownTerminalSkipsOnlyItsEntry()
 {
     DirectoryFixture fixture;
     DataManager *manager = fixture.manager.get();
+    department(manager, {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     PersonNode known(QStringLiteral("1"), nullptr, *manager);
     deliver(manager, presenceDocument("<u s1=\"1\" s2=\"1;6\" s3=\"1;1\"/>"
                                       "<u s1=\"2\" s2=\"6\" s3=\"1\"/>"
@@ -239,6 +247,7 @@ void TestPresence::codeTakenOverByNewRecord()
 {
     DirectoryFixture fixture;
     DataManager *manager = fixture.manager.get();
+    department(manager, {QStringLiteral("9")});
     deliver(manager, presenceDocument("<u s1=\"9\" s2=\"1;4\" s3=\"3;1\"/>"));
     // A later document replaces the code rather than adding to it.
     deliver(manager, presenceDocument("<u s1=\"9\" s2=\"1;4\" s3=\"5;1\"/>"));
@@ -403,6 +412,7 @@ void TestPresence::noticeAndReminder()
     fixture.restart();
     DataManager *manager = fixture.manager.get();
     manager->resetOwnNode(QStringLiteral("me"), QStringLiteral("Me"));
+    department(manager, {QStringLiteral("5"), QStringLiteral("6")});
     StubPanelHost host;
     host.directory = manager;
     new DataListener(*manager, sound); // the widget side shows the reminders
@@ -488,6 +498,7 @@ void TestPresence::remindersOnePerTurn()
     fixture.reminderCheck = [](const QString &) { return true; };
     fixture.restart();
     DataManager *manager = fixture.manager.get();
+    department(manager, {"a", "b", "c", "d", "e"});
     QSignalSpy reminded(manager, &DataManager::onlineReminder);
     const auto told = [&reminded] {
         QStringList ids;
@@ -512,6 +523,82 @@ void TestPresence::remindersOnePerTurn()
     QCOMPARE(told(), QStringList{"d"});
     QCoreApplication::processEvents();
     QCOMPARE(told(), QStringList());
+}
+
+// Only users the directory holds or lists are kept: a record updated, a
+// code for a listed member without one. A made-up id leaves no code and no
+// record, from a document or a notice.
+void TestPresence::madeUpIdsLeaveNothing()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    OrgDepNode *dep = department(manager, {QStringLiteral("1")});
+    PersonNode known(QStringLiteral("7"), nullptr, *manager);
+    const int records = manager->personRegistry().size();
+
+    deliver(manager, presenceDocument("<u s1=\"1\" s2=\"1\" s3=\"1\"/><u s1=\"7\" s2=\"1\" s3=\"3\"/>"
+                                      "<u s1=\"made-up\" s2=\"1\" s3=\"1\"/>"));
+    deliver(manager, notice(1, QStringLiteral("made-up-too"), 1));
+    int code = -1;
+    QVERIFY(manager->presenceCode(QStringLiteral("1"), &code));
+    QCOMPARE(code, 10);
+    QCOMPARE(known.personData()->desktopState(), PersonData::Busy);
+    QVERIFY(!manager->presenceCode(QStringLiteral("made-up"), &code));
+    QVERIFY(!manager->findPersonData(QStringLiteral("made-up")));
+    QVERIFY(!manager->findPersonData(QStringLiteral("made-up-too")));
+    QCOMPARE(manager->personRegistry().size(), records);
+    QCOMPARE(dep->onlineCount(), 1);
+
+    // A listed member's notice makes his record, which takes the code over.
+    deliver(manager, notice(1, QStringLiteral("1"), 4));
+    PersonData *record = manager->findPersonData(QStringLiteral("1"));
+    QVERIFY(record);
+    QCOMPARE(record->desktopState(), PersonData::Online);
+    QCOMPARE(dep->onlineCount(), 1);
+}
+
+// A large document is read off the GUI thread: nothing of it is applied
+// while its handler runs. A small one behind it waits its turn, so the
+// order holds; a session that ends drops what is still waiting.
+void TestPresence::largeDocumentReadApartInOrder()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    auto *tracker = manager->findChild<PresenceTracker *>();
+    QVERIFY(tracker);
+    constexpr int Members = 20000;
+    QStringList ids;
+    QByteArray online;
+    for (int i = 0; i < Members; ++i) {
+        const QByteArray id = "m" + QByteArray::number(i);
+        ids << QString::fromLatin1(id);
+        online += "<u s1=\"" + id + "\" s2=\"1\" s3=\"1\"/><u s1=\"x" + id + "\" s2=\"1\" s3=\"1\"/>";
+    }
+    QVERIFY(online.size() > SlicedLoader::inlineParseBytes);
+    OrgDepNode *dep = department(manager, ids);
+
+    deliver(manager, presenceDocument(online));
+    deliver(manager, presenceDocument("<u s1=\"m0\" s2=\"1\" s3=\"0\"/>"));
+    QVERIFY(tracker->isApplyingDocuments());
+    QCOMPARE(dep->onlineCount(), 0);
+    QTRY_VERIFY(!tracker->isApplyingDocuments());
+    QCOMPARE(dep->onlineCount(), Members - 1);
+    int code = -1;
+    QVERIFY(manager->presenceCode(QStringLiteral("m1"), &code));
+    QCOMPARE(code, 10);
+    QVERIFY(!manager->presenceCode(QStringLiteral("xm1"), &code));
+
+    manager->offLineAllPerson();
+    deliver(manager, presenceDocument(online));
+    QVERIFY(tracker->isApplyingDocuments());
+    manager->offLineAllPerson();
+    QVERIFY(!tracker->isApplyingDocuments());
+    auto *loader = tracker->findChild<SlicedLoader *>();
+    QVERIFY(loader);
+    QTRY_VERIFY(!loader->isReading());
+    QCoreApplication::processEvents();
+    QCOMPARE(dep->onlineCount(), 0);
+    QVERIFY(!manager->presenceCode(QStringLiteral("m1"), &code));
 }
 
 QTEST_MAIN(TestPresence)

@@ -112,6 +112,7 @@ private slots:
     void resendLimit();
     void packetsCutFromOneRead();
     void burstLetsTheLoopTurn();
+    void largeFrameKeepsItsPlace_data();
     void largeFrameKeepsItsPlace();
     void smallFrameInflatingLargeIsReadApart();
     void dropReleasesHeldRequests();
@@ -560,12 +561,21 @@ void TestCommonSocket::burstLetsTheLoopTurn()
     QVERIFY2(most <= CommonSocket::burstMsecs / 2 + 2, qPrintable(QString::number(most)));
 }
 
+void TestCommonSocket::largeFrameKeepsItsPlace_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("past the worker's bound") << CommonSocket::decodeApartBytes + 1000;
+    QTest::newRow("many reads of the socket") << 5 * CommonSocket::readBufferBytes + 1000;
+}
+
 // A frame large enough to be decoded on a worker thread is handed on
-// between the packets sent before and after it, whole.
+// between the packets sent before and after it, whole. However large, no
+// read takes much more of it than the socket's buffer holds.
 void TestCommonSocket::largeFrameKeepsItsPlace()
 {
+    QFETCH(int, size);
     connectAndLogin();
-    QByteArray content(CommonSocket::decodeApartBytes + 1000, '\0');
+    QByteArray content(size, '\0');
     for (int i = 0; i < content.size(); ++i)
         content[i] = char('a' + i % 26);
     QByteArray received;
@@ -573,14 +583,25 @@ void TestCommonSocket::largeFrameKeepsItsPlace()
         if (packet->command() == commandNumber(Command::ReadElsewhere))
             received = packet->body();
     });
+    quint64 taken = m_socket->bytesReceived();
+    quint64 mostPerRead = 0;
+    connect(m_socket.get(), &QIODevice::readyRead, this, [&] {
+        mostPerRead = qMax(mostPerRead, m_socket->bytesReceived() - taken);
+        taken = m_socket->bytesReceived();
+    });
     m_server->send(wire(Command::LoggedInElsewhere, UnknownId, {"before"}) + wire(Command::ReadElsewhere, UnknownId, {"large"}, content)
                    + wire(Command::GroupReadElsewhere, UnknownId, {"after"}) + wire(Command::ReadElsewhere, UnknownId, {"large"}, content));
+    // All of it waits on the line before the client looks, as from a fast server.
+    while (m_server->peer->bytesToWrite() > 0 && m_server->peer->waitForBytesWritten(1000)) {
+    }
     QTRY_COMPARE(m_seen.size(), 4);
     QCOMPARE(m_seen[0].p0, QStringLiteral("before"));
     QCOMPARE(m_seen[1].p0, QStringLiteral("large"));
     QCOMPARE(m_seen[2].p0, QStringLiteral("after"));
     QCOMPARE(m_seen[3].p0, QStringLiteral("large"));
     QCOMPARE(received, content);
+    // What a read left behind is taken with the next one.
+    QVERIFY2(mostPerRead <= quint64(2 * CommonSocket::readBufferBytes), qPrintable(QString::number(mostPerRead)));
 }
 
 // A few kilobytes that inflate to many megabytes are inflated on the

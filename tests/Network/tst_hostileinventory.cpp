@@ -498,6 +498,7 @@ const QSet<QString> &TestHostileInventory::gaps()
         row(Command::ReadReceipt, "receipts per turn"),
         row(Command::ReadReceipt, "toasts per turn"),
         row(Command::WithdrawalNotice, "withdrawals per turn"),
+        row(Command::PresenceDocument, "users"),
         row(Command::FavouriteList, "favourites"),
         row(Command::FavouriteList, "favourite id"),
         row(Command::FavouriteList, "sender name"),

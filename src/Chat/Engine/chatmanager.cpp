@@ -75,8 +75,16 @@ ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, Dat
             });
     m_sends->setLineCheck([this] { return socket() != nullptr; });
     if (connection) {
-        connect(connection, &CommonSocket::requestMade, this,
-                [this](const Packet *request) { m_groupEvents->noteRequest(*request); });
+        connect(connection, &CommonSocket::requestMade, this, [this](const Packet *request) {
+            m_groupEvents->noteRequest(*request);
+            m_groupMessages->noteRequest(*request);
+        });
+        connect(connection, &CommonSocket::getPacket, this, [this](Packet *, Packet *request) {
+            if (request) {
+                m_groupMessages->listAnswered(*request);
+                m_groupEvents->requestEnded(*request);
+            }
+        });
     }
     connect(m_sends, &SendTracker::sendExpired, this, &ChatManager::sendExpired);
     connect(m_sends, &SendTracker::fetchDue, this,

@@ -8,6 +8,8 @@
 #include "Chat/Engine/applicationnotice.h"
 #include "Chat/Engine/chatcontext.h"
 #include "Chat/Engine/chathost.h"
+#include "Chat/Engine/groupeventhandler.h"
+#include "Chat/Engine/groupmessagereceiver.h"
 #include "Network/bulkbody.h"
 #include "Data/Store/messagestore.h"
 #include "Chat/Engine/packettext.h"
@@ -36,6 +38,10 @@ void ChatManager::fetch(const QString &msgId, const QString &dataPath, const QSt
 
 void ChatManager::requestFailed(Packet *request)
 {
+    if (request) {
+        m_groupMessages->listAnswered(*request);
+        m_groupEvents->requestEnded(*request);
+    }
     if (!request || request->command() != commandNumber(Command::MessageFetch))
         return;
     // Asked again once the connection is back.

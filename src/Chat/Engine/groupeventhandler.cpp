@@ -10,6 +10,7 @@
 #include "Chat/Engine/packettext.h"
 #include "Network/commonsocket.h"
 #include "Network/groupkind.h"
+#include "Network/packet.h"
 #include "Network/shownname.h"
 #include "Network/fieldbounds.h"
 
@@ -189,8 +190,17 @@ void GroupEventHandler::handle(Packet *packet)
         recordTip(event, ChatManager::tr("you have been quit from group ") + name);
     } else if (kind == QLatin1String("NNC")) {
         // The event does not carry the notice: its panes follow the answer.
-        if (ChatSession *host = m_chat->hostSession(); host && host->socket() && event.record)
-            host->socket()->addGroupGetNoticePacket(event.groupId);
+        if (ChatSession *host = m_chat->hostSession(); host && host->socket() && event.record) {
+            // One request on its way per group, however often the event
+            // comes; once more after its answer for changes meanwhile.
+            auto asked = m_noticesAsked.find(event.groupId);
+            if (asked != m_noticesAsked.end()) {
+                asked.value() = true;
+            } else {
+                m_noticesAsked.insert(event.groupId, false);
+                host->socket()->addGroupGetNoticePacket(event.groupId);
+            }
+        }
         recordTip(event, ChatManager::tr("Group bulletin updated"));
     } else if (kind == QLatin1String("EGM")) {
         if (GroupEvents *host = m_chat->groupEvents())
@@ -210,6 +220,25 @@ void GroupEventHandler::handle(Packet *packet)
             socket->add0x01c1Packet(groupId, ack, ackParam);
         });
     }
+}
+
+void GroupEventHandler::requestEnded(const Packet &request)
+{
+    if (request.command() != commandNumber(Command::GroupNotice))
+        return;
+    auto asked = m_noticesAsked.find(request.parameterAt(0).toUpper());
+    if (asked == m_noticesAsked.end())
+        return;
+    if (!asked.value()) {
+        m_noticesAsked.erase(asked);
+        return;
+    }
+    asked.value() = false;
+    ChatSession *host = m_chat->hostSession();
+    if (host && host->socket())
+        host->socket()->addGroupGetNoticePacket(asked.key());
+    else
+        m_noticesAsked.erase(asked);
 }
 
 void GroupEventHandler::recordTip(const Event &event, const QString &tip)

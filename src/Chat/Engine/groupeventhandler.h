@@ -32,6 +32,9 @@ public:
     // A request of the user's on its way: a change of a group that the
     // server's event will tell back, which is then no news to the user.
     void noteRequest(const Packet &request);
+    // A request answered or lost: a notice asked for again by events that
+    // came while it was on its way goes out now.
+    void requestEnded(const Packet &request);
 
     // How long a change of the user's waits for its event, and how many wait
     // at most.
@@ -74,6 +77,9 @@ private:
     ChatManager *m_chat;
     // By event kind and group id.
     QHash<QString, OwnChange> m_ownChanges;
+    // Groups whose notice is asked for, by id: whether another change came
+    // while the request was on its way. Only groups the user holds.
+    QHash<QString, bool> m_noticesAsked;
 };
 
 #endif // GROUPEVENTHANDLER_H

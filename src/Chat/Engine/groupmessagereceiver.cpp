@@ -16,9 +16,12 @@
 #include "Network/grouptopkind.h"
 #include "Data/boundedxml.h"
 #include "Network/memberrole.h"
+#include "Network/packet.h"
 
 #include <QDomDocument>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -134,12 +137,8 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     const bool pageOpen = m_chat->chatPages() && m_chat->chatPages()->hasPage(BaseNode::Group, groupId);
     GroupData *record = m_chat->context().group(groupId);
     QString groupName = record ? record->name() : m_waiting.value(msgId).groupName;
-    if (!record && !m_askedGroups.contains(groupId)) {
-        // A group joined a moment ago: the list brings its record.
-        m_askedGroups.insert(groupId);
-        if (CommonSocket *socket = m_chat->socket())
-            socket->addGroupListPacket();
-    }
+    if (!record)
+        askForList(groupId);
 
     const QDateTime time = PacketText::sendTime(PacketText::property(answer, "senddate"), m_chat->now());
     const QString senderId = PacketText::property(answer, "senderid");
@@ -216,10 +215,56 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     announce(groupId, msgId, senderName, subject, body);
 }
 
+void GroupMessageReceiver::askForList(const QString &groupId)
+{
+    // A group joined a moment ago: the list brings its record. One list
+    // names every group, so one request covers every id unknown so far, and
+    // ids that come while it is on its way wait for its answer.
+    if (m_askedGroups.contains(groupId))
+        return;
+    if (m_listPending) {
+        if (m_groupsAfterAsk.size() < MaxUnknownGroups)
+            m_groupsAfterAsk.insert(groupId);
+        return;
+    }
+    if (m_askedGroups.size() >= MaxUnknownGroups)
+        m_askedGroups.clear();
+    m_askedGroups.insert(groupId);
+    if (CommonSocket *socket = m_chat->socket())
+        socket->addGroupListPacket();
+}
+
+void GroupMessageReceiver::noteRequest(const Packet &request)
+{
+    // Whoever asks: the answer is the same list.
+    if (request.command() == commandNumber(Command::GroupList))
+        m_listPending = true;
+}
+
+void GroupMessageReceiver::listAnswered(const Packet &request)
+{
+    if (request.command() != commandNumber(Command::GroupList))
+        return;
+    m_listPending = false;
+    if (m_groupsAfterAsk.isEmpty())
+        return;
+    // They may have joined after the server wrote the list it just sent.
+    const QSet<QString> waiting = std::exchange(m_groupsAfterAsk, {});
+    if (m_askedGroups.size() + waiting.size() > MaxUnknownGroups)
+        m_askedGroups.clear();
+    m_askedGroups.unite(waiting);
+    if (CommonSocket *socket = m_chat->socket())
+        socket->addGroupListPacket();
+}
+
 void GroupMessageReceiver::pinned(const QString &groupId, const Pin &pin)
 {
     const GroupData *record = m_chat->context().group(groupId);
-    if (record && sameId(record->ownerId(), pin.senderId)) {
+    // No owner to know it by, and a member list asked for each group a
+    // server makes up would be a request per message: not pinned.
+    if (!record)
+        return;
+    if (sameId(record->ownerId(), pin.senderId)) {
         keepPin(groupId, pin);
         return;
     }

@@ -2,6 +2,7 @@
 #define GROUPMESSAGERECEIVER_H
 
 #include "Data/memberlist.h"
+#include "Network/fieldbounds.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -26,6 +27,14 @@ public:
     // A member list of the group: the pinned messages waiting for their
     // senders' roles are kept or refused now.
     void membersListed(const QString &groupId, const QList<ListedMember> &members);
+
+    // A request on its way and, answered or lost, the end of its wait: a
+    // group list asked for by anyone covers the groups waiting here.
+    void noteRequest(const Packet &request);
+    void listAnswered(const Packet &request);
+    bool isListPending() const { return m_listPending; }
+    // Unknown groups remembered as asked for, or waiting for the next ask.
+    static constexpr int MaxUnknownGroups = FieldBounds::Groups;
 
     // Whether an "at" element of the body names the user.
     static bool mentions(const QString &body, const QString &userId);
@@ -54,6 +63,8 @@ private:
     // not: the owner is known at once, an administrator from a fresh member
     // list, asked for here.
     void pinned(const QString &groupId, const Pin &pin);
+    // Asks for the group list unless a request already covers the group.
+    void askForList(const QString &groupId);
     void keepPin(const QString &groupId, const Pin &pin);
     void acknowledge(const QString &groupId, const QString &msgId);
     // Sends the acknowledgements waiting for their messages to be in the file.
@@ -73,6 +84,8 @@ private:
     QList<PendingAck> m_acks;
     bool m_ackRetry = false;
     QSet<QString> m_askedGroups;
+    QSet<QString> m_groupsAfterAsk; // named while a list was on its way
+    bool m_listPending = false;
     QHash<QString, QList<Pin>> m_undecidedPins; // by group id
 };
 

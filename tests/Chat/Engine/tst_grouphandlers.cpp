@@ -129,6 +129,7 @@ private slots:
     void events_data();
     void events();
     void eventsReachTheOpenPageAndPanes();
+    void repeatedNoticeChangesAskOnce();
     void ownChangesAreNoNews_data();
     void ownChangesAreNoNews();
     void joinedGroupOpensItsPage();
@@ -464,6 +465,32 @@ void TestGroupHandlers::eventsReachTheOpenPageAndPanes()
     QCOMPARE(settings->memberNames(), QStringList{"Cid"});
     feed(groupEvent("ERA", talk, micro(later), {{"ssid1_userinfos", "u1"}}));
     QVERIFY(profile->memberNames().isEmpty());
+}
+
+// A server repeating "notice changed" makes one request for the notice while
+// one is on its way, once more after its answer (or its loss) for changes
+// meanwhile, and none for a group the user does not hold.
+void TestGroupHandlers::repeatedNoticeChangesAskOnce()
+{
+    const QString id = newGroup();
+    m_wire->clear();
+    for (int i = 0; i < 50; ++i)
+        feed(groupEvent("NNC", id, micro(later)));
+    feed(groupEvent("NNC", "not-held", micro(later)));
+    QList<Packet> asked = m_wire->sent(Command::GroupNotice);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().parameterAt(0), id);
+
+    Packet answer(Command::GroupNotice);
+    answer.setParameters({id, "0"});
+    emit m_connection->getPacket(&answer, &asked.first());
+    asked = m_wire->sent(Command::GroupNotice);
+    QCOMPARE(asked.size(), 2);
+    // Lost, with nothing new meanwhile: nothing more is asked.
+    m_chat->requestFailed(&asked.last());
+    QCOMPARE(m_wire->sent(Command::GroupNotice).size(), 2);
+    feed(groupEvent("NNC", id, micro(later)));
+    QCOMPARE(m_wire->sent(Command::GroupNotice).size(), 3);
 }
 
 void TestGroupHandlers::joinedGroupOpensItsPage()
@@ -1036,6 +1063,15 @@ void TestGroupHandlers::unknownGroupIsStoredUnderTheNoticeName()
     QVERIFY(m_sounds.isEmpty());
     QCOMPARE(m_wire->sent(Command::GroupList).size(), 1);
     QCOMPARE(m_wire->sent(Command::GroupAcknowledge).size(), 1);
+
+    // Pinned there: no owner to know it by, so not pinned, and no member
+    // list asked for a group a server may have made up.
+    const QString pinId = ChatManager::newId();
+    feed(groupNotice("g-new", pinId, "u1"));
+    feed(groupAnswer("g-new", pinId, "u1", MessageFlag::Pinned));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ?", {pinId}), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {pinId}), 0);
+    QVERIFY(m_wire->sent(Command::GroupMembers).isEmpty());
 }
 
 void TestGroupHandlers::pushedAgainAddsNothing()

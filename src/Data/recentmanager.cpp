@@ -526,7 +526,9 @@ void RecentManager::holdGroup(const QString &id)
         return;
     // Bounded: a server may name any number of groups.
     if (m_heldGroups.size() >= MaxHeldGroups) {
-        qCWarning(lcData) << "a group conversation is not held for the group list: already" << MaxHeldGroups;
+        // Once per filling: a flood would otherwise write a line a message.
+        if (!std::exchange(m_heldGroupsFullLogged, true))
+            qCWarning(lcData) << "group conversations past" << MaxHeldGroups << "are not held for the group list";
         return;
     }
     m_heldGroups.insert(id);
@@ -537,6 +539,7 @@ void RecentManager::groupsListed()
     // Held groups the list names are listed as loading lists them, from
     // their newest stored message; the others stay out.
     const QSet<QString> held = std::exchange(m_heldGroups, {});
+    m_heldGroupsFullLogged = false;
     const RecentStore store = storeOf(m_directory);
     bool listed = false;
     for (const QString &id : held) {

@@ -170,6 +170,7 @@ private:
     QMap<QString, BaseNode *> m_nodes;
     QSet<QString> m_reportedApplications;
     QSet<QString> m_heldGroups;
+    bool m_heldGroupsFullLogged = false;
     // Last, so the tree goes first, while the rest of the manager is whole.
     std::unique_ptr<RecentModel> m_model;
 };

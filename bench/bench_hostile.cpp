@@ -2236,8 +2236,10 @@ void HostileBench::openedPictures()
                      && v->pendingPictures() == 0;
              });
         StyleTextBrowser *v = view();
+        // The newest message's picture: the last object of the view.
         const QTextCursor object = v ? v->document()->find(QString(QChar::ObjectReplacementCharacter),
-                                                           v->getPosByMsgid(msgId))
+                                                           v->document()->characterCount() - 1,
+                                                           QTextDocument::FindBackward)
                                      : QTextCursor();
         if (object.isNull()) {
             fail(name + QStringLiteral(": the picture is not shown"));

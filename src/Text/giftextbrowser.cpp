@@ -297,7 +297,7 @@ GIFTextBrowser::PictureInsert GIFTextBrowser::insertPictureFile(QTextCursor &cur
         // decodes nothing until it plays.
         document()->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(shown, QString()));
         QMovie *movie = insertWaitingMovie(cursor, name, path, shown);
-        decodeLater(path, name, shown, maxWidth, maxHeight, movie);
+        decodeLater(path, name, shown, maxWidth, maxHeight, movie, PictureDecoder::headerPixels(reader));
         return PictureInsert::Movie;
     }
     QTextImageFormat format;
@@ -357,11 +357,11 @@ int GIFTextBrowser::pendingPictures() const
 }
 
 void GIFTextBrowser::decodeLater(const QString &path, const QString &name, const QSize &shown, int maxWidth,
-                                 int maxHeight, QMovie *movie)
+                                 int maxHeight, QMovie *movie, qint64 moviePixels)
 {
     const QString key = pictureKey(path, maxWidth, maxHeight);
     QVector<PicturePlace> &places = m_decoding[key];
-    places.append(PicturePlace{name, shown, movie});
+    places.append(PicturePlace{name, shown, movie, moviePixels});
     if (places.size() > 1)
         return;
     const int generation = m_pictureGeneration;
@@ -398,7 +398,7 @@ void GIFTextBrowser::pictureDecoded(const QString &path, QImage image, int maxWi
         document()->addResource(QTextDocument::ImageResource, QUrl(place.name), shown);
         // One that could not be read stays its fallback.
         if (place.movie && !image.isNull())
-            m_moviesToStart.append(place.movie);
+            m_moviesToStart.append(WaitingMovie{place.movie, place.moviePixels});
     }
     // The places kept their size: a repaint shows them, no layout.
     viewport()->update();
@@ -410,6 +410,9 @@ QMovie *GIFTextBrowser::insertWaitingMovie(QTextCursor &cursor, const QString &n
 {
     auto *movie = new QMovie(path, QByteArray(), this);
     movie->setCacheMode(QMovie::CacheNone);
+    // Its frames are kept and painted at the size shown.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    movie->setScaledSize(shown * ratio);
     MovieRegistry::track(movie);
     QTextImageFormat format;
     format.setObjectType(GifObjectType);
@@ -437,13 +440,29 @@ void GIFTextBrowser::startNextMovie()
     m_movieStartQueued = false;
     if (!isVisible())
         return;
-    // Starting decodes a frame of at most the movie bound here: one a turn.
-    while (!m_moviesToStart.isEmpty()) {
-        const QPointer<QMovie> movie = m_moviesToStart.takeFirst();
-        if (movie && movie->state() == QMovie::NotRunning) {
-            movie->start();
-            break;
+    qint64 playing = 0;
+    for (auto it = m_playingMovies.begin(); it != m_playingMovies.end();) {
+        if (!it->movie) {
+            it = m_playingMovies.erase(it);
+            continue;
         }
+        playing += it->pixels;
+        ++it;
+    }
+    // Starting decodes a frame of at most the movie bound here: one a turn.
+    // Every frame a movie plays is decoded here too, so what plays at once
+    // is bounded; one past the bound keeps its first frame.
+    while (!m_moviesToStart.isEmpty()) {
+        const WaitingMovie next = m_moviesToStart.takeFirst();
+        if (!next.movie || next.movie->state() != QMovie::NotRunning)
+            continue;
+        if (playing + next.pixels > PlayingMoviePixels) {
+            qCInfo(lcView) << "a movie of" << next.pixels << "pixels keeps its first frame; playing:" << playing;
+            continue;
+        }
+        next.movie->start();
+        m_playingMovies.append(next);
+        break;
     }
     queueMovieStart();
 }
@@ -487,6 +506,7 @@ void GIFTextBrowser::forgetPictures()
     m_heldPictures.clear();
     m_pictureSpent.clear();
     m_moviesToStart.clear();
+    m_playingMovies.clear();
 }
 
 void GIFTextBrowser::clearGif()

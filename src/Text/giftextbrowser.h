@@ -94,6 +94,8 @@ public:
     // Movies whose first frame is shown and which wait for the view to be
     // shown, or for their turn, to play.
     int waitingMovies() const { return m_moviesToStart.size(); }
+    // The frame pixels all movies from picture files may hold while they play.
+    static constexpr qint64 PlayingMoviePixels = FieldBounds::MoviePixels;
     // The workers this view's pictures are decoded on.
     PictureDecodeService &pictureDecoder() const { return *m_pictures; }
     void clearGif();
@@ -161,13 +163,20 @@ private:
     {
         QString name;
         QSize shown;
-        // The movie that plays there once its first frame is in.
+        // The movie that plays there once its first frame is in, and the
+        // pixels of its frames.
         QPointer<QMovie> movie;
+        qint64 moviePixels = 0;
+    };
+    struct WaitingMovie
+    {
+        QPointer<QMovie> movie;
+        qint64 pixels = 0;
     };
     // Whether a picture of so many pixels fits its budget; counted if so.
     bool admitPicture(const QString &budgetKey, qint64 pixels);
     void decodeLater(const QString &path, const QString &name, const QSize &shown, int maxWidth, int maxHeight,
-                     QMovie *movie = nullptr);
+                     QMovie *movie = nullptr, qint64 moviePixels = 0);
     QMovie *insertWaitingMovie(QTextCursor &cursor, const QString &name, const QString &path, const QSize &shown);
     void queueMovieStart();
     void startNextMovie();
@@ -210,8 +219,10 @@ private:
     // Pixels decoded unasked, by budget.
     QHash<QString, qint64> m_pictureSpent;
     // Movies with their first frame in, waiting to play: one starts a turn,
-    // since starting decodes a frame here.
-    QList<QPointer<QMovie>> m_moviesToStart;
+    // since starting decodes a frame here. Those playing hold at most one
+    // movie at the movie bound of frames; the rest keep their first frame.
+    QList<WaitingMovie> m_moviesToStart;
+    QList<WaitingMovie> m_playingMovies;
     bool m_movieStartQueued = false;
     // Counts clearings: a decode asked before one finds no place after it.
     int m_pictureGeneration = 0;

@@ -434,7 +434,9 @@ private slots:
 
     // A movie's place takes its shown size from the header alone; its first
     // frame is decoded on a worker at that size, and the movie starts only
-    // once its view is shown. Cleared before the frame came, nothing starts.
+    // once its view is shown. Of two movies at the movie bound one plays,
+    // the other keeps its first frame. Cleared before the frame came,
+    // nothing starts.
     void movieFirstFrameComesFromAWorker_data()
     {
         QTest::addColumn<bool>("cleared");
@@ -457,15 +459,18 @@ private slots:
         QVERIFY(insert.exec());
 
         const DecodeWork work;
+        const QString element =
+            QStringLiteral("<File name=\"m.gif\" size=\"%1\" type=\"2\">m.gif;F1</File>").arg(gif.size());
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
-                      QStringLiteral("<VMF><File name=\"m.gif\" size=\"%1\" type=\"2\">m.gif;F1</File></VMF>")
-                          .arg(gif.size()),
-                      1, 0, Noon);
+                      QStringLiteral("<VMF>") + element + element + QStringLiteral("</VMF>"), 1, 0, Noon);
         const QList<QMovie *> movies = m_view->findChildren<QMovie *>();
-        QCOMPARE(movies.size(), 1);
+        QCOMPARE(movies.size(), 2);
         const QPointer<QMovie> movie = movies.first();
-        QCOMPARE(movie->currentFrameNumber(), -1);
-        QVERIFY(movie->currentImage().isNull());
+        const QPointer<QMovie> second = movies.last();
+        for (QMovie *made : movies) {
+            QCOMPARE(made->currentFrameNumber(), -1);
+            QVERIFY(made->currentImage().isNull());
+        }
         const QTextCursor object = m_view->document()->find(QString(QChar::ObjectReplacementCharacter));
         QVERIFY(!object.isNull());
         QCOMPARE(object.charFormat().objectType(), int(GifObjectType));
@@ -478,7 +483,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_view->pictureDecoder().pending(), 0, scaledMsecs(10000));
         QCOMPARE(work.guiDecodes(), 0);
         if (cleared) {
-            QVERIFY(!movie);
+            QVERIFY(!movie && !second);
             QCOMPARE(m_view->waitingMovies(), 0);
             return;
         }
@@ -489,13 +494,13 @@ private slots:
         const QImage first =
             m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
         QVERIFY(first.width() > 1 && first.width() <= bounds.width() && first.height() <= bounds.height());
-        // Hidden, it waits with its first frame.
-        QCOMPARE(m_view->waitingMovies(), 1);
+        // Hidden, they wait with their first frame.
+        QCOMPARE(m_view->waitingMovies(), 2);
         QCOMPARE(movie->state(), QMovie::NotRunning);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QTRY_COMPARE(movie->state(), QMovie::Running);
-        QCOMPARE(m_view->waitingMovies(), 0);
+        QTRY_COMPARE(m_view->waitingMovies(), 0);
+        QCOMPARE(movie->state() == QMovie::Running, second->state() != QMovie::Running);
         QCOMPARE(work.guiDecodes(), 0);
     }
 

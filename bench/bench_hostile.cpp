@@ -146,6 +146,7 @@
 #include "Network/messagestate.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
+#include "Tool/imagepreviewwidget.h"
 #include "Platform/alertsound.h"
 #include "Platform/mediamodule.h"
 #include "Text/vmfbody.h"
@@ -473,6 +474,7 @@ private:
     // Pictures at the pixel bound: many in one message, avatars and icons.
     void pixelBoundPictures();
     void avatarsAndIcons();
+    void openedPictures();
     // The user's own lists, each the answer to the client's own request.
     void ownLists();
     // Answers the client's next request of the command with reply instead of
@@ -2250,6 +2252,139 @@ void HostileBench::avatarsAndIcons()
     shown.clear();
 }
 
+// Movies at their bound in a message, link cards whose icons are at the icon
+// bound, and a picture at the pixel bound opened in the viewer: each decoded
+// on the worker, the window's thread only placing them.
+void HostileBench::openedPictures()
+{
+    const QString anna = QStringLiteral("U00002");
+    constexpr int Movies = 32;
+    constexpr int Cards = 20;
+    const QByteArray gif = hugeGif(QSize(2048, 2048));
+    const int iconSide = qMin(m_sizes.pictureSide, 4096);
+    const QByteArray icon = hugePng(QSize(iconSide, iconSide));
+    const QByteArray photo = hugePng(QSize(m_sizes.pictureSide, m_sizes.pictureSide));
+    QString movies;
+    QString viewerFile;
+    m_server.run([&](TestServer &s) {
+        for (int i = 0; i < Movies; ++i) {
+            const QString file = QStringLiteral("movie%1.gif").arg(i);
+            movies += QStringLiteral("<File name=\"%1\" size=\"%2\" fshost=\"FileServer_Default\" "
+                                     "type=\"2\">%1;%3</File>")
+                          .arg(file)
+                          .arg(gif.size())
+                          .arg(s.files().addFile(file, gif));
+        }
+        viewerFile = QStringLiteral("<File name=\"opened.png\" size=\"%1\" fshost=\"FileServer_Default\" "
+                                    "type=\"2\">opened.png;%2</File>")
+                         .arg(photo.size())
+                         .arg(s.files().addFile(QStringLiteral("opened.png"), photo));
+        s.web().setFile(QStringLiteral("/i/card.png"), icon);
+    });
+    const QString iconAddress = m_app.loginValues().webServer + QStringLiteral("/i/card.png");
+    const auto view = [&]() -> StyleTextBrowser * {
+        PersonChatDialog *page = tab()->getPersonDialog(anna);
+        return page ? page->view() : nullptr;
+    };
+    const auto send = [&](const QString &name, const QList<Packet> &packets, const std::function<bool()> &done) {
+        closeConversations();
+        tab()->CreateChat(BaseNode::Person, anna);
+        waitQuietly(SettleMsecs);
+        const qint64 decodes = PictureDecoder::guiThreadDecodes();
+        {
+            Peer peer(m_server.port(), QStringLiteral("demo2"), [&](RawClient &raw) {
+                for (const Packet &packet : packets)
+                    raw.send(packet);
+            });
+            measure(name, [] {}, done, &peer);
+        }
+        report(name + QStringLiteral("_gui_decodes"), PictureDecoder::guiThreadDecodes() - decodes, "pictures");
+    };
+    const auto vmfBody = [](const QString &elements) {
+        return (QStringLiteral("<VMF>") + elements + QStringLiteral("</VMF>")).toUtf8();
+    };
+
+    if (runs({"movie_"})) {
+        const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        // Every movie's first frame in, and those that may play started.
+        send(QStringLiteral("movie_first_frame_open"), {rawMessage(Demo, msgId, QStringLiteral("movies"),
+                                                                   vmfBody(movies))},
+             [&] {
+                 StyleTextBrowser *v = view();
+                 return v && v->getPosByMsgid(msgId) >= 0 && v->runningPictureFetches() == 0
+                     && v->waitingPictureFetches() == 0 && v->pendingPictures() == 0
+                     && (v->waitingMovies() == 0 || !v->isVisible());
+             });
+        queryValue(QStringLiteral("DELETE FROM vel_Msg WHERE Msg_ID = ?"), {msgId});
+    }
+    if (runs({"link_card"})) {
+        QList<Packet> cards;
+        QStringList ids;
+        const QByteArray card = QStringLiteral("<r><icon>%1</icon><title>Card</title><desc>d</desc>"
+                                               "<target>http://a.b/</target></r>")
+                                    .arg(iconAddress)
+                                    .toUtf8();
+        for (int i = 0; i < Cards; ++i) {
+            ids << QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            Packet packet = rawMessage(Demo, ids.last(), QStringLiteral("card"), card);
+            packet.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Card));
+            cards << packet;
+        }
+        send(QStringLiteral("link_card_icons"), cards, [&] {
+            StyleTextBrowser *v = view();
+            return v && v->getPosByMsgid(ids.last()) >= 0 && v->runningLinkIcons() == 0;
+        });
+        for (const QString &id : ids)
+            queryValue(QStringLiteral("DELETE FROM vel_Msg WHERE Msg_ID = ?"), {id});
+    }
+    if (runs({"picture_viewer"})) {
+        const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString name = QStringLiteral("picture_viewer_%1").arg(m_sizes.pictureSide);
+        // The picture in its message first, shown in place when its budget
+        // held it: the opening is what is measured.
+        send(name + QStringLiteral("_arrival"), {rawMessage(Demo, msgId, QStringLiteral("photo"), vmfBody(viewerFile))},
+             [&] {
+                 StyleTextBrowser *v = view();
+                 return v && v->getPosByMsgid(msgId) >= 0 && v->runningPictureFetches() == 0
+                     && v->pendingPictures() == 0;
+             });
+        StyleTextBrowser *v = view();
+        // The newest message's picture: the last object of the view.
+        const QTextCursor object = v ? v->document()->find(QString(QChar::ObjectReplacementCharacter),
+                                                           v->document()->characterCount() - 1,
+                                                           QTextDocument::FindBackward)
+                                     : QTextCursor();
+        if (object.isNull()) {
+            fail(name + QStringLiteral(": the picture is not shown"));
+        } else {
+            v->ensureCursorVisible();
+            // The middle of the picture's character, as the user points at it.
+            const auto at = [&] {
+                QTextCursor cursor(v->document());
+                cursor.setPosition(object.selectionStart());
+                const QRect before = v->cursorRect(cursor);
+                cursor.setPosition(object.selectionEnd());
+                const QRect after = v->cursorRect(cursor);
+                return QPoint((before.x() + after.x()) / 2, after.center().y());
+            };
+            if (v->isHeldPicture(object.charFormat().toImageFormat().name())) {
+                QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at());
+                waitUntil([&] { return v->pendingPictures() == 0; }, CaseTimeoutMsecs);
+            }
+            ImagePreviewWidget::destoryInstance();
+            const qint64 decodes = PictureDecoder::guiThreadDecodes();
+            measure(
+                name, [&] { QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at()); },
+                [] { return ImagePreviewWidget::current() && !ImagePreviewWidget::current()->isLoading(); });
+            report(name + QStringLiteral("_gui_decodes"), PictureDecoder::guiThreadDecodes() - decodes, "pictures");
+            ImagePreviewWidget::destoryInstance();
+        }
+        queryValue(QStringLiteral("DELETE FROM vel_Msg WHERE Msg_ID = ?"), {msgId});
+    }
+    closeConversations();
+    waitQuietly(SettleMsecs);
+}
+
 int HostileBench::run()
 {
     QString error;
@@ -2324,6 +2459,8 @@ int HostileBench::run()
         pixelBoundPictures();
     if (runs({"avatars_"}))
         avatarsAndIcons();
+    if (runs({"movie_", "link_card", "picture_viewer"}))
+        openedPictures();
     if (runs({"group_"}))
         groupMembers();
     if (runs({"contacts_", "group_members_", "groups_", "lists"}))

@@ -108,6 +108,11 @@
         <source>Save File</source>
         <translation>保存文件</translation>
     </message>
+    <message>
+        <location filename="../src/Tool/imagepreviewwidget.cpp" line="152"/>
+        <source>Loading the picture...</source>
+        <translation>正在加载图片…</translation>
+    </message>
 </context>
 <context>
     <name>InPutTextBrowser</name>

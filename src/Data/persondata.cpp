@@ -354,20 +354,28 @@ void PersonData::deferAvatar(const QString &head)
 QImage PersonData::getBigImage() const
 {
     const int side = int(bigAvatarBase * devicePixelRatio());
-    // The stored file first: the small picture may still be on a worker.
-    const QString head = getDatas(HeadField).value(HeadField).toString();
-    if (!head.isEmpty()) {
-        const QString file = avatarFile(head);
-        const QImage picture =
-            file.isEmpty() ? QImage() : PictureDecoder::read(file, QSize(side, side), FieldBounds::AvatarPixels);
-        if (!picture.isNull()) {
-            const int v = qMin(side, qMax(picture.width(), picture.height()));
-            return picture.scaled(v, v, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-    }
     if (isLetterAvatar())
         return drawLetterAvatar(side, side / 15, int(42 * devicePixelRatio()), firstCharacter(m_name));
     return image().copy();
+}
+
+void PersonData::requestBigImage(QObject *context, std::function<void(const QImage &)> done) const
+{
+    const QString head = getDatas(HeadField).value(HeadField).toString();
+    const QString file = head.isEmpty() ? QString() : avatarFile(head);
+    if (file.isEmpty() || !m_directory)
+        return;
+    // The server's picture may be large: never decoded on the window's thread.
+    const int side = int(bigAvatarBase * devicePixelRatio());
+    m_directory->pictures().decodeFile(
+        file, QSize(side, side), context,
+        [side, done = std::move(done)](const QImage &picture) {
+            if (picture.isNull())
+                return;
+            const int v = qMin(side, qMax(picture.width(), picture.height()));
+            done(picture.scaled(v, v, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        },
+        FieldBounds::AvatarPixels);
 }
 
 PersonData::PersonState PersonData::state() const

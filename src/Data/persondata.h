@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 #include <memory>
 
 class BaseModel;
@@ -87,8 +89,12 @@ public:
     // avatar is next needed. No notification.
     void deferAvatar(const QString &head);
     bool isLetterAvatar() const;
-    // The large avatar for profile windows and pop-ups.
+    // The large avatar for profile windows and pop-ups as far as it is at
+    // hand: the letter avatar or the small one. requestBigImage decodes the
+    // stored picture on a worker; done gets it later while context lives,
+    // and never hears when there is none.
     QImage getBigImage() const;
+    void requestBigImage(QObject *context, std::function<void(const QImage &)> done) const;
 
     // Set by the lists that queue the user for a presence query.
     bool isOnlineQueued() const { return m_onlineQueued; }

@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTimer>
 #include <QUrl>
 
 #include <vector>
@@ -281,12 +282,6 @@ GIFTextBrowser::PictureInsert GIFTextBrowser::insertPictureFile(QTextCursor &cur
     // Only the header is read here: the pixels are a worker's.
     QImageReader reader(path);
     const bool readable = !path.isEmpty() && reader.canRead();
-    if (readable && (!animated || *animated < AnimatedEmoticonsPerInsert) && PictureDecoder::playable(reader)) {
-        if (animated)
-            ++*animated;
-        insertGif(cursor, name, path);
-        return PictureInsert::Movie;
-    }
     const QSize pixels = readable ? PictureDecoder::decodeSize(reader, decodeBounds(maxWidth, maxHeight)) : QSize();
     if (pixels.isEmpty()) {
         insertScaledImage(cursor, fallbackPicture(), maxWidth, maxHeight, name);
@@ -295,6 +290,16 @@ GIFTextBrowser::PictureInsert GIFTextBrowser::insertPictureFile(QTextCursor &cur
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     const QSize shown = scaledSize(QSize(qRound(pixels.width() / ratio), qRound(pixels.height() / ratio)), maxWidth,
                                    maxHeight);
+    if ((!animated || *animated < AnimatedEmoticonsPerInsert) && PictureDecoder::playable(reader)) {
+        if (animated)
+            ++*animated;
+        // Its first frame comes from a worker like any picture's; the movie
+        // decodes nothing until it plays.
+        document()->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(shown, QString()));
+        QMovie *movie = insertWaitingMovie(cursor, name, path, shown);
+        decodeLater(path, name, shown, maxWidth, maxHeight, movie, PictureDecoder::headerPixels(reader));
+        return PictureInsert::Movie;
+    }
     QTextImageFormat format;
     format.setName(name);
     format.setWidth(shown.width());
@@ -352,11 +357,11 @@ int GIFTextBrowser::pendingPictures() const
 }
 
 void GIFTextBrowser::decodeLater(const QString &path, const QString &name, const QSize &shown, int maxWidth,
-                                 int maxHeight)
+                                 int maxHeight, QMovie *movie, qint64 moviePixels)
 {
     const QString key = pictureKey(path, maxWidth, maxHeight);
     QVector<PicturePlace> &places = m_decoding[key];
-    places.append(PicturePlace{name, shown});
+    places.append(PicturePlace{name, shown, movie, moviePixels});
     if (places.size() > 1)
         return;
     const int generation = m_pictureGeneration;
@@ -391,9 +396,81 @@ void GIFTextBrowser::pictureDecoded(const QString &path, QImage image, int maxWi
         }
         m_heldPictures.remove(place.name);
         document()->addResource(QTextDocument::ImageResource, QUrl(place.name), shown);
+        // One that could not be read stays its fallback.
+        if (place.movie && !image.isNull())
+            m_moviesToStart.append(WaitingMovie{place.movie, place.moviePixels});
     }
     // The places kept their size: a repaint shows them, no layout.
     viewport()->update();
+    queueMovieStart();
+}
+
+QMovie *GIFTextBrowser::insertWaitingMovie(QTextCursor &cursor, const QString &name, const QString &path,
+                                           const QSize &shown)
+{
+    auto *movie = new QMovie(path, QByteArray(), this);
+    movie->setCacheMode(QMovie::CacheNone);
+    // Its frames are kept and painted at the size shown.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    movie->setScaledSize(shown * ratio);
+    MovieRegistry::track(movie);
+    QTextImageFormat format;
+    format.setObjectType(GifObjectType);
+    format.setName(name);
+    format.setProperty(QTextFormat::ImageWidth, shown.width());
+    format.setProperty(QTextFormat::ImageHeight, shown.height());
+    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    format.setProperty(QTextFormat::UserProperty, MovieRegistry::toVariant(movie));
+    m_insertedMovies.insert(movie, cursor.position());
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    connect(movie, &QMovie::updated, this, &GIFTextBrowser::onMovieUpdated, Qt::QueuedConnection);
+    return movie;
+}
+
+void GIFTextBrowser::queueMovieStart()
+{
+    if (m_movieStartQueued || m_moviesToStart.isEmpty() || !isVisible())
+        return;
+    m_movieStartQueued = true;
+    QTimer::singleShot(0, this, &GIFTextBrowser::startNextMovie);
+}
+
+void GIFTextBrowser::startNextMovie()
+{
+    m_movieStartQueued = false;
+    if (!isVisible())
+        return;
+    qint64 playing = 0;
+    for (auto it = m_playingMovies.begin(); it != m_playingMovies.end();) {
+        if (!it->movie) {
+            it = m_playingMovies.erase(it);
+            continue;
+        }
+        playing += it->pixels;
+        ++it;
+    }
+    // Starting decodes a frame of at most the movie bound here: one a turn.
+    // Every frame a movie plays is decoded here too, so what plays at once
+    // is bounded; one past the bound keeps its first frame.
+    while (!m_moviesToStart.isEmpty()) {
+        const WaitingMovie next = m_moviesToStart.takeFirst();
+        if (!next.movie || next.movie->state() != QMovie::NotRunning)
+            continue;
+        if (playing + next.pixels > PlayingMoviePixels) {
+            qCInfo(lcView) << "a movie of" << next.pixels << "pixels keeps its first frame; playing:" << playing;
+            continue;
+        }
+        next.movie->start();
+        m_playingMovies.append(next);
+        break;
+    }
+    queueMovieStart();
+}
+
+void GIFTextBrowser::showEvent(QShowEvent *event)
+{
+    QTextBrowser::showEvent(event);
+    queueMovieStart();
 }
 
 QImage GIFTextBrowser::placeholder(const QSize &shown, const QString &text) const
@@ -428,6 +505,8 @@ void GIFTextBrowser::forgetPictures()
     m_decodedPictures.clear();
     m_heldPictures.clear();
     m_pictureSpent.clear();
+    m_moviesToStart.clear();
+    m_playingMovies.clear();
 }
 
 void GIFTextBrowser::clearGif()

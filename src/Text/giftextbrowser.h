@@ -77,12 +77,13 @@ public:
     // How a picture file went in.
     enum class PictureInsert { Movie, Later, Held, Fallback };
     // Inserts the picture file at path under name, scaled into the bounds:
-    // played when it may play and *animated (if given) is below
-    // AnimatedEmoticonsPerInsert; otherwise a placeholder of its shown size
-    // now and the picture once a worker decoded it (a file already decoded
-    // for this view is not decoded again); a placeholder to double-click
-    // when admitPicture refuses its pixels; the fallback at its own size
-    // when it cannot be read at all or is past the pixel cap.
+    // a placeholder of its shown size now and the picture once a worker
+    // decoded it (a file already decoded for this view is not decoded
+    // again); when it may play and *animated (if given) is below
+    // AnimatedEmoticonsPerInsert, its movie then plays there once the view
+    // is shown; a placeholder to double-click when admitPicture refuses its
+    // pixels; the fallback at its own size when it cannot be read at all or
+    // is past the pixel cap.
     PictureInsert insertPictureFile(QTextCursor &cursor, const QString &path, const QString &name, int maxWidth,
                                     int maxHeight, const QString &budgetKey = QString(), int *animated = nullptr);
     // A held picture is decoded now; false when name is none.
@@ -90,6 +91,11 @@ public:
     bool isHeldPicture(const QString &name) const { return m_heldPictures.contains(name); }
     // Pictures asked of a worker and not yet shown.
     int pendingPictures() const;
+    // Movies whose first frame is shown and which wait for the view to be
+    // shown, or for their turn, to play.
+    int waitingMovies() const { return m_moviesToStart.size(); }
+    // The frame pixels all movies from picture files may hold while they play.
+    static constexpr qint64 PlayingMoviePixels = FieldBounds::MoviePixels;
     // The workers this view's pictures are decoded on.
     PictureDecodeService &pictureDecoder() const { return *m_pictures; }
     void clearGif();
@@ -126,6 +132,7 @@ public slots:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -156,10 +163,23 @@ private:
     {
         QString name;
         QSize shown;
+        // The movie that plays there once its first frame is in, and the
+        // pixels of its frames.
+        QPointer<QMovie> movie;
+        qint64 moviePixels = 0;
+    };
+    struct WaitingMovie
+    {
+        QPointer<QMovie> movie;
+        qint64 pixels = 0;
     };
     // Whether a picture of so many pixels fits its budget; counted if so.
     bool admitPicture(const QString &budgetKey, qint64 pixels);
-    void decodeLater(const QString &path, const QString &name, const QSize &shown, int maxWidth, int maxHeight);
+    void decodeLater(const QString &path, const QString &name, const QSize &shown, int maxWidth, int maxHeight,
+                     QMovie *movie = nullptr, qint64 moviePixels = 0);
+    QMovie *insertWaitingMovie(QTextCursor &cursor, const QString &name, const QString &path, const QSize &shown);
+    void queueMovieStart();
+    void startNextMovie();
     void pictureDecoded(const QString &path, QImage image, int maxWidth, int maxHeight, int generation);
     QImage placeholder(const QSize &shown, const QString &text) const;
 
@@ -198,6 +218,12 @@ private:
     QHash<QString, HeldPicture> m_heldPictures;
     // Pixels decoded unasked, by budget.
     QHash<QString, qint64> m_pictureSpent;
+    // Movies with their first frame in, waiting to play: one starts a turn,
+    // since starting decodes a frame here. Those playing hold at most one
+    // movie at the movie bound of frames; the rest keep their first frame.
+    QList<WaitingMovie> m_moviesToStart;
+    QList<WaitingMovie> m_playingMovies;
+    bool m_movieStartQueued = false;
     // Counts clearings: a decode asked before one finds no place after it.
     int m_pictureGeneration = 0;
     mutable const EmoticonMap *m_measuredMap = nullptr;

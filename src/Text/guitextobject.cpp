@@ -4,7 +4,9 @@
 
 #include <QMovie>
 #include <QPainter>
+#include <QTextDocument>
 #include <QTextFormat>
+#include <QUrl>
 
 GuiTextObject::GuiTextObject(QObject *parent)
     : QObject(parent)
@@ -17,12 +19,17 @@ QSizeF GuiTextObject::intrinsicSize(QTextDocument *, int, const QTextFormat &for
                   format.property(QTextFormat::ImageHeight).toInt());
 }
 
-void GuiTextObject::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int,
+void GuiTextObject::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int,
                                const QTextFormat &format)
 {
     // An undone deletion can bring back a character whose movie is gone.
-    if (QMovie *movie = MovieRegistry::liveMovie(format.property(QTextFormat::UserProperty))) {
-        const QImage frame = movie->currentImage();
+    QMovie *movie = MovieRegistry::liveMovie(format.property(QTextFormat::UserProperty));
+    if (!movie)
+        return;
+    QImage frame = movie->currentImage();
+    // A movie not yet playing shows the first frame decoded for its place.
+    if (frame.isNull() && document)
+        frame = document->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name())).value<QImage>();
+    if (!frame.isNull())
         painter->drawImage(rect, frame, QRectF(frame.rect()));
-    }
 }

@@ -76,17 +76,17 @@ QNetworkReply *requestIcon(QNetworkAccessManager *network, const QUrl &url, qint
     return BoundedReply::cap(network->get(request), maxBytes);
 }
 
-QImage readIcon(QNetworkReply *reply, qint64 maxBytes)
+QByteArray readIcon(QNetworkReply *reply, qint64 maxBytes)
 {
     if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxBytes)
-        return QImage();
+        return QByteArray();
     QByteArray data = reply->read(maxBytes + 1);
     QBuffer buffer(&data);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (data.size() > maxBytes || !size.isValid() || size.width() > MaxIconSide || size.height() > MaxIconSide)
-        return QImage();
-    return reader.read();
+        return QByteArray();
+    return data;
 }
 
 void drawDescription(QPainter *painter, QPaintDevice *device, const QString &text, const QFont &font,

@@ -3,7 +3,10 @@
 #include "Text/linkcard.h"
 #include "Text/messageframeproperty.h"
 
+#include "Data/picturedecodeservice.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QNetworkReply>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -26,11 +29,14 @@ void LinkCardIcons::setTimeoutStart(TimeoutStart start)
 }
 
 LinkCardIcons::LinkCardIcons(QTextEdit &view, QNetworkAccessManager *network,
-                             std::function<bool(const QUrl &)> companyOrigin, CardPainter paint)
+                             std::function<bool(const QUrl &)> companyOrigin, CardPainter paint,
+                             PictureDecodeService &pictures, const QSize &iconSize)
     : m_view(view)
     , m_network(network)
     , m_companyOrigin(std::move(companyOrigin))
     , m_paint(std::move(paint))
+    , m_pictures(pictures)
+    , m_iconSize(iconSize)
 {
 }
 
@@ -73,8 +79,24 @@ void LinkCardIcons::onFinished()
     if (!m_replies.contains(reply))
         return;
     const QPointer<QTextFrame> card = m_replies.take(reply);
-    if (isShown(card))
-        redraw(card, LinkCard::readIcon(reply, MaxIconBytes));
+    if (!isShown(card))
+        return;
+    const QByteArray icon = LinkCard::readIcon(reply, MaxIconBytes);
+    if (icon.isEmpty()) {
+        redraw(card, QImage());
+        return;
+    }
+    // Decoded off the window's thread at the size the card draws it; a card
+    // gone meanwhile takes nothing.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    ++m_decoding;
+    m_pictures.decodeData(
+        icon, m_iconSize * ratio, this,
+        [this, card](const QImage &image) {
+            --m_decoding;
+            redraw(card, image);
+        },
+        qint64(LinkCard::MaxIconSide) * LinkCard::MaxIconSide);
 }
 
 bool LinkCardIcons::isShown(const QTextFrame *card) const

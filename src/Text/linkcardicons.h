@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class PictureDecodeService;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTextEdit;
@@ -33,14 +34,16 @@ public:
     using CardPainter = std::function<QImage(const QImage &icon, const QString &title, const QString &desc)>;
 
     // The cards are frames of view's document; without a network nothing is
-    // fetched, nor from anywhere but where companyOrigin says.
+    // fetched, nor from anywhere but where companyOrigin says. Icons are
+    // decoded on pictures' worker at iconSize (logical pixels) on the screen.
     LinkCardIcons(QTextEdit &view, QNetworkAccessManager *network, std::function<bool(const QUrl &)> companyOrigin,
-                  CardPainter paint);
+                  CardPainter paint, PictureDecodeService &pictures, const QSize &iconSize);
     // Fetches still running stop.
     ~LinkCardIcons() override;
 
     void fetch(const QString &address, QTextFrame *card);
-    int runningFetches() const { return m_replies.size(); }
+    // Fetches not yet drawn: on the network or being decoded.
+    int runningFetches() const { return m_replies.size() + m_decoding; }
 
     // Starts the time-out of one fetch: expire runs once msecs have passed,
     // unless context is gone by then. Tests replace it to end fetches when
@@ -59,7 +62,10 @@ private:
     QNetworkAccessManager *m_network;
     std::function<bool(const QUrl &)> m_companyOrigin;
     CardPainter m_paint;
+    PictureDecodeService &m_pictures;
+    QSize m_iconSize;
     QMap<QNetworkReply *, QPointer<QTextFrame>> m_replies;
+    int m_decoding = 0;
 };
 
 #endif // LINKCARDICONS_H

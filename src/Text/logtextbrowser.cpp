@@ -162,7 +162,8 @@ void LogTextBrowser::setNetworkAccessManager(QNetworkAccessManager *manager)
     m_linkIcons = std::make_unique<LinkCardIcons>(*this, manager, m_context.companyOrigin,
                                                   [](const QImage &icon, const QString &title, const QString &desc) {
                                                       return drawLinkCard(icon, title, desc, true);
-                                                  });
+                                                  },
+                                                  pictureDecoder(), LinkIconSize);
 }
 
 LogTextBrowser::~LogTextBrowser()

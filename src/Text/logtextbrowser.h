@@ -57,6 +57,8 @@ public:
     static constexpr int PictureHeight = 160;
     // Largest body of a link-card icon.
     static constexpr qint64 MaxIconBytes = LinkCardIcons::MaxIconBytes;
+    // A link card's icon as drawn, in logical pixels.
+    static constexpr QSize LinkIconSize = QSize(40, 40);
 
     explicit LogTextBrowser(QWidget *parent = nullptr, const MessageViewContext &context = MessageViewContext());
     ~LogTextBrowser() override;

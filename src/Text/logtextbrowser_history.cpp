@@ -288,7 +288,7 @@ QImage LogTextBrowser::drawLinkCard(const QImage &icon, const QString &title, co
 {
     LinkCard::CardLook look;
     look.size = QSize(210, 84);
-    look.icon = QRect(0, 26, 40, 40);
+    look.icon = QRect(QPoint(0, 26), LinkIconSize);
     look.titleSevenths = 1;
     look.title = QRect(0, 0, 210, 24);
     look.description = QRect(46, 24, 210 - 46, 61);

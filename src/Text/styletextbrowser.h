@@ -83,6 +83,8 @@ public:
     // Picture downloads running now, and those waiting for their turn.
     int runningPictureFetches() const;
     int waitingPictureFetches() const { return m_pictureQueue.size(); }
+    // Link-card icons fetched or decoded and not yet drawn.
+    int runningLinkIcons() const { return m_linkIcons ? m_linkIcons->runningFetches() : 0; }
 
     // Message rendering.
     void insertMessage(QTextCursor &cursor, QDateTime &lastTime, const QString &msgId, const QString &senderId,

@@ -22,6 +22,7 @@
 namespace {
 
 const QSize cardSize(270, 104);
+const QRect cardIcon(0, 34, 60, 60);
 
 QString (*saveFileChooser)(QWidget *, const QString &, bool) = FileOpening::chooseSaveFile;
 
@@ -135,7 +136,7 @@ QImage StyleTextBrowser::drawLinkCard(const QImage &icon, const QString &title, 
 {
     LinkCard::CardLook look;
     look.size = cardSize;
-    look.icon = QRect(0, 34, 60, 60);
+    look.icon = cardIcon;
     look.titleSevenths = 2;
     look.title = QRect(0, 0, 263, 32);
     look.description = QRect(66, 30, cardSize.width() - 66, 73);
@@ -198,5 +199,6 @@ void StyleTextBrowser::setNetworkAccessManager(QNetworkAccessManager *manager)
     m_linkIcons = std::make_unique<LinkCardIcons>(*this, manager, m_context.companyOrigin,
                                                   [](const QImage &icon, const QString &title, const QString &desc) {
                                                       return drawLinkCard(icon, title, desc, 199);
-                                                  });
+                                                  },
+                                                  pictureDecoder(), cardIcon.size());
 }

@@ -1,5 +1,7 @@
 #include "imagepreviewwidget.h"
 
+#include "Data/datamanager.h"
+#include "Data/picturedecodeservice.h"
 #include "Data/picturedecoder.h"
 #include "Network/privatefiles.h"
 #include "Tool/toolhost.h"
@@ -64,6 +66,8 @@ QToolButton *pageButton(QWidget *parent, const QString &base)
 ImagePreviewWidget *ImagePreviewWidget::getInstance(const ToolHost &host)
 {
     delete s_current.data();
+    if (DataManager *directory = host.dataManager())
+        return new ImagePreviewWidget(directory->pictures(), host.panelWindow());
     return new ImagePreviewWidget(host.panelWindow());
 }
 
@@ -80,6 +84,20 @@ void ImagePreviewWidget::setSaveFileChooser(SaveFileChooser chooser)
 
 ImagePreviewWidget::ImagePreviewWidget(QWidget *parent)
     : QBaseDialog(parent)
+    , m_ownPictures(std::make_unique<PictureDecodeService>())
+    , m_pictures(m_ownPictures.get())
+{
+    build();
+}
+
+ImagePreviewWidget::ImagePreviewWidget(PictureDecodeService &pictures, QWidget *parent)
+    : QBaseDialog(parent)
+    , m_pictures(&pictures)
+{
+    build();
+}
+
+void ImagePreviewWidget::build()
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -130,6 +148,12 @@ ImagePreviewWidget::ImagePreviewWidget(QWidget *parent)
     m_saveAsAction = m_toolBar->addAction(tr("Save as"), this, &ImagePreviewWidget::onSaveAs);
     m_quitAction = m_toolBar->addAction(tr("Quit preview"), this, &QWidget::close);
     m_toolBarFrame->hide();
+
+    m_loadingLabel = new QLabel(tr("Loading the picture..."), this);
+    m_loadingLabel->setStyleSheet(QStringLiteral(
+        "QLabel{color: white;background-color:rgba(75,75,75,150);border-radius:5px;padding:6px;}"));
+    m_loadingLabel->setAlignment(Qt::AlignCenter);
+    m_loadingLabel->hide();
 }
 
 ImagePreviewWidget::~ImagePreviewWidget() = default;
@@ -137,49 +161,88 @@ ImagePreviewWidget::~ImagePreviewWidget() = default;
 void ImagePreviewWidget::setInfo(const QImage &given, const QString &name, const QString &file)
 {
     // Openers hand over their display copy; the stored original is read
-    // again, at most at what the screen can show.
+    // again on a worker, at most at what the screen can show. Only its
+    // header is read here, for the window's final size.
     m_file = file;
     if (m_file.isEmpty() && QFileInfo(name).isFile())
         m_file = name;
-    QImage picture = given;
+    const quint64 turn = ++m_turn;
+    const QSize screen = availableArea().size() * wholeDevicePixelRatio();
+    QSize decoded;
     if (!m_file.isEmpty()) {
-        const QImage read = PictureDecoder::read(m_file, availableArea().size() * wholeDevicePixelRatio());
-        if (!read.isNull())
-            picture = read;
+        QImageReader reader(m_file);
+        decoded = PictureDecoder::decodeSize(reader, screen);
     }
-    m_original = picture;
-    m_picture = picture;
+    m_original = given;
     m_name = name;
     m_zoom = 100;
+    m_loading = !decoded.isEmpty();
+    m_reduced = place(m_loading ? decoded : given.size());
+    m_picture = m_reduced && !m_loading
+        ? given.scaled(m_pictureSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        : given;
 
+    m_zoomLabel->hide();
+    m_pictureCentre = contentsRect().center();
+    placeToolbar();
+    m_toolBarFrame->hide();
+    m_loadingLabel->setVisible(m_loading);
+    update();
+    activateWindow();
+    if (m_loading)
+        m_pictures->decodeFile(m_file, screen, this, [this, turn](const QImage &picture) {
+            // Paged on meanwhile: the newer picture is the one shown.
+            if (turn == m_turn)
+                originalDecoded(picture);
+        });
+}
+
+void ImagePreviewWidget::originalDecoded(const QImage &picture)
+{
+    m_loading = false;
+    m_loadingLabel->hide();
+    // Its header promised more than its pixels held: the opener's copy stays.
+    if (!picture.isNull()) {
+        m_original = picture;
+        if (picture.size() != m_pictureSize && !m_reduced) {
+            m_reduced = place(picture.size());
+            m_pictureCentre = contentsRect().center();
+        }
+        m_picture = m_reduced ? picture.scaled(m_pictureSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                              : picture;
+    }
+    update();
+    emit pictureLoaded();
+}
+
+bool ImagePreviewWidget::place(const QSize &pixels)
+{
     const int ratio = wholeDevicePixelRatio();
-    const QSize units(picture.width() / ratio, picture.height() / ratio);
+    const QSize units(pixels.width() / ratio, pixels.height() / ratio);
     const QRect area = availableArea();
     QSize window(qMax(units.width(), 648), qMax(units.height(), 488));
     QRect placed(QPoint(0, 0), window);
     placed.moveCenter(area.center());
     setGeometry(placed);
 
+    bool reduced = false;
+    QSize shown = pixels;
     if (window.height() > area.height() && units.height() > 0) {
         setGeometry(QRect(QPoint(0, 0), area.size()));
         const int w = int(double(area.height()) / units.height() * units.width());
-        m_picture = m_picture.scaled(w, area.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        window = QSize(w, area.height());
+        shown = QSize(w, area.height());
+        window = shown;
+        reduced = true;
     }
     if (window.width() > area.width() && units.width() > 0) {
         setGeometry(QRect(QPoint(0, 0), area.size()));
         const int h = int(double(area.width()) / units.width() * units.height());
-        m_picture = m_picture.scaled(area.width(), h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        window = QSize(area.width(), h);
+        shown = QSize(area.width(), h);
+        window = shown;
+        reduced = true;
     }
-
-    m_pictureSize = m_picture.size();
-    m_zoomLabel->hide();
-    m_pictureCentre = contentsRect().center();
-    placeToolbar();
-    m_toolBarFrame->hide();
-    update();
-    activateWindow();
+    m_pictureSize = shown;
+    return reduced;
 }
 
 QSizeF ImagePreviewWidget::zoomedSize() const
@@ -192,6 +255,10 @@ QSizeF ImagePreviewWidget::zoomedSize() const
 void ImagePreviewWidget::placeToolbar()
 {
     m_toolBarFrame->setGeometry(0, height() - 40, width(), 40);
+    m_loadingLabel->adjustSize();
+    QRect label = m_loadingLabel->geometry();
+    label.moveCenter(rect().center());
+    m_loadingLabel->setGeometry(label);
 }
 
 void ImagePreviewWidget::paintEvent(QPaintEvent *event)

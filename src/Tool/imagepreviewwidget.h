@@ -8,7 +8,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
+class PictureDecodeService;
 class QAction;
 class QFrame;
 class QLabel;
@@ -39,14 +41,22 @@ public:
         std::function<QString(QWidget *parent, const QString &title, const QString &proposed)>;
     static void setSaveFileChooser(SaveFileChooser chooser);
 
+    // Pictures are decoded on pictures' worker; without it, on one of the
+    // viewer's own.
     explicit ImagePreviewWidget(QWidget *parent = nullptr);
+    ImagePreviewWidget(PictureDecodeService &pictures, QWidget *parent);
     ~ImagePreviewWidget() override;
 
     // Shows a picture. file is the stored original it was made from; when
-    // empty, name is taken for it if it names a file. The original is shown
-    // decoded at most at the screen's size, and "Save as" writes the original
-    // itself, not the copy the opener had at hand.
+    // empty, name is taken for it if it names a file. The original is
+    // decoded on a worker at most at the screen's size: until then the
+    // window has its final size and shows the opener's copy with a loading
+    // line. "Save as" writes the original itself, not the copy the opener
+    // had at hand.
     void setInfo(const QImage &picture, const QString &name, const QString &file = QString());
+    // Whether the original is still being decoded.
+    bool isLoading() const { return m_loading; }
+    QLabel *loadingLabel() const { return m_loadingLabel; }
 
     int zoom() const { return m_zoom; }
     QPoint pictureCentre() const { return m_pictureCentre; }
@@ -63,6 +73,8 @@ public:
 
 signals:
     void sgnPreviewChanged(QString name, bool forward);
+    // The original took the opener's copy's place (or could not be read).
+    void pictureLoaded();
 
 public slots:
     void onShow1to1();
@@ -82,14 +94,27 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void build();
     // The zoomed picture's size in window units.
     QSizeF zoomedSize() const;
+    // Sizes and centres the window for a picture of so many pixels; true
+    // when the picture is shown reduced to the screen.
+    bool place(const QSize &pixels);
+    void originalDecoded(const QImage &picture);
     void placeToolbar();
     // Writes the stored original to target: its bytes when format is its
     // own, else the whole picture converted. False when that cannot be done.
     bool saveOriginal(const QString &target, const QByteArray &format) const;
 
     static QPointer<ImagePreviewWidget> s_current;
+
+    std::unique_ptr<PictureDecodeService> m_ownPictures;
+    PictureDecodeService *m_pictures = nullptr;
+    // Counts pictures set: a decode for an earlier one is not shown.
+    quint64 m_turn = 0;
+    bool m_loading = false;
+    bool m_reduced = false;
+    QLabel *m_loadingLabel = nullptr;
 
     qint64 m_paintedPixels = 0;
     bool m_dragging = false;

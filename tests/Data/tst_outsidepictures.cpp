@@ -121,10 +121,13 @@ private slots:
         if (site == AvatarArrives) // a refused picture is not kept either
             QCOMPARE(QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), path)), !huge);
         if (site != ApplicationIcon && !huge) {
-            // The profile's large copy is read again, as bounded.
-            const QImage big = node->personData()->getBigImage();
+            // The profile's large copy is read again on a worker, as bounded.
+            QImage big;
+            node->personData()->requestBigImage(this, [&big](const QImage &decoded) { big = decoded; });
+            QTRY_VERIFY(!big.isNull());
             const QSize bounds = PictureDecoder::avatarBounds();
-            QVERIFY(!big.isNull() && big.width() <= bounds.width() && big.height() <= bounds.height());
+            QVERIFY(big.width() <= bounds.width() && big.height() <= bounds.height());
+            QCOMPARE(work.guiDecodes(), 0);
         }
     }
 

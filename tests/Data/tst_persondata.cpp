@@ -1,4 +1,5 @@
 #include "support/countingnetwork.h"
+#include "support/decodework.h"
 #include "support/directoryfixture.h"
 
 #include "Data/basemodel.h"
@@ -352,15 +353,24 @@ void TestPersonData::bigImage()
     QCOMPARE(QColor(big.pixel(42, 1)), QColor("#ff943e"));
     QVERIFY(whitePixels(big) > whitePixels(node.image()));
 
-    // With a stored picture the large avatar is the file itself, scaled.
+    // With a stored picture the large avatar is the file itself, scaled,
+    // decoded on a worker; a letter avatar has none to wait for.
+    bool letterAnswered = false;
+    node.personData()->requestBigImage(this, [&](const QImage &) { letterAnswered = true; });
     QImage picture(120, 60, QImage::Format_RGB32);
     picture.fill(Qt::green);
     QVERIFY(picture.save(DataManager::cacheFilePath(m_fixture->avatarFolder(), QStringLiteral("x/g.png"))));
     QVERIFY(DirectoryFixture::insertUser(QStringLiteral("13"), QStringLiteral("Gus"), QStringLiteral("x/g.png")));
     PersonNode pictured(QStringLiteral("13"), nullptr, *m_fixture->manager);
-    const QImage large = pictured.personData()->getBigImage();
+    const DecodeWork work;
+    QImage large;
+    pictured.personData()->requestBigImage(this, [&](const QImage &decoded) { large = decoded; });
+    QVERIFY(large.isNull());
+    QTRY_VERIFY(!large.isNull());
     QCOMPARE(large.size(), QSize(85, 85));
     QCOMPARE(large.pixel(0, 0), qRgb(0, 255, 0));
+    QCOMPARE(work.guiDecodes(), 0);
+    QVERIFY(!letterAnswered);
 }
 
 void TestPersonData::shownState_data()

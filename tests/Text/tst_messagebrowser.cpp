@@ -14,6 +14,7 @@
 #include "Text/logtextbrowser.h"
 #include "Text/styletextbrowser.h"
 #include "support/countingnetwork.h"
+#include "support/decodework.h"
 #include "support/messageviewfixture.h"
 #include "support/picturehttp.h"
 #include "support/testtime.h"
@@ -169,7 +170,8 @@ private slots:
         QFETCH(bool, requested);
         QFETCH(bool, drawn);
         PictureHttp server;
-        server.body = pngBytes(Qt::red);
+        // Larger than the card draws it: decoded at the card's size.
+        server.body = pngBytes(Qt::red, QSize(1000, 1000));
         server.silent = fetch == QLatin1String("never answers");
         company().webServer = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
         QTemporaryDir dir;
@@ -184,6 +186,7 @@ private slots:
         else if (fetch == QLatin1String("ftp"))
             address = QStringLiteral("ftp://127.0.0.1:%1/icon.png").arg(server.serverPort());
         QNetworkAccessManager network;
+        const DecodeWork work;
         const CardView card = showCard(ViewKind(view), &network, address);
         QVERIFY(card.iconPixel().alpha() > 0); // the built-in icon first
 
@@ -201,6 +204,10 @@ private slots:
                                  scaledMsecs(10000));
         QCOMPARE(card.iconPixel() == QColor(Qt::red), drawn);
         QCOMPARE(server.requests > 0, requested);
+        // Decoded on a worker, at most at the larger card's icon size.
+        QCOMPARE(work.guiDecodes(), 0);
+        QCOMPARE(work.decodes(), drawn ? 1 : 0);
+        QVERIFY2(work.within(GIFTextBrowser::decodeBounds(60, 60)), qPrintable(QString::number(work.pixels())));
         // A fetch over is a reply gone.
         QTRY_VERIFY(network.findChildren<QNetworkReply *>().isEmpty());
     }

@@ -7,6 +7,7 @@
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/Expression/customexpressiontablewidget.h"
 #include "Chat/Expression/customexpressionwidget.h"
+#include "Data/picturedecodeservice.h"
 #include "Text/vmfbody.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"
@@ -27,6 +28,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMovie>
+#include <QPointer>
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
@@ -225,6 +227,7 @@ private slots:
         work.reset(new DecodeWork);
         ImagePreviewWidget viewer;
         viewer.setInfo(kept, path);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.isLoading(), scaledMsecs(20000));
         QVERIFY2(peakResidentKb() - viewerBefore < MaxGrowthKb,
                  qPrintable(QString::number(peakResidentKb() - viewerBefore)));
         const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size()
@@ -404,13 +407,17 @@ private slots:
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
                       QStringLiteral("<VMF>") + element.repeated(elements) + QStringLiteral("</VMF>"), 1, 0, Noon);
         // The picture the elements repeat is decoded once, and only the movies
-        // that play are made.
-        QVERIFY2(work.decodes() <= 1, qPrintable(QString::number(work.decodes())));
+        // that play are made; they play once the view is shown.
         QCOMPARE(m_view->findChildren<QMovie *>().size(), int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
-        int running = 0;
-        for (QMovie *movie : m_view->findChildren<QMovie *>())
-            running += movie->state() == QMovie::Running;
-        QCOMPARE(running, int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
+        m_view->show();
+        const auto running = [this] {
+            int count = 0;
+            for (QMovie *movie : m_view->findChildren<QMovie *>())
+                count += movie->state() == QMovie::Running;
+            return count;
+        };
+        QTRY_COMPARE(running(), int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
+        QVERIFY2(work.decodes() <= 1, qPrintable(QString::number(work.decodes())));
         int pictures = 0;
         for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next())
             for (auto f = block.begin(); !f.atEnd(); ++f)
@@ -423,6 +430,78 @@ private slots:
         QCOMPARE(pictures, shown);
         QVERIFY(m_view->document()->toPlainText().contains(
             QStringLiteral("%1 more pictures were not shown").arg(elements - shown)));
+    }
+
+    // A movie's place takes its shown size from the header alone; its first
+    // frame is decoded on a worker at that size, and the movie starts only
+    // once its view is shown. Of two movies at the movie bound one plays,
+    // the other keeps its first frame. Cleared before the frame came,
+    // nothing starts.
+    void movieFirstFrameComesFromAWorker_data()
+    {
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("kept") << false;
+        QTest::newRow("cleared before its frame") << true;
+    }
+
+    void movieFirstFrameComesFromAWorker()
+    {
+        QFETCH(bool, cleared);
+        const QString path = m_dir->filePath(QStringLiteral("m.gif"));
+        QFile file(path);
+        const QByteArray gif = hugeGif(QSize(2048, 2048)); // at the movie bound
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
+        file.close();
+        QSqlQuery insert(UserDatabase::connection());
+        insert.prepare(QStringLiteral("INSERT INTO vel_Msg_Attach VALUES ('m.gif', ?, 'M', ?, 0)"));
+        insert.addBindValue(gif.size());
+        insert.addBindValue(path);
+        QVERIFY(insert.exec());
+
+        const DecodeWork work;
+        const QString element =
+            QStringLiteral("<File name=\"m.gif\" size=\"%1\" type=\"2\">m.gif;F1</File>").arg(gif.size());
+        renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
+                      QStringLiteral("<VMF>") + element + element + QStringLiteral("</VMF>"), 1, 0, Noon);
+        const QList<QMovie *> movies = m_view->findChildren<QMovie *>();
+        QCOMPARE(movies.size(), 2);
+        const QPointer<QMovie> movie = movies.first();
+        const QPointer<QMovie> second = movies.last();
+        for (QMovie *made : movies) {
+            QCOMPARE(made->currentFrameNumber(), -1);
+            QVERIFY(made->currentImage().isNull());
+        }
+        const QTextCursor object = m_view->document()->find(QString(QChar::ObjectReplacementCharacter));
+        QVERIFY(!object.isNull());
+        QCOMPARE(object.charFormat().objectType(), int(GifObjectType));
+        QCOMPARE(QSize(object.charFormat().intProperty(QTextFormat::ImageWidth),
+                       object.charFormat().intProperty(QTextFormat::ImageHeight)),
+                 GIFTextBrowser::scaledSize(QSize(2048, 2048) / qApp->devicePixelRatio(),
+                                            GIFTextBrowser::ViewPictureWidth, GIFTextBrowser::ViewPictureHeight));
+        if (cleared)
+            m_view->clearGif();
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->pictureDecoder().pending(), 0, scaledMsecs(10000));
+        QCOMPARE(work.guiDecodes(), 0);
+        if (cleared) {
+            QVERIFY(!movie && !second);
+            QCOMPARE(m_view->waitingMovies(), 0);
+            return;
+        }
+        const QSize bounds = GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
+                                                          GIFTextBrowser::ViewPictureHeight);
+        QCOMPARE(work.decodes(), 1);
+        QVERIFY2(work.within(bounds), qPrintable(QString::number(work.pixels())));
+        const QImage first =
+            m_view->document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
+        QVERIFY(first.width() > 1 && first.width() <= bounds.width() && first.height() <= bounds.height());
+        // Hidden, they wait with their first frame.
+        QCOMPARE(m_view->waitingMovies(), 2);
+        QCOMPARE(movie->state(), QMovie::NotRunning);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QTRY_COMPARE(m_view->waitingMovies(), 0);
+        QCOMPARE(movie->state() == QMovie::Running, second->state() != QMovie::Running);
+        QCOMPARE(work.guiDecodes(), 0);
     }
 
     void manyPicturesFetchBounded_data()

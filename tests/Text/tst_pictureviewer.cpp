@@ -9,7 +9,10 @@
 #include "Tool/imagepreviewwidget.h"
 #include "fileserver.h"
 #include "support/chatfileserver.h"
+#include "support/decodework.h"
+#include "support/hugepicture.h"
 #include "support/messageviewfixture.h"
+#include "support/screenshots.h"
 #include "support/testtime.h"
 #include "Data/Store/userdatabase.h"
 #include "testviewservices.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -159,6 +163,7 @@ private slots:
         const QSize bounded = Photo.width() > screen.width() || Photo.height() > screen.height()
             ? Photo.scaled(screen, Qt::KeepAspectRatio)
             : Photo;
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->isLoading(), scaledMsecs(20000));
         QCOMPARE(viewer->picture().size(), bounded);
 
         const QString target = m_dir->filePath(QStringLiteral("saved.jpg"));
@@ -173,6 +178,47 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll() == m_photo);
         QCOMPARE(QImage(target).size(), Photo);
+    }
+
+    // A picture of 8192 x 8192 opened from the view: the window takes its
+    // final size at once and says it is loading while a worker decodes the
+    // picture at the screen's size; the window's thread decodes nothing.
+    void hugePictureOpensWhileItLoads()
+    {
+        const QByteArray png = hugePng(QSize(8192, 8192));
+        const QString path = storeFile(QStringLiteral("huge.png"), png);
+        const DecodeWork work;
+        renderMessage(*m_view, QStringLiteral("P"), QStringLiteral("u2"),
+                      QStringLiteral("<VMF>%1</VMF>").arg(pictureElement(QStringLiteral("huge.png"), png.size(),
+                                                                          QStringLiteral("F1"))),
+                      1, 0, Noon);
+        QTRY_VERIFY(pictures(*m_view).size() == 1 && m_view->pendingPictures() == 0);
+        const QPoint at = objectPoint(*m_view, pictures(*m_view).first().first);
+        // Past the message's budget, the first double-click shows it in place.
+        QVERIFY(m_view->isHeldPicture(path));
+        QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->pendingPictures() == 0, scaledMsecs(20000));
+        QVERIFY(!ImagePreviewWidget::current());
+
+        QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        ImagePreviewWidget *viewer = ImagePreviewWidget::current();
+        QVERIFY(viewer && viewer->isVisible());
+        QVERIFY(viewer->isLoading());
+        QVERIFY(viewer->loadingLabel()->isVisible());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect placed = viewer->geometry();
+        QVERIFY(area.contains(placed));
+        viewer->grab().save(screenshotFolder() + QStringLiteral("/pictureviewer_loading.png"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->isLoading(), scaledMsecs(20000));
+        QVERIFY(!viewer->loadingLabel()->isVisible());
+        QCOMPARE(viewer->geometry(), placed);
+        const int side = qMin(area.width(), area.height());
+        QCOMPARE(viewer->picture().size(), QSize(side, side));
+        QCOMPARE(work.guiDecodes(), 0);
+        const QSize screen = area.size() * qMax(1, int(qApp->devicePixelRatio()));
+        QVERIFY2(work.within(screen), qPrintable(QString::number(work.pixels())));
+        viewer->grab().save(screenshotFolder() + QStringLiteral("/pictureviewer_loaded.png"));
     }
 
 private:

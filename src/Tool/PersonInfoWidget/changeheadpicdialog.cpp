@@ -204,11 +204,19 @@ void ChangeHeadPicDialog::initialize(bool isPerson, const QString &id)
     if (isPerson) {
         const PersonNode *own = directory.ownNode();
         if (const PersonData *record = own ? own->personData() : nullptr) {
-            if (record->image().isNull())
+            if (record->image().isNull()) {
                 m_preview->setPixmap(QPixmap(QStringLiteral(":/images/Main/vel.png")));
-            else
-                m_preview->setPixmap(QPixmap::fromImage(
-                    record->getBigImage().scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+            } else {
+                const QPixmap shown = QPixmap::fromImage(
+                    record->getBigImage().scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                m_preview->setPixmap(shown);
+                // The stored picture once decoded, unless one was chosen by then.
+                record->requestBigImage(this, [this, side, key = shown.cacheKey()](const QImage &picture) {
+                    if (m_preview->pixmap(Qt::ReturnByValue).cacheKey() == key)
+                        m_preview->setPixmap(QPixmap::fromImage(
+                            picture.scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+                });
+            }
         }
     } else {
         const GroupRegistry *groups = directory.groups();

@@ -328,15 +328,23 @@ void PersonalInfoWidget::initUserInfo(const QString &userId)
         m_headerDepartment->setText(organization ? organization->getUserDepartment(userId) : QString());
         setNote(record->note());
         ProfileForm::showDetails(fields(), record);
-        const QImage picture = record->getBigImage();
-        if (picture.isNull()) {
-            m_pictureButton->setIcon(QIcon(QStringLiteral(":/images/Main/vel.png")));
-        } else {
+        const auto show = [this](const QImage &picture) {
+            if (picture.isNull()) {
+                m_pictureButton->setIcon(QIcon(QStringLiteral(":/images/Main/vel.png")));
+                return;
+            }
             const qreal ratio = qApp->devicePixelRatio();
             const QSize side(qRound(m_pictureButton->width() * ratio), qRound(m_pictureButton->height() * ratio));
             m_pictureButton->setIcon(
                 QPixmap::fromImage(picture.scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-        }
+        };
+        show(record->getBigImage());
+        // The stored picture replaces it once a worker decoded it, unless
+        // another profile is shown by then.
+        record->requestBigImage(this, [this, userId, show](const QImage &picture) {
+            if (m_userId == userId)
+                show(picture);
+        });
     } else {
         // Nothing of the user shown before may pass for this one.
         clearFields();
@@ -382,8 +390,16 @@ void PersonalInfoWidget::onDataChanged(const QVector<int> &roles)
         return;
     if (roles.contains(Qt::DecorationRole)) {
         const int side = qRound(qApp->devicePixelRatio() * 65);
-        m_pictureButton->setIcon(QPixmap::fromImage(
-            record->getBigImage().scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        const auto show = [this, side](const QImage &picture) {
+            m_pictureButton->setIcon(
+                QPixmap::fromImage(picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        };
+        show(record->getBigImage());
+        const QString userId = m_userId;
+        record->requestBigImage(this, [this, userId, show](const QImage &picture) {
+            if (m_userId == userId)
+                show(picture);
+        });
     }
     if (roles.contains(NoteRole))
         setNote(record->note());

@@ -234,8 +234,18 @@ void PersonProfileWidget::setCurrentPersonProfileWidget(const QString &userId)
 void PersonProfileWidget::showPicture(const PersonData *record)
 {
     const int side = qRound(qApp->devicePixelRatio() * AvatarSide);
-    m_pixmapButton->setIcon(QPixmap::fromImage(
-        record->getBigImage().scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    const auto show = [this, side](const QImage &picture) {
+        m_pixmapButton->setIcon(
+            QPixmap::fromImage(picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    };
+    show(record->getBigImage());
+    // The stored picture once a worker decoded it, unless it shows another
+    // profile by then.
+    const QString userId = record->id();
+    record->requestBigImage(this, [this, userId, show](const QImage &picture) {
+        if (m_userId == userId)
+            show(picture);
+    });
 }
 
 ProfileForm::Fields PersonProfileWidget::fields() const

@@ -27,6 +27,10 @@
 #include "support/menuentries.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
+#include "support/decodework.h"
+#include "support/hugepicture.h"
+#include "support/screenshots.h"
+#include "Data/picturedecodeservice.h"
 #include "support/recenttab.h"
 #include "testserver.h"
 
@@ -35,6 +39,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -105,6 +112,7 @@ private slots:
     void chatLogOpensWithAFreshToken();
     void addToContactOffersTheCategories();
     void createDiscussionStartsWithBothPeople();
+    void customTabDecodesOffTheGuiThread();
 
 private:
     PersonChatDialog *page();
@@ -511,6 +519,76 @@ void TestCustomFaces::createDiscussionStartsWithBothPeople()
     QPointer<CreateDiscussionDialog> alive = dialog;
     dialog->onAccept();
     QTRY_VERIFY(!alive);
+}
+
+// A collection of pictures at the pixel bound: the custom tab opens with
+// placeholders, each cell and the hover picture come from the worker, and a
+// closed picker's pictures reach no one.
+void TestCustomFaces::customTabDecodesOffTheGuiThread()
+{
+    constexpr int Faces = 6;
+    const QByteArray huge = hugePng(QSize(8192, 8192));
+    for (int i = 0; i < Faces; ++i) {
+        const QString path = m_files.filePath(QStringLiteral("huge%1.png").arg(i));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(huge) == huge.size());
+        file.close();
+        QSqlQuery insert = boundQuery("INSERT INTO vel_User_Face VALUES (?, ?, ?, ?)",
+                                      {QStringLiteral("HUGE%1").arg(i), QStringLiteral("id%1").arg(i), path,
+                                       QStringLiteral("2020-01-01 10:00:%1.000").arg(i, 2, 10, QLatin1Char('0'))});
+        QVERIFY(insert.exec());
+    }
+    const auto dropRows = qScopeGuard([] { boundQuery("DELETE FROM vel_User_Face WHERE Face_Guid LIKE 'HUGE%'", {}).exec(); });
+    PictureDecodeService &pictures = app()->chatManager()->directory().pictures();
+    const DecodeWork work;
+
+    PersonChatDialog *person = page();
+    MyExpressionWidget *popup = openPopup(person);
+    QVERIFY(popup);
+    QListWidget *strip = popup->strip();
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      strip->visualItemRect(strip->item(1)).center());
+    QCOMPARE(popup->pages()->currentWidget(), popup->customPage());
+    CustomExpressionTableWidget *grid = popup->customPage()->table();
+    QList<QTableWidgetItem *> cells;
+    for (int i = 0; i < Faces; ++i) {
+        QTableWidgetItem *cell = grid->findFace(QStringLiteral("HUGE%1").arg(i));
+        QVERIFY(cell);
+        QVERIFY(!cell->icon().isNull());
+        cells << cell;
+    }
+    QCOMPARE(work.guiDecodes(), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(grid->waitingFaces(), 0, 120000);
+    QCOMPARE(work.guiDecodes(), 0);
+    const QImage shot = grid->viewport()->grab().toImage();
+    for (QTableWidgetItem *cell : qAsConst(cells))
+        QCOMPARE(shot.pixelColor(grid->visualItemRect(cell).center()), QColor(Qt::black));
+
+    // The pointer over the third face, as the window system reports it to
+    // the grid (the offscreen cursor finds the chat window under the popup).
+    const QPoint over = grid->visualItemRect(cells.at(2)).center();
+    QMouseEvent move(QEvent::MouseMove, over, grid->viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
+    QTRY_VERIFY(grid->previewFrame()->isVisible());
+    QVERIFY(grid->previewFrame()->geometry().contains(over));
+    const QImage still = grid->previewFrame()->pixmap().toImage();
+    QCOMPARE(still.size(), QSize(CustomExpressionTableWidget::FaceSize, CustomExpressionTableWidget::FaceSize));
+    QCOMPARE(still.pixelColor(25, 25), QColor(Qt::black));
+    QVERIFY(grid->previewMovie()->state() != QMovie::Running);
+    QCOMPARE(work.guiDecodes(), 0);
+    QVERIFY(popup->grab().save(screenshotFolder() + QStringLiteral("/custom_emoticons.png")));
+
+    // Closed before its pictures came: they are decoded and dropped.
+    QTest::mouseClick(person->emoticonButton(), Qt::LeftButton);
+    QPointer<MyExpressionWidget> reopened = openPopup(person);
+    QVERIFY(reopened);
+    QVERIFY(pictures.pending() > 0);
+    QTest::mouseClick(person->emoticonButton(), Qt::LeftButton);
+    QTRY_VERIFY(!reopened);
+    QTRY_COMPARE_WITH_TIMEOUT(pictures.pending(), 0, 120000);
+    QCOMPARE(work.guiDecodes(), 0);
 }
 
 VEL_APP_TEST_MAIN(TestCustomFaces)

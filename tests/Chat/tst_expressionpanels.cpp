@@ -5,8 +5,11 @@
 #include "Chat/Expression/expressionwidget.h"
 #include "Chat/Engine/chatmanager.h"
 #include "support/apptestmain.h"
+#include "support/decodework.h"
+#include "support/hugepicture.h"
 #include "Data/Store/userdatabase.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QMovie>
 #include <QMouseEvent>
@@ -66,6 +69,8 @@ private slots:
     void customGridFillsRowByRow();
     void customFacesLoadInConfirmationOrder();
     void customFaceBoxes();
+    void customHoverPlaysOnlyWithinTheMovieBound_data();
+    void customHoverPlaysOnlyWithinTheMovieBound();
     void customSingleDeletionsKeepTheFreeCell();
     void customSelectAllDeletionPacks();
     void customManageModePressesAndClicks();
@@ -258,12 +263,14 @@ void TestExpressionPanels::customFaceBoxes()
     QCOMPARE(table->item(0, 0)->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), QSize(50, 50));
     QCOMPARE(table->item(0, 1)->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), QSize(30, 20));
 
+    QTRY_COMPARE(table->waitingFaces(), 0);
+
     send(table, QEvent::MouseMove, cellCentre(table, 0, 0));
     QVERIFY(table->previewFrame()->isVisible());
-    QCOMPARE(table->previewMovie()->scaledSize(), QSize(50, 50));
+    QCOMPARE(table->previewFrame()->pixmap().size(), QSize(50, 50));
     QCOMPARE(table->previewFrame()->geometry().topLeft(), QPoint(0, 0));
     send(table, QEvent::MouseMove, cellCentre(table, 0, 1));
-    QCOMPARE(table->previewMovie()->scaledSize(), QSize(30, 20));
+    QCOMPARE(table->previewFrame()->pixmap().size(), QSize(30, 20));
     send(table, QEvent::MouseMove, cellCentre(table, 2, 2));
     QVERIFY(!table->previewFrame()->isVisible());
 
@@ -273,6 +280,50 @@ void TestExpressionPanels::customFaceBoxes()
     const QColor face = shot.pixelColor(cell.center() + QPoint(0, 22));
     QVERIFY(face != shot.pixelColor(cell.center() + QPoint(0, 27)));
     QCOMPARE(face, shot.pixelColor(cell.center() - QPoint(0, 22)));
+}
+
+void TestExpressionPanels::customHoverPlaysOnlyWithinTheMovieBound_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("plays");
+    QImage still(40, 40, QImage::Format_ARGB32);
+    still.fill(Qt::black);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    still.save(&buffer, "PNG");
+    QTest::newRow("still picture") << png << false;
+    QTest::newRow("small animation") << hugeGif(QSize(40, 40)) << true;
+    QTest::newRow("animation past the movie bound") << hugeGif(QSize(2049, 2048)) << false;
+}
+
+// The hover shows the worker's still at once; only an animation the movie
+// may hold plays on top of it.
+void TestExpressionPanels::customHoverPlaysOnlyWithinTheMovieBound()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, plays);
+    const QString path = m_dir.filePath(QStringLiteral("hover%1").arg(m_pictures++));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    const DecodeWork work;
+    CustomExpressionWidget page{UserFaceStore(m_database)};
+    page.show();
+    page.addExpression(path, QStringLiteral("H"), QString());
+    CustomExpressionTableWidget *table = page.table();
+    QVERIFY(table->item(0, 0));
+    QTRY_COMPARE(table->waitingFaces(), 0);
+
+    // From an empty cell, so the pointer moves wherever the last row left it.
+    QTest::mouseMove(table->viewport(), cellCentre(table, 2, 2));
+    QTest::mouseMove(table->viewport(), cellCentre(table, 0, 0));
+    QTRY_VERIFY(table->previewFrame()->isVisible());
+    QCOMPARE(table->previewMovie()->state() == QMovie::Running, plays);
+    QVERIFY(!table->item(0, 0)->data(CustomExpressionTableWidget::PictureRole).value<QImage>().isNull());
+    if (!plays)
+        QCOMPARE(table->previewFrame()->pixmap().size(), table->item(0, 0)->data(CustomExpressionTableWidget::FaceSizeRole).toSize());
+    QCOMPARE(work.guiDecodes(), 0);
 }
 
 void TestExpressionPanels::customSingleDeletionsKeepTheFreeCell()

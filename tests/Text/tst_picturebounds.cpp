@@ -360,6 +360,9 @@ private slots:
             : entry == Paste ? GIFTextBrowser::decodeBounds(GIFTextBrowser::PastePictureWidth,
                                                             GIFTextBrowser::PastePictureHeight)
                              : QSize(CustomExpressionTableWidget::FaceSize, CustomExpressionTableWidget::FaceSize);
+        // A face's picture comes from the worker.
+        if (entry == CustomFace)
+            QTRY_COMPARE(faces.table()->waitingFaces(), 0);
         QCOMPARE(work.decodes(), huge ? 0 : 1);
         QVERIFY2(work.within(entry == Paste ? Photo : bounds), qPrintable(QString::number(work.pixels())));
         QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));

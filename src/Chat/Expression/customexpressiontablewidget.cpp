@@ -2,24 +2,38 @@
 
 #include "Chat/Expression/expressiontablewidget.h"
 #include "Data/picturedecoder.h"
+#include "Data/picturedecodeservice.h"
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
 
+#include <algorithm>
+
 namespace {
 
 const char markStyle[] = "QLabel{border:1px solid blue;background:#FFFFFF}";
 
-QPixmap stretchedFace(const QString &path)
+const QColor placeholderColour(0xf0, 0xf0, 0xf0);
+
+QPixmap placeholder(const QSize &box)
 {
-    QImageReader reader(path);
-    const QSize box = CustomExpressionTableWidget::faceBox(reader.size());
-    const QImage picture = PictureDecoder::read(reader, box);
+    QPixmap blank(box);
+    blank.fill(placeholderColour);
+    return blank;
+}
+
+// The face's picture stretched to its box; a placeholder until the worker
+// has decoded it.
+QPixmap stretchedFace(const QTableWidgetItem *face)
+{
+    const QSize box = face->data(CustomExpressionTableWidget::FaceSizeRole).toSize();
+    const QImage picture = face->data(CustomExpressionTableWidget::PictureRole).value<QImage>();
     if (picture.isNull())
-        return QPixmap();
+        return placeholder(box);
     return QPixmap::fromImage(picture.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
@@ -31,6 +45,13 @@ QSize CustomExpressionTableWidget::faceBox(const QSize &picture)
 }
 
 CustomExpressionTableWidget::CustomExpressionTableWidget()
+    : CustomExpressionTableWidget(*new PictureDecodeService)
+{
+    m_ownPictures.reset(m_pictures);
+}
+
+CustomExpressionTableWidget::CustomExpressionTableWidget(PictureDecodeService &pictures)
+    : m_pictures(&pictures)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(FaceSize, FaceSize));
@@ -57,6 +78,38 @@ CustomExpressionTableWidget::CustomExpressionTableWidget()
 
 CustomExpressionTableWidget::~CustomExpressionTableWidget() = default;
 
+void CustomExpressionTableWidget::loadFace(QTableWidgetItem *face, const QString &path, const QSize &box)
+{
+    face->setIcon(QIcon(placeholder(box)));
+    const quint64 wait = ++m_lastWait;
+    face->setData(WaitRole, wait);
+    m_waiting.insert(wait, face);
+    m_pictures->decodeFile(path, box, this, [this, wait](const QImage &picture) { showPicture(wait, picture); });
+}
+
+void CustomExpressionTableWidget::showPicture(quint64 wait, const QImage &picture)
+{
+    QTableWidgetItem *face = m_waiting.take(wait);
+    // A picture that does not decode after all keeps its placeholder.
+    if (!face || picture.isNull())
+        return;
+    const QSize box = face->data(FaceSizeRole).toSize();
+    face->setData(PictureRole, picture);
+    face->setIcon(QIcon(QPixmap::fromImage(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
+    if (face == m_current && (m_manage ? m_selection.contains(face) : m_movie->state() != QMovie::Running))
+        m_frame->setPixmap(stretchedFace(face));
+    for (int i = 0; i < m_marked.size(); ++i) {
+        if (m_marked.at(i) == face)
+            m_marks.at(i)->setPixmap(stretchedFace(face));
+    }
+}
+
+void CustomExpressionTableWidget::forget(QTableWidgetItem *face)
+{
+    m_waiting.remove(face->data(WaitRole).toULongLong());
+    std::replace(m_marked.begin(), m_marked.end(), face, static_cast<QTableWidgetItem *>(nullptr));
+}
+
 void CustomExpressionTableWidget::setManageState(bool on)
 {
     m_manage = on;
@@ -76,6 +129,7 @@ void CustomExpressionTableWidget::dropMarks()
         mark->hide();
         mark->deleteLater();
     }
+    m_marked.clear();
 }
 
 void CustomExpressionTableWidget::emptySelection()
@@ -97,10 +151,11 @@ void CustomExpressionTableWidget::selectAllFace()
             mark->setStyleSheet(QLatin1String(markStyle));
             mark->setAlignment(Qt::AlignCenter);
             mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-            mark->setPixmap(stretchedFace(face->data(PathRole).toString()));
+            mark->setPixmap(stretchedFace(face));
             mark->setGeometry(faceFrameRect(this, face));
             mark->show();
             m_marks.append(mark);
+            m_marked.append(face);
             m_selection.append(face);
         }
     }
@@ -114,12 +169,14 @@ void CustomExpressionTableWidget::deleteSelectedItems()
         const int c = column(face);
         if (r < 0 || c < 0)
             continue;
+        forget(face);
         m_removed.emplace_back(takeItem(r, c));
         adjustTableWIdgetItems(r, c);
         m_frame->hide();
     }
     m_frame->hide();
     m_marks.clear();
+    m_marked.clear();
     m_current = nullptr;
     emit deleteFinished();
 }
@@ -135,6 +192,7 @@ void CustomExpressionTableWidget::removeFace(QTableWidgetItem *face)
         m_current = nullptr;
         m_movie->stop();
     }
+    forget(face);
     delete takeItem(r, c);
     adjustTableWIdgetItems(r, c);
     m_frame->hide();
@@ -185,7 +243,7 @@ void CustomExpressionTableWidget::mousePressEvent(QMouseEvent *event)
             m_current = face;
             emptySelection();
             if (face) {
-                m_frame->setPixmap(stretchedFace(face->data(PathRole).toString()));
+                m_frame->setPixmap(stretchedFace(face));
                 m_frame->setGeometry(faceFrameRect(this, face));
                 m_frame->show();
                 m_selection.append(face);
@@ -207,15 +265,15 @@ void CustomExpressionTableWidget::mouseMoveEvent(QMouseEvent *event)
             } else {
                 const QString path = face->data(PathRole).toString();
                 QImageReader reader(path);
-                // A movie decodes whole frames before it scales them.
-                if (PictureDecoder::fits(reader, PictureDecoder::MaxMoviePixels)) {
+                // The worker's still first. A movie decodes on this thread,
+                // whole frames before it scales them: only animations
+                // within the movie bound play.
+                m_frame->setPixmap(stretchedFace(face));
+                if (PictureDecoder::playable(reader)) {
                     m_frame->setMovie(m_movie);
                     m_movie->setFileName(path);
-                    m_movie->setScaledSize(faceBox(reader.size()));
+                    m_movie->setScaledSize(face->data(FaceSizeRole).toSize());
                     m_movie->start();
-                } else {
-                    // Too large for that: its first frame, still.
-                    m_frame->setPixmap(stretchedFace(path));
                 }
                 m_frame->show();
                 m_frame->setGeometry(faceFrameRect(this, face));

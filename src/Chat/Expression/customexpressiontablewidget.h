@@ -1,6 +1,7 @@
 #ifndef CUSTOMEXPRESSIONTABLEWIDGET_H
 #define CUSTOMEXPRESSIONTABLEWIDGET_H
 
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QTableWidget>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class PictureDecodeService;
 class QLabel;
 class QMovie;
 
@@ -22,13 +24,20 @@ public:
         PathRole = Qt::UserRole,
         FaceIdRole = Qt::UserRole + 1,
         FaceGuidRole = Qt::UserRole + 2,
-        FaceSizeRole = Qt::UserRole + 3
+        FaceSizeRole = Qt::UserRole + 3,
+        // The face's picture as the worker decoded it, at most its box.
+        PictureRole = Qt::UserRole + 4,
+        // Which decode the face still waits for.
+        WaitRole = Qt::UserRole + 5
     };
     static constexpr int Columns = 5;
     static constexpr int FirstRows = 3;
     static constexpr int FaceSize = 50;
 
+    // Pictures are decoded on pictures' worker; without it, on one of the
+    // grid's own.
     CustomExpressionTableWidget();
+    explicit CustomExpressionTableWidget(PictureDecodeService &pictures);
     ~CustomExpressionTableWidget() override;
 
     void setManageState(bool on);
@@ -40,6 +49,11 @@ public:
     // Takes one face out and closes its gap.
     void removeFace(QTableWidgetItem *face);
     QTableWidgetItem *findFace(const QString &faceGuid) const;
+    // Shows a placeholder of the face's box at once and the picture at path
+    // once the worker has decoded it at that box.
+    void loadFace(QTableWidgetItem *face, const QString &path, const QSize &box);
+    // Faces whose picture the worker has not handed back yet.
+    int waitingFaces() const { return m_waiting.size(); }
 
     // Still lists the removed faces while deleteFinished() is handled.
     const QList<QTableWidgetItem *> &selection() const { return m_selection; }
@@ -59,15 +73,23 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    void showPicture(quint64 wait, const QImage &picture);
+    // Stops waiting for the face's picture: the face leaves the grid.
+    void forget(QTableWidgetItem *face);
     void dropMarks();
     void emptySelection();
     void moveItem(int fromRow, int fromColumn, int toRow, int toColumn);
 
+    std::unique_ptr<PictureDecodeService> m_ownPictures;
+    PictureDecodeService *m_pictures = nullptr;
+    QHash<quint64, QTableWidgetItem *> m_waiting;
+    quint64 m_lastWait = 0;
     QLabel *m_frame = nullptr;
     QMovie *m_movie = nullptr;
     QPixmap m_emptyPixmap;
     QTableWidgetItem *m_current = nullptr;
     QList<QLabel *> m_marks;
+    QList<QTableWidgetItem *> m_marked; // the face under each mark
     QList<QTableWidgetItem *> m_selection;
     // Faces taken out of the grid; kept while the selection may name them.
     std::vector<std::unique_ptr<QTableWidgetItem>> m_removed;

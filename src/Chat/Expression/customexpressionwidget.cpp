@@ -6,7 +6,6 @@
 #include "Data/Store/userfacestore.h"
 
 #include <QDir>
-#include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -18,6 +17,20 @@ CustomExpressionWidget::CustomExpressionWidget(const UserFaceStore &faces, QWidg
     , m_faces(faces)
 {
     m_table = new CustomExpressionTableWidget;
+    build();
+}
+
+CustomExpressionWidget::CustomExpressionWidget(const UserFaceStore &faces, PictureDecodeService &pictures,
+                                               QWidget *parent)
+    : QWidget(parent)
+    , m_faces(faces)
+{
+    m_table = new CustomExpressionTableWidget(pictures);
+    build();
+}
+
+void CustomExpressionWidget::build()
+{
     m_table->setItemDelegate(new ExpressionDelegate(this));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);
@@ -53,19 +66,19 @@ void CustomExpressionWidget::addExpression(const QString &picturePath, const QSt
         if (m_row >= CustomExpressionTableWidget::FirstRows)
             m_table->insertRow(m_row);
     }
-    // Faces come from the server's list: decoded at most at their box.
+    // Faces come from the server's list: only the header is read here, the
+    // picture is decoded on the worker at most at its box.
     QImageReader reader(picturePath);
     const QSize box = CustomExpressionTableWidget::faceBox(reader.size());
-    const QImage picture = PictureDecoder::read(reader, box);
-    if (picture.isNull())
+    if (PictureDecoder::decodeSize(reader, box).isEmpty())
         return;
     auto *item = new QTableWidgetItem;
-    item->setIcon(QIcon(QPixmap::fromImage(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
     item->setData(CustomExpressionTableWidget::PathRole, picturePath);
     item->setData(CustomExpressionTableWidget::FaceIdRole, faceId);
     item->setData(CustomExpressionTableWidget::FaceGuidRole, faceGuid);
     item->setData(CustomExpressionTableWidget::FaceSizeRole, box);
     m_table->setItem(m_row, m_column, item);
+    m_table->loadFace(item, picturePath, box);
     ++m_column;
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class CustomExpressionTableWidget;
+class PictureDecodeService;
 class QTableWidgetItem;
 
 // The custom-face page of the emoticon popup: the user's faces from the
@@ -15,11 +16,14 @@ class CustomExpressionWidget : public QWidget
     Q_OBJECT
 
 public:
-    // The table lists the faces the store holds.
+    // The table lists the faces the store holds; their pictures are decoded
+    // on pictures' worker, or without it on one of the page's own.
     explicit CustomExpressionWidget(const UserFaceStore &faces, QWidget *parent = nullptr);
+    CustomExpressionWidget(const UserFaceStore &faces, PictureDecodeService &pictures, QWidget *parent);
 
-    // Appends a face at the next free cell; a picture that does not load
-    // takes no cell.
+    // Appends a face at the next free cell, its picture shown once decoded; a
+    // picture whose header does not read, or tells more than the pixel
+    // bound, takes no cell.
     void addExpression(const QString &picturePath, const QString &faceGuid, const QString &faceId);
     void selectAll();
     void deleteItem();
@@ -47,6 +51,7 @@ public slots:
     void ondeleteFinished();
 
 private:
+    void build();
     void initFaceTable();
     void stepBack();
 

@@ -5,6 +5,7 @@
 #include "Chat/Expression/customfaceadder.h"
 #include "Chat/Expression/expressionwidget.h"
 #include "Data/appsettings.h"
+#include "Data/datamanager.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Network/loginvalues.h"
 
@@ -109,7 +110,7 @@ void MyExpressionWidget::buildForm()
     m_page->setObjectName(QStringLiteral("page"));
     // A page of the popup, not a popup window of its own.
     m_page->setWindowFlags(Qt::Widget);
-    m_page2 = new CustomExpressionWidget(m_engine->faces(), m_stackedWidget);
+    m_page2 = new CustomExpressionWidget(m_engine->faces(), m_engine->directory().pictures(), m_stackedWidget);
     m_page2->setObjectName(QStringLiteral("page_2"));
     m_stackedWidget->addWidget(m_page);
     m_stackedWidget->addWidget(m_page2);

@@ -132,6 +132,13 @@ tabWidget_ORG::tabWidget_ORG(PanelHost &host, QWidget *parent)
             setScrollMode(QAbstractItemView::ScrollPerItem);
     });
 
+    // Before the view lays the new tree out: in the old mode that could
+    // measure every row.
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
+        const QModelIndex level = m_proxy->rowCount() == 1 ? m_proxy->index(0, 0) : QModelIndex();
+        setScrollMode(m_proxy->rowCount(level) > PixelScrolledRows ? QAbstractItemView::ScrollPerItem
+                                                                   : QAbstractItemView::ScrollPerPixel);
+    });
     connect(org.model(), &QAbstractItemModel::modelReset, this, &tabWidget_ORG::onModelReset,
             Qt::QueuedConnection);
 
@@ -191,8 +198,6 @@ void tabWidget_ORG::onModelReset()
 {
     if (m_proxy->rowCount() == 1)
         m_view->setRootIndex(m_proxy->index(0, 0));
-    setScrollMode(m_proxy->rowCount(m_view->rootIndex()) > PixelScrolledRows ? QAbstractItemView::ScrollPerItem
-                                                                                : QAbstractItemView::ScrollPerPixel);
     DataManager *manager = directory();
     if (host().settings()->openDepDirectory() && manager->ownNode())
         setCurrentIndex(manager->ownNode()->personData()->findIndexInModel(organization().model()));
@@ -333,6 +338,8 @@ void tabWidget_ORG::setScrollMode(QAbstractItemView::ScrollMode mode)
     m_view->setUniformRowHeights(true);
     m_view->setVerticalScrollMode(mode);
     m_view->setUniformRowHeights(uniform);
+    // The offset of the old mode means nothing in the new one.
+    m_view->scrollToTop();
 }
 
 void tabWidget_ORG::showWhole(const QModelIndex &index)

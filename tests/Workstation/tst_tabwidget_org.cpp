@@ -15,6 +15,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/menuentries.h"
+#include "support/screenshots.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -567,6 +568,7 @@ void TestTabWidgetOrg::wideLevelMeasuresRowsShown()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(last).center());
     QTRY_COMPARE(view->currentIndex().data(IdRole).toString(), QStringLiteral("W%1").arg(departments - 1));
     QTRY_VERIFY(m_tab->detailPane()->currentWidget() == m_tab->placeholderPane());
+    m_tab->grab().save(screenshotFolder() + QStringLiteral("/org_wide_level_%1.png").arg(departments));
 }
 
 VEL_APP_TEST_MAIN(TestTabWidgetOrg)

@@ -76,6 +76,7 @@
 //                                direction override, 5,000 combining marks and control
 //                                characters; then the organisation tab opened and a search typed
 //   departments_100000           an organisation of 100,000 departments, the organisation tab open
+//   departments_flat_100000      the same 100,000 departments all on one level under the root
 //   people_200000                a user list of 200,000 people, the organisation tab open
 //   message_30mb_text            a message of 30 MB of words, its conversation open
 //   message_30mb_word            a message of one unbroken 30 MB word, its conversation open
@@ -2118,6 +2119,22 @@ void HostileBench::organisationAndPeople()
         }, 30000);
         measure(QStringLiteral("departments_%1").arg(m_sizes.departments), [&] { push(packet); },
                 [&] { return applied(QStringLiteral("departments-1")) && org->departmentNode(last); });
+
+        // The same number on one level: the tab's view lists all of them.
+        QByteArray flat = "<r><ao>";
+        flat.reserve(m_sizes.departments * 60);
+        for (int i = 0; i < m_sizes.departments; ++i) {
+            // Given in reverse order so that the order shown is the work of the client.
+            const QByteArray n = QByteArray::number(m_sizes.departments - 1 - i);
+            flat += "<o s2=\"F" + n + "\" s3=\"Department " + n + "\" s4=\"" + n + "\"/>";
+        }
+        flat += "</ao></r>";
+        const QString lastFlat = QStringLiteral("F0");
+        const Packet flatPacket = organisation(QStringLiteral("departments-flat-1"), flat);
+        measure(QStringLiteral("departments_flat_%1").arg(m_sizes.departments), [&] { push(flatPacket); },
+                [&] {
+                    return applied(QStringLiteral("departments-flat-1")) && org->departmentNode(lastFlat);
+                });
     }
 
     if (runs({"people_"})) {

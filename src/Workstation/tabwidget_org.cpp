@@ -43,6 +43,11 @@ bool isDepartment(const QModelIndex &index)
     return index.data(NodeTypeRole).toInt() == BaseNode::Department;
 }
 
+// Scrolling per pixel makes the view measure every row it lists to know the
+// tree's height; past this many rows on one level that is a long turn, so
+// such a tree scrolls a row at a time and only the rows shown are measured.
+constexpr int PixelScrolledRows = 2000;
+
 } // namespace
 
 tabWidget_ORG::tabWidget_ORG(PanelHost &host, QWidget *parent)
@@ -122,7 +127,18 @@ tabWidget_ORG::tabWidget_ORG(PanelHost &host, QWidget *parent)
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, m_view,
             [this](const QModelIndex &current) { showWhole(current); });
+    connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (m_proxy->rowCount(index) > PixelScrolledRows)
+            setScrollMode(QAbstractItemView::ScrollPerItem);
+    });
 
+    // Before the view lays the new tree out: in the old mode that could
+    // measure every row.
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
+        const QModelIndex level = m_proxy->rowCount() == 1 ? m_proxy->index(0, 0) : QModelIndex();
+        setScrollMode(m_proxy->rowCount(level) > PixelScrolledRows ? QAbstractItemView::ScrollPerItem
+                                                                   : QAbstractItemView::ScrollPerPixel);
+    });
     connect(org.model(), &QAbstractItemModel::modelReset, this, &tabWidget_ORG::onModelReset,
             Qt::QueuedConnection);
 
@@ -312,13 +328,35 @@ void tabWidget_ORG::onSendPersonMessage()
     chatEngine().setCurrentChat(BaseNode::Person, current.data(IdRole).toString());
 }
 
+void tabWidget_ORG::setScrollMode(QAbstractItemView::ScrollMode mode)
+{
+    if (m_view->verticalScrollMode() == mode)
+        return;
+    // The switch lays the view out in the old mode first; with rows taken as
+    // one height meanwhile, that measures one row, not every row.
+    const bool uniform = m_view->uniformRowHeights();
+    m_view->setUniformRowHeights(true);
+    m_view->setVerticalScrollMode(mode);
+    m_view->setUniformRowHeights(uniform);
+    // The offset of the old mode means nothing in the new one.
+    m_view->scrollToTop();
+}
+
 void tabWidget_ORG::showWhole(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    const QRect row = m_view->visualRect(index);
+    QRect row = m_view->visualRect(index);
     const QRect area = m_view->viewport()->rect();
     QScrollBar *bar = m_view->verticalScrollBar();
+    if (m_view->verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+        // A row a step: a viewport's worth of steps at most.
+        while (row.bottom() > area.bottom() && row.top() > area.top() && bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + 1);
+            row = m_view->visualRect(index);
+        }
+        return;
+    }
     if (row.bottom() > area.bottom())
         bar->setValue(bar->value() + qMin(row.bottom() - area.bottom(), row.top() - area.top()));
     else if (row.top() < area.top())

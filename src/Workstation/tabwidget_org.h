@@ -3,6 +3,7 @@
 
 #include "Workstation/basetab.h"
 
+#include <QAbstractItemView>
 #include <QModelIndex>
 #include <QPointer>
 #include <QStackedWidget>
@@ -64,6 +65,9 @@ public slots:
 
 private:
     void showWhole(const QModelIndex &index);
+    // A level too long to measure whole makes the view scroll a row at a
+    // time; a new tree that has none scrolls per pixel again.
+    void setScrollMode(QAbstractItemView::ScrollMode mode);
 
     QActionGroup *m_avatarGroup = nullptr;
     QActionGroup *m_sortGroup = nullptr;

@@ -15,10 +15,16 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/menuentries.h"
+#include "support/screenshots.h"
 
 #include <QActionGroup>
 #include <QMenu>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTemporaryFile>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -35,6 +41,26 @@ QString checkedText(const QActionGroup *group)
 {
     return group->checkedAction() ? group->checkedAction()->text() : QString();
 }
+
+// Counts the rows the view measures; draws and sizes as the tab's own.
+class CountingDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CountingDelegate(QAbstractItemDelegate *inner) : m_inner(inner) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++sized;
+        return m_inner->sizeHint(option, index);
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_inner->paint(painter, option, index);
+    }
+    mutable int sized = 0;
+
+private:
+    QAbstractItemDelegate *m_inner;
+};
 
 } // namespace
 
@@ -60,6 +86,8 @@ private slots:
     void hiddenColleagueShowsDepartment();
     // Replaces the organisation.
     void singleTopDepartmentIsRoot();
+    void wideLevelMeasuresRowsShown_data();
+    void wideLevelMeasuresRowsShown();
 
 private:
     // The proxy row of a department (loaded, expanded) and of its members.
@@ -495,6 +523,52 @@ void TestTabWidgetOrg::singleTopDepartmentIsRoot()
     QTRY_VERIFY(m_tab->view()->rootIndex().isValid());
     QCOMPARE(m_tab->view()->rootIndex().data(IdRole).toString(), QStringLiteral("T1"));
     QCOMPARE(m_tab->view()->model()->rowCount(m_tab->view()->rootIndex()), 2);
+}
+
+void TestTabWidgetOrg::wideLevelMeasuresRowsShown_data()
+{
+    QTest::addColumn<int>("departments");
+    QTest::addColumn<int>("scrollMode");
+    QTest::newRow("a hundred, per pixel") << 100 << int(QAbstractItemView::ScrollPerPixel);
+    QTest::newRow("thousands on one level") << 20000 << int(QAbstractItemView::ScrollPerItem);
+    QTest::newRow("a short tree again") << 100 << int(QAbstractItemView::ScrollPerPixel);
+}
+
+void TestTabWidgetOrg::wideLevelMeasuresRowsShown()
+{
+    QFETCH(int, departments);
+    QFETCH(int, scrollMode);
+    OrgTreeView *view = m_tab->view();
+    QByteArray document = "<r><ao>";
+    // Listed backwards: the order shown is the client's.
+    for (int i = departments - 1; i >= 0; --i) {
+        const QByteArray n = QByteArray::number(i);
+        document += "<o s2=\"W" + n + "\" s3=\"Department " + n + "\" s4=\"" + n + "\"/>";
+    }
+    document += "</ao></r>";
+
+    QAbstractItemDelegate *own = view->itemDelegate();
+    CountingDelegate counting(own);
+    view->setItemDelegate(&counting);
+    const std::unique_ptr<QAbstractItemDelegate, std::function<void(QAbstractItemDelegate *)>> restore(
+        own, [view](QAbstractItemDelegate *delegate) { view->setItemDelegate(delegate); });
+    QVERIFY(AppSession::directory()->organizationManager()->populate(document, 1));
+    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), departments);
+    QTRY_COMPARE(int(view->verticalScrollMode()), scrollMode);
+    QTRY_VERIFY(view->indexAt(QPoint(5, 5)).isValid());
+    QCOMPARE(view->indexAt(QPoint(5, 5)).data(IdRole).toString(), QStringLiteral("W0"));
+    // Shown, only about a screen of rows is measured, never the level.
+    QVERIFY2(counting.sized < 400, qPrintable(QString::number(counting.sized)));
+
+    // Scrolled to the end, the last department opens with a click.
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const QModelIndex last = view->model()->index(departments - 1, 0, view->rootIndex());
+    QTRY_VERIFY(view->viewport()->rect().contains(view->visualRect(last)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(last).center());
+    QTRY_COMPARE(view->currentIndex().data(IdRole).toString(), QStringLiteral("W%1").arg(departments - 1));
+    QTRY_VERIFY(m_tab->detailPane()->currentWidget() == m_tab->placeholderPane());
+    m_tab->grab().save(screenshotFolder() + QStringLiteral("/org_wide_level_%1.png").arg(departments));
 }
 
 VEL_APP_TEST_MAIN(TestTabWidgetOrg)

@@ -19,6 +19,7 @@
 #include "Data/organizationmanager.h"
 #include "Data/orgdepnode.h"
 #include "Data/persondata.h"
+#include "Data/Store/userdatabase.h"
 #include "Tool/qbasemessagebox.h"
 #include "View/orgtreeview.h"
 #include "View/organizationproxymodel.h"
@@ -29,7 +30,9 @@
 #include "support/apptestmain.h"
 #include "support/serverthread.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -79,12 +82,18 @@ double settledResidentMiB(int capMsecs)
     return samples.last();
 }
 
-int named(DataManager *data)
+// The list makes no record for people nothing shows: its rows count, read
+// ten times a second so the counting costs the loop nothing to speak of.
+bool listStored(int people)
 {
-    int n = 0;
-    for (const PersonData *record : data->personRegistry())
-        n += record && !record->name().isEmpty() ? 1 : 0;
-    return n;
+    static QElapsedTimer counted;
+    static int stored = 0;
+    if (!counted.isValid() || counted.elapsed() >= 100) {
+        counted.start();
+        QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM vel_User WHERE Name <> ''"), UserDatabase::connection());
+        stored = query.next() ? query.value(0).toInt() : 0;
+    }
+    return stored >= people;
 }
 
 // Opens the organisation tab and expands the department with the most
@@ -151,7 +160,7 @@ int runClient(const QString &mode, quint16 port, int memberships, int people, qi
     };
     const int settleCapMsecs = small ? 10000 : 30000;
     if (mode == QLatin1String("first")) {
-        const bool list = waitUntil([&] { return named(data) >= people; }, 120000);
+        const bool list = waitUntil([&] { return listStored(people); }, 120000);
         const double listMsecs = clock.elapsed();
         if (!list) {
             std::fprintf(stderr, "bench_firstsync: the user list never arrived\n");

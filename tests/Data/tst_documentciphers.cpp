@@ -28,6 +28,8 @@ struct Document
     QByteArray body;
     // True once the document has been applied.
     std::function<bool(DataManager *, WebApplicationService *)> applied;
+    // What the directory holds before the document comes.
+    std::function<void(DataManager *)> before = {};
 };
 
 QMap<QString, Document> documents()
@@ -51,6 +53,14 @@ QMap<QString, Document> documents()
                 [](DataManager *m, WebApplicationService *) {
                     int code = 0;
                     return m->presenceCode(QStringLiteral("u3"), &code) && code == 30;
+                },
+                // Presence is kept only for people the organisation lists.
+                [](DataManager *m) {
+                    OrganizationManager *org = m->organizationManager();
+                    auto *node = new OrgDepNode(QStringLiteral("Dep"), QStringLiteral("d"), org->model());
+                    org->model()->addDepartment(node);
+                    org->departmentMap().insert(QStringLiteral("d"), node);
+                    m->getOnlineInfo(QStringLiteral("d"), {QStringLiteral("u3")});
                 }});
     out.insert(QStringLiteral("500 contacts"),
                {commandNumber(Command::ContactList), {"0"}, "<l><g s1=\"c1\" s2=\"Friends\"/><u s1=\"u4\" s2=\"\" s3=\"c1\"/></l>",
@@ -163,6 +173,8 @@ void TestDocumentCiphers::everyDocument()
 
     DirectoryFixture fixture;
     WebApplicationService &web = *fixture.web;
+    if (document.before)
+        document.before(fixture.manager.get());
     Packet packet = received(document, cipher, withLength);
     QCOMPARE(packet.command(), document.command);
     if (cipher == CDataEncrypt::Sm4)

@@ -33,7 +33,9 @@ QString sourceDir()
 // its bare name when it has no class), with its body.
 void addDefinitions(const QString &text, QMultiHash<QString, QString> &bodies)
 {
-    static const QRegularExpression head(QStringLiteral("^[A-Za-z][^;(]*?\\b((?:[A-Za-z0-9_]+::)?~?[A-Za-z0-9_]+)\\("));
+    // A constructor's line starts with its own qualified name.
+    static const QRegularExpression head(
+        QStringLiteral("^(?:[A-Za-z][^;(]*?[\\s*&])?((?:[A-Za-z0-9_]+::)?~?[A-Za-z0-9_]+)\\("));
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         const QRegularExpressionMatch match = head.match(lines.at(i));

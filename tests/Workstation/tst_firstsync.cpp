@@ -13,6 +13,8 @@
 #include "support/serverthread.h"
 #include "Data/Store/userdatabase.h"
 
+#include <QElapsedTimer>
+
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -30,14 +32,6 @@ constexpr bool TurnsMeasured = false;
 #else
 constexpr bool TurnsMeasured = true;
 #endif
-
-int named(DataManager *data)
-{
-    int n = 0;
-    for (const PersonData *record : data->personRegistry())
-        n += record && !record->name().isEmpty() ? 1 : 0;
-    return n;
-}
 
 int storedNames()
 {
@@ -83,7 +77,17 @@ void FirstSyncTest::largeCompanyKeepsTheLoopTurning()
     LoopGap gap;
     gap.start();
     QVERIFY(waitUntil([&] { return data->organizationManager()->root()->memberCount() == memberships; }, 120000));
-    QVERIFY(waitUntil([&] { return named(data) >= people; }, 120000));
+    // The list makes no record for people nothing shows: its rows count.
+    QElapsedTimer counted;
+    counted.start();
+    int stored = 0;
+    QVERIFY(waitUntil([&] {
+        if (counted.elapsed() >= 100) {
+            counted.restart();
+            stored = storedNames();
+        }
+        return stored >= people;
+    }, 120000));
     QVERIFY(waitUntil([&] { return app->settings()->userSyncId() == userSyncId; }, 10000));
     QVERIFY(waitUntil([&] { return !app->settings()->orgSyncId().isEmpty(); }, 10000));
     // A third of the company is online: the first presence answers are in.

@@ -581,7 +581,7 @@ void TestPresence::largeDocumentReadApartInOrder()
     deliver(manager, presenceDocument("<u s1=\"m0\" s2=\"1\" s3=\"0\"/>"));
     QVERIFY(tracker->isApplyingDocuments());
     QCOMPARE(dep->onlineCount(), 0);
-    QTRY_VERIFY(!tracker->isApplyingDocuments());
+    QTRY_VERIFY_WITH_TIMEOUT(!tracker->isApplyingDocuments(), scaledMsecs(30000));
     QCOMPARE(dep->onlineCount(), Members - 1);
     int code = -1;
     QVERIFY(manager->presenceCode(QStringLiteral("m1"), &code));

@@ -150,6 +150,7 @@ void ImagePreviewWidget::build()
     m_toolBarFrame->hide();
 
     m_loadingLabel = new QLabel(tr("Loading the picture..."), this);
+    m_loadingLabel->setTextFormat(Qt::PlainText);
     m_loadingLabel->setStyleSheet(QStringLiteral(
         "QLabel{color: white;background-color:rgba(75,75,75,150);border-radius:5px;padding:6px;}"));
     m_loadingLabel->setAlignment(Qt::AlignCenter);

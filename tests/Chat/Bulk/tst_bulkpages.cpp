@@ -4,6 +4,7 @@
 // read from a second client.
 #include "Chat/Bulk/bulkchatwidget.h"
 #include "Chat/Bulk/bulklists.h"
+#include "Chat/Bulk/partialdownloads.h"
 #include "Chat/Bulk/recvbulkmessdialog.h"
 #include "Chat/Bulk/sendbulkmessdialog.h"
 #include "Chat/Engine/chatmanager.h"
@@ -138,8 +139,11 @@ int runClient(int argc, char **argv, quint16 port, const QString &account, const
             const QString folder = words.at(3);
             RecvBulkMessDialog::setFolderChooser([folder](QWidget *) { return folder; });
             auto *watch = new QTimer(&application);
+            // Said once the partial file is listed, not merely made: killed
+            // between the two, nothing would know to remove it.
             QObject::connect(watch, &QTimer::timeout, [watch, folder] {
-                if (QFileInfo::exists(folder + QStringLiteral("/big.bin.tmp"))) {
+                const QString partial = QFileInfo(folder + QStringLiteral("/big.bin.tmp")).absoluteFilePath();
+                if (PartialDownloads::listed().contains(partial)) {
                     watch->stop();
                     ChildClient::say(QStringLiteral("downloading"));
                 }

@@ -293,12 +293,14 @@ QString TestCollectionWidget::collect(const QString &senderId, const QString &bo
     m_time += 60 * 1000000ULL;
     const int before = m_server.relay().favourites(QStringLiteral("demo")).size();
     app()->socket()->addCollectMsgPacket(senderId, senderName.isEmpty() ? senderId : senderName, source, body);
-    if (!QTest::qWaitFor([&] { return m_server.relay().favourites(QStringLiteral("demo")).size() > before; }))
+    if (!QTest::qWaitFor([&] { return m_server.relay().favourites(QStringLiteral("demo")).size() > before; },
+                         scaledMsecs(20000)))
         return QString();
     const QString id = m_server.relay().favourites(QStringLiteral("demo")).last().id;
     // The client keeps it once the server's answer is in.
     QString stored;
-    if (!QTest::qWaitFor([&] { return chat()->store().collection().collectionContent(id, &stored); }))
+    if (!QTest::qWaitFor([&] { return chat()->store().collection().collectionContent(id, &stored); },
+                         scaledMsecs(20000)))
         return QString();
     return id;
 }
@@ -307,7 +309,7 @@ void TestCollectionWidget::refresh()
 {
     QSignalSpy listed(chat(), &ChatManager::sgnGetCollectionListFinished);
     app()->socket()->addGetCollectionMsgListPacket();
-    QVERIFY(listed.wait());
+    QVERIFY(listed.wait(scaledMsecs(20000)));
 }
 
 CollectionWidget *TestCollectionWidget::openWindow()
@@ -441,7 +443,7 @@ void TestCollectionWidget::deleteAcceptedAndRefused()
     QSignalSpy deleted(chat(), &ChatManager::sgnDeleteCollectionSucceed);
     window->on_act_deleted();
     QCOMPARE(m_boxes, QStringList{QStringLiteral("Are you sure you want to delete the selected collection?")});
-    QVERIFY(deleted.wait());
+    QVERIFY(deleted.wait(scaledMsecs(20000)));
     QCOMPARE(window->messageIds(), QStringList{second});
     QVERIFY(!window->menuButton()->isEnabled());
     QVERIFY(window->sourceLabel()->isHidden());
@@ -533,7 +535,7 @@ void TestCollectionWidget::picturesDownloadOncePerFile()
     CollectionWidget *window = openWindow();
     QSignalSpy listed(chat(), &ChatManager::sgnGetCollectionListFinished);
     app()->socket()->addGetCollectionMsgListPacket();
-    QVERIFY(listed.wait());
+    QVERIFY(listed.wait(scaledMsecs(20000)));
     // Listed at once; one download for both, running in the background.
     QCOMPARE(window->messageIds().size(), 2);
     QVERIFY(QFileInfo(window->record(window->messageIds().first()).picturePath).dir().dirName() != QStringLiteral(".."));

@@ -7,6 +7,7 @@
 // keeps coming past its deadline, is stopped on a stepped clock.
 #include "Network/boundedreply.h"
 #include "Network/fieldbounds.h"
+#include "Network/replystartwatch.h"
 #include "support/socketbuffers.h"
 #include "support/serverthread.h"
 
@@ -166,28 +167,57 @@ void TestBoundedReply::capped()
 
 void TestBoundedReply::heldBeforeItsCap_data()
 {
-    QTest::addColumn<int>("how");
-    QTest::newRow("endless") << int(WebServer::Hostile::Endless);
-    QTest::newRow("10 GiB announced") << int(WebServer::Hostile::HugeLength);
+    QTest::addColumn<int>("how"); // a WebServer::Hostile, or -1: a plain answer of size bytes, read at the end
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<bool>("tooLarge");
+    constexpr qint64 Bound = 300 * 1024;
+    QTest::newRow("endless") << int(WebServer::Hostile::Endless) << 0 << Bound << true;
+    QTest::newRow("10 GiB announced") << int(WebServer::Hostile::HugeLength) << 0 << Bound << true;
+    // Qt's network thread stopped at the start buffer before the cap's
+    // larger one came: it must read on to the end.
+    for (const qint64 bound : {Bound, qint64(1) << 20})
+        QTest::newRow(qPrintable(QStringLiteral("plain, at the bound %1").arg(bound))) << -1 << int(bound) << bound << false;
 }
 
 // The GUI thread held between the request and its cap, as a busy machine
-// holds it, while the answer has begun: the cap must still hold.
+// holds it, while the answer has begun: the cap must still hold, and an
+// answer within it must still come whole.
 void TestBoundedReply::heldBeforeItsCap()
 {
     QFETCH(int, how);
-    constexpr qint64 Bound = 300 * 1024;
+    QFETCH(int, size);
+    QFETCH(qint64, bound);
+    QFETCH(bool, tooLarge);
+    const qint64 Bound = bound;
     WebServer &web = m_server.get().web();
     const QString path = QStringLiteral("/held/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
-    m_server.run([&](TestServer &) { web.setHostile(path, WebServer::Hostile(how)); });
+    m_server.run([&](TestServer &) {
+        if (how < 0)
+            web.setFile(path, QByteArray(size, 'b'));
+        else
+            web.setHostile(path, WebServer::Hostile(how));
+    });
     QNetworkReply *made = m_network.get(QNetworkRequest(QUrl(web.baseUrl() + path)));
     QElapsedTimer held;
     held.start();
-    while (web.hostileBytesSent() < (qint64(1) << 20) && held.elapsed() < 3000)
-        QThread::yieldCurrentThread();
-    QNetworkReply *reply = BoundedReply::cap(made, Bound, BoundedReply::PieceBytes);
+    if (how < 0) {
+        // Only what Qt hands this reply is delivered, not the end of the
+        // turn: the network thread has then filled its start buffer.
+        while (made->bytesAvailable() < ReplyStartWatch::StartBytes && held.elapsed() < 3000) {
+            QThread::yieldCurrentThread();
+            QCoreApplication::sendPostedEvents(made, QEvent::MetaCall);
+        }
+    } else {
+        while (web.hostileBytesSent() < (qint64(1) << 20) && held.elapsed() < 3000)
+            QThread::yieldCurrentThread();
+    }
+    const bool asItComes = how >= 0;
+    QNetworkReply *reply = BoundedReply::cap(made, Bound, asItComes ? BoundedReply::PieceBytes : 0);
     qint64 taken = 0;
     connect(reply, &QIODevice::readyRead, this, [&] {
+        if (!asItComes)
+            return;
         for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
             taken += piece.size();
     });
@@ -195,9 +225,12 @@ void TestBoundedReply::heldBeforeItsCap()
     const auto sentPast = [&] { return web.hostileBytesSent() > Bound + SocketBuffers; };
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished() || sentPast(), 30000);
     QVERIFY2(!sentPast(), qPrintable(QString::number(web.hostileBytesSent())));
-    QVERIFY(BoundedReply::isTooLarge(reply));
+    QCOMPARE(BoundedReply::isTooLarge(reply), tooLarge);
     QVERIFY(taken <= Bound);
-    QTRY_COMPARE(web.hostileClosed(), 1);
+    if (how >= 0)
+        QTRY_COMPARE(web.hostileClosed(), 1);
+    else if (!tooLarge)
+        QCOMPARE(reply->readAll(), QByteArray(size, 'b'));
     delete reply;
 }
 

@@ -31,6 +31,8 @@ private slots:
     void capped();
     void heldBeforeItsCap_data();
     void heldBeforeItsCap();
+    void redirected_data();
+    void redirected();
     void timed_data();
     void timed();
     void cleanup();
@@ -232,6 +234,33 @@ void TestBoundedReply::heldBeforeItsCap()
     else if (!tooLarge)
         QCOMPARE(reply->readAll(), QByteArray(size, 'b'));
     delete reply;
+}
+
+void TestBoundedReply::redirected_data()
+{
+    QTest::addColumn<int>("size");
+    for (const int size : {300 * 1024, 1 << 20})
+        QTest::newRow(qPrintable(QStringLiteral("plain, at the bound %1").arg(size))) << size;
+}
+
+// Qt begins a redirected request anew, after the cap: the answer it leads
+// to, within the bound and read at the end, must still come whole.
+void TestBoundedReply::redirected()
+{
+    QFETCH(int, size);
+    WebServer &web = m_server.get().web();
+    const QString path = QStringLiteral("/redirected/%1").arg(size);
+    m_server.run([&](TestServer &) {
+        web.setFile(path + QLatin1String("/to"), QByteArray(size, 'r'));
+        web.setRedirect(path, (path + QLatin1String("/to")).toLatin1());
+    });
+    QNetworkRequest request(QUrl(web.baseUrl() + path));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(BoundedReply::cap(m_network.get(request), size));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 30000);
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->url().path(), path + QLatin1String("/to"));
+    QCOMPARE(reply->readAll(), QByteArray(size, 'r'));
 }
 
 void TestBoundedReply::timed_data()

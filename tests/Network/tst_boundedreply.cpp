@@ -3,8 +3,10 @@
 // without end, and one that answers plainly at or past the bound. What the
 // client holds or takes is counted, read when the reply finishes and read as
 // it comes. Asked with GET and with POST: Qt starts a request with a body a
-// turn later than one without. In time: a reply that trickles, or one that
-// keeps coming past its deadline, is stopped on a stepped clock.
+// turn later than one without. An answer within its bound comes whole also
+// when the GUI thread was held before the cap, or after a redirect. In time:
+// a reply that trickles, or one that keeps coming past its deadline, is
+// stopped on a stepped clock.
 #include "Network/boundedreply.h"
 #include "Network/fieldbounds.h"
 #include "Network/replystartwatch.h"

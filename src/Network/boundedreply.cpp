@@ -86,7 +86,7 @@ public:
         if (m_signed)
             return;
         m_signed = true;
-        m_reply->setReadBufferSize(m_buffer);
+        ReplyStartWatch::setReadBuffer(m_reply, m_buffer);
     }
 
     // Bytes moved either way; a window that moved enough starts again.
@@ -190,18 +190,18 @@ QNetworkReply *cap(QNetworkReply *reply, qint64 most, qint64 buffer)
     // A request without a body began in the call that made it; one with a
     // body, or one redirected, begins later.
     ReplyStartWatch::install();
+    const qint64 size = buffer > 0 ? buffer : most + 1 + ReadRoom;
     const QNetworkAccessManager::Operation operation = reply->operation();
     if (operation == QNetworkAccessManager::GetOperation || operation == QNetworkAccessManager::HeadOperation)
-        ReplyStartWatch::claimLatest();
-    ReplyStartWatch::claimStarts(reply);
-    const qint64 size = buffer > 0 ? buffer : most + 1 + ReadRoom;
-    reply->setReadBufferSize(size);
+        ReplyStartWatch::claimLatest(size);
+    ReplyStartWatch::claimStarts(reply, size);
+    ReplyStartWatch::setReadBuffer(reply, size);
     auto *bound = new Bound(reply, most, size);
     // Qt starts a request with a body a turn later, and a size set before
     // that never reaches its network thread: the reply would then read on
     // unbounded, past the reader's sight. Set again once it has started.
     QMetaObject::invokeMethod(
-        bound, [reply, size] { reply->setReadBufferSize(size); }, Qt::QueuedConnection);
+        bound, [reply, size] { ReplyStartWatch::setReadBuffer(reply, size); }, Qt::QueuedConnection);
     reply->setProperty(BoundProperty, QVariant::fromValue<QObject *>(bound));
     // A reply that failed at once has already said all it will.
     bound->check();

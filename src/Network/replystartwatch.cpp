@@ -16,7 +16,20 @@ namespace {
 // Whether the cap claimed a request, decided on the GUI thread and read on
 // the network thread.
 enum State { Undecided, Capped, Uncapped };
-using Ticket = std::shared_ptr<std::atomic<int>>;
+struct Claim
+{
+    std::atomic<int> state{Undecided};
+    // The cap's own buffer, written before the state says Capped.
+    std::atomic<qint64> bytes{0};
+};
+using Ticket = std::shared_ptr<Claim>;
+
+// What a claimed request reads into: its cap's buffer once known.
+qint64 claimedBytes(const Claim &claim)
+{
+    const qint64 bytes = claim.bytes.load();
+    return bytes > 0 ? bytes : ReplyStartWatch::StartBytes;
+}
 
 // Names inside Qt 5.15's network module: the object that carries a request
 // to the network thread, the reply it makes there once the request has
@@ -24,11 +37,20 @@ using Ticket = std::shared_ptr<std::atomic<int>>;
 const char *const CarrierClass = "QHttpThreadDelegate";
 const char *const NetworkReplyClass = "QHttpNetworkReply";
 const char *const BufferSlot = "readBufferSizeChanged";
+// The carrier reads on only when told; a buffer grown after it stopped at
+// the smaller one does not tell it. Its own slot, and the reply's signal
+// that reaches it from the reply's thread.
+const char *const ReadOnSlot = "readyReadSlot";
+const char *const ReadOnSignal = "readBufferFreed";
+const char *const WebReplyClass = "QNetworkReplyHttpImpl";
 
+// On the network thread, with the carrier's request begun.
 void setBuffer(QObject *carrier, qint64 bytes)
 {
     if (!QMetaObject::invokeMethod(carrier, BufferSlot, Qt::DirectConnection, Q_ARG(qint64, bytes)))
         qCWarning(lcNetwork) << "no read buffer could be set where the request begins";
+    else if (!QMetaObject::invokeMethod(carrier, ReadOnSlot, Qt::DirectConnection))
+        qCWarning(lcNetwork) << "a request with a new read buffer could not be told to read on";
 }
 
 bool begun(const QObject *carrier)
@@ -63,11 +85,11 @@ public:
         carrier->event(event);
         if (begun(carrier)) {
             carrier->removeEventFilter(this);
-            m_bounded = m_ticket->load() != Uncapped;
+            m_bounded = m_ticket->state.load() != Uncapped;
             if (m_bounded)
-                setBuffer(carrier, ReplyStartWatch::StartBytes);
+                setBuffer(carrier, claimedBytes(*m_ticket));
             poll();
-            if (m_ticket->load() == Undecided)
+            if (m_ticket->state.load() == Undecided)
                 m_poll->start();
         }
         return true;
@@ -76,12 +98,13 @@ public:
 private:
     void poll()
     {
-        const int state = m_ticket->load();
+        const int state = m_ticket->state.load();
         if (state == Undecided)
             return;
         m_poll->stop();
-        if (state == Uncapped && m_bounded)
-            setBuffer(parent(), 0);
+        // Decided: the cap's buffer, or none when no cap claimed it.
+        if (m_bounded)
+            setBuffer(parent(), state == Uncapped ? 0 : claimedBytes(*m_ticket));
         m_bounded = false;
     }
 
@@ -103,13 +126,13 @@ public:
     {
         if (event->type() != QEvent::ThreadChange || !object->inherits(CarrierClass))
             return false;
-        Ticket ticket = std::make_shared<std::atomic<int>>(Undecided);
+        Ticket ticket = std::make_shared<Claim>();
         new StartWatch(object, ticket);
         latest = ticket;
         // Unclaimed by the end of the turn: not ours to bound.
         QTimer::singleShot(0, this, [ticket] {
             int undecided = Undecided;
-            ticket->compare_exchange_strong(undecided, Uncapped);
+            ticket->state.compare_exchange_strong(undecided, Uncapped);
         });
         return false;
     }
@@ -122,10 +145,17 @@ class StartClaim : public QObject
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    StartClaim(QNetworkReply *reply, qint64 bytes)
+        : QObject(reply)
+        , m_bytes(bytes)
+    {
+    }
 
 public slots:
-    void claim() { ReplyStartWatch::claimLatest(); }
+    void claim() { ReplyStartWatch::claimLatest(m_bytes); }
+
+private:
+    const qint64 m_bytes;
 };
 
 } // namespace
@@ -142,22 +172,34 @@ void install()
     app->installEventFilter(watch);
 }
 
-void claimLatest()
+void claimLatest(qint64 bytes)
 {
     if (!latest)
         return;
+    latest->bytes.store(bytes);
     int undecided = Undecided;
-    latest->compare_exchange_strong(undecided, Capped);
+    latest->state.compare_exchange_strong(undecided, Capped);
     latest.reset();
 }
 
-void claimStarts(QNetworkReply *reply)
+void claimStarts(QNetworkReply *reply, qint64 bytes)
 {
     // Qt's own signal to the carrier that begins the request.
     if (reply->metaObject()->indexOfSignal("startHttpRequest()") < 0)
         return;
-    auto *claim = new StartClaim(reply);
+    auto *claim = new StartClaim(reply, bytes);
     QObject::connect(reply, SIGNAL(startHttpRequest()), claim, SLOT(claim()), Qt::DirectConnection);
+}
+
+void setReadBuffer(QNetworkReply *reply, qint64 bytes)
+{
+    reply->setReadBufferSize(bytes);
+    // Queued behind the size, so the carrier reads on with it; nothing was
+    // freed. Only web replies have a carrier.
+    if (!reply->inherits(WebReplyClass))
+        return;
+    if (!QMetaObject::invokeMethod(reply, ReadOnSignal, Qt::DirectConnection, Q_ARG(qint64, 0)))
+        qCWarning(lcNetwork) << "a web reply with a new read buffer could not be told to read on";
 }
 
 } // namespace ReplyStartWatch

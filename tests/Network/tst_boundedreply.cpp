@@ -3,10 +3,13 @@
 // without end, and one that answers plainly at or past the bound. What the
 // client holds or takes is counted, read when the reply finishes and read as
 // it comes. Asked with GET and with POST: Qt starts a request with a body a
-// turn later than one without. In time: a reply that trickles, or one that
-// keeps coming past its deadline, is stopped on a stepped clock.
+// turn later than one without. An answer within its bound comes whole also
+// when the GUI thread was held before the cap, or after a redirect. In time:
+// a reply that trickles, or one that keeps coming past its deadline, is
+// stopped on a stepped clock.
 #include "Network/boundedreply.h"
 #include "Network/fieldbounds.h"
+#include "Network/replystartwatch.h"
 #include "support/socketbuffers.h"
 #include "support/serverthread.h"
 
@@ -30,6 +33,8 @@ private slots:
     void capped();
     void heldBeforeItsCap_data();
     void heldBeforeItsCap();
+    void redirected_data();
+    void redirected();
     void timed_data();
     void timed();
     void cleanup();
@@ -166,28 +171,57 @@ void TestBoundedReply::capped()
 
 void TestBoundedReply::heldBeforeItsCap_data()
 {
-    QTest::addColumn<int>("how");
-    QTest::newRow("endless") << int(WebServer::Hostile::Endless);
-    QTest::newRow("10 GiB announced") << int(WebServer::Hostile::HugeLength);
+    QTest::addColumn<int>("how"); // a WebServer::Hostile, or -1: a plain answer of size bytes, read at the end
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<bool>("tooLarge");
+    constexpr qint64 Bound = 300 * 1024;
+    QTest::newRow("endless") << int(WebServer::Hostile::Endless) << 0 << Bound << true;
+    QTest::newRow("10 GiB announced") << int(WebServer::Hostile::HugeLength) << 0 << Bound << true;
+    // Qt's network thread stopped at the start buffer before the cap's
+    // larger one came: it must read on to the end.
+    for (const qint64 bound : {Bound, qint64(1) << 20})
+        QTest::newRow(qPrintable(QStringLiteral("plain, at the bound %1").arg(bound))) << -1 << int(bound) << bound << false;
 }
 
 // The GUI thread held between the request and its cap, as a busy machine
-// holds it, while the answer has begun: the cap must still hold.
+// holds it, while the answer has begun: the cap must still hold, and an
+// answer within it must still come whole.
 void TestBoundedReply::heldBeforeItsCap()
 {
     QFETCH(int, how);
-    constexpr qint64 Bound = 300 * 1024;
+    QFETCH(int, size);
+    QFETCH(qint64, bound);
+    QFETCH(bool, tooLarge);
+    const qint64 Bound = bound;
     WebServer &web = m_server.get().web();
     const QString path = QStringLiteral("/held/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
-    m_server.run([&](TestServer &) { web.setHostile(path, WebServer::Hostile(how)); });
+    m_server.run([&](TestServer &) {
+        if (how < 0)
+            web.setFile(path, QByteArray(size, 'b'));
+        else
+            web.setHostile(path, WebServer::Hostile(how));
+    });
     QNetworkReply *made = m_network.get(QNetworkRequest(QUrl(web.baseUrl() + path)));
     QElapsedTimer held;
     held.start();
-    while (web.hostileBytesSent() < (qint64(1) << 20) && held.elapsed() < 3000)
-        QThread::yieldCurrentThread();
-    QNetworkReply *reply = BoundedReply::cap(made, Bound, BoundedReply::PieceBytes);
+    if (how < 0) {
+        // Only what Qt hands this reply is delivered, not the end of the
+        // turn: the network thread has then filled its start buffer.
+        while (made->bytesAvailable() < ReplyStartWatch::StartBytes && held.elapsed() < 3000) {
+            QThread::yieldCurrentThread();
+            QCoreApplication::sendPostedEvents(made, QEvent::MetaCall);
+        }
+    } else {
+        while (web.hostileBytesSent() < (qint64(1) << 20) && held.elapsed() < 3000)
+            QThread::yieldCurrentThread();
+    }
+    const bool asItComes = how >= 0;
+    QNetworkReply *reply = BoundedReply::cap(made, Bound, asItComes ? BoundedReply::PieceBytes : 0);
     qint64 taken = 0;
     connect(reply, &QIODevice::readyRead, this, [&] {
+        if (!asItComes)
+            return;
         for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
             taken += piece.size();
     });
@@ -195,10 +229,40 @@ void TestBoundedReply::heldBeforeItsCap()
     const auto sentPast = [&] { return web.hostileBytesSent() > Bound + SocketBuffers; };
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished() || sentPast(), 30000);
     QVERIFY2(!sentPast(), qPrintable(QString::number(web.hostileBytesSent())));
-    QVERIFY(BoundedReply::isTooLarge(reply));
+    QCOMPARE(BoundedReply::isTooLarge(reply), tooLarge);
     QVERIFY(taken <= Bound);
-    QTRY_COMPARE(web.hostileClosed(), 1);
+    if (how >= 0)
+        QTRY_COMPARE(web.hostileClosed(), 1);
+    else if (!tooLarge)
+        QCOMPARE(reply->readAll(), QByteArray(size, 'b'));
     delete reply;
+}
+
+void TestBoundedReply::redirected_data()
+{
+    QTest::addColumn<int>("size");
+    for (const int size : {300 * 1024, 1 << 20})
+        QTest::newRow(qPrintable(QStringLiteral("plain, at the bound %1").arg(size))) << size;
+}
+
+// Qt begins a redirected request anew, after the cap: the answer it leads
+// to, within the bound and read at the end, must still come whole.
+void TestBoundedReply::redirected()
+{
+    QFETCH(int, size);
+    WebServer &web = m_server.get().web();
+    const QString path = QStringLiteral("/redirected/%1").arg(size);
+    m_server.run([&](TestServer &) {
+        web.setFile(path + QLatin1String("/to"), QByteArray(size, 'r'));
+        web.setRedirect(path, (path + QLatin1String("/to")).toLatin1());
+    });
+    QNetworkRequest request(QUrl(web.baseUrl() + path));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(BoundedReply::cap(m_network.get(request), size));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 30000);
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->url().path(), path + QLatin1String("/to"));
+    QCOMPARE(reply->readAll(), QByteArray(size, 'r'));
 }
 
 void TestBoundedReply::timed_data()

@@ -22,6 +22,7 @@ QByteArray reasonOf(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 302: return "Found";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
@@ -346,6 +347,8 @@ WebServer::Reply WebServer::handleGet(const QString &path)
         return Reply{200, "application/octet-stream", shared};
     if (m_files.contains(path))
         return Reply{200, "application/octet-stream", m_files.value(path)};
+    if (m_redirects.contains(path))
+        return Reply{302, "text/plain", QByteArray(), m_redirects.value(path)};
     if (m_uploads.contains(path))
         return Reply{200, "image/png", m_uploads.value(path)};
     if (m_pictures.contains(path))
@@ -423,6 +426,8 @@ void WebServer::write(QTcpSocket *socket, const Reply &reply, bool keepAlive)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (!reply.location.isEmpty())
+        head += "Location: " + reply.location + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     head += "\r\n";
     socket->write(head + reply.body);

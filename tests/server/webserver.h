@@ -51,6 +51,8 @@ public:
     // Serves these bytes for GETs of the path, ahead of everything else
     // (oversized or broken pictures, say).
     void setFile(const QString &path, const QByteArray &data) { m_files.insert(path, data); }
+    // Answers GETs of the path with a redirect (302) to location.
+    void setRedirect(const QString &path, const QByteArray &location) { m_redirects.insert(path, location); }
     // Answers POSTs of the path with this status and body, once checked.
     void setRawAnswer(const QString &path, int status, const QByteArray &body)
     {
@@ -99,6 +101,7 @@ private:
         int status = 200;
         QByteArray contentType = "application/json; charset=utf-8";
         QByteArray body;
+        QByteArray location; // of a redirect
     };
 
     void onNewConnection();
@@ -127,6 +130,7 @@ private:
     QHash<QString, QByteArray> m_uploads;
     QHash<QString, QByteArray> m_pictures; // generated avatars and icons
     QHash<QString, QByteArray> m_files;    // set by tests
+    QHash<QString, QByteArray> m_redirects; // set by tests
     struct RawAnswer
     {
         int status;

@@ -69,30 +69,28 @@ void UserListLoader::runSlice(const QElapsedTimer &clock)
         // Once read, the entries hold all the list still gives.
         job.body = QByteArray();
         const bool transaction = m_manager->dbtransaction();
-        QVector<PersonRowStore::ListedProfile> rows;
-        rows.reserve(rowsPerWrite);
-        while (job.next < entries.size()) {
-            const UserListEntry &entry = entries.at(job.next++);
-            m_reader->applyUserEntry(entry, &rows);
-            if (!job.newer.isEmpty()) {
-                const auto newer = job.newer.constFind(entry.value(1));
-                if (newer != job.newer.constEnd()) {
-                    // The newer profile writes over the list's row, through
-                    // a record the list itself no longer makes.
-                    m_reader->writeUserRows(&rows);
-                    m_manager->bareRecord(newer.key());
-                    const QVector<std::function<void()>> applies = *newer;
-                    for (const std::function<void()> &apply : applies)
-                        apply();
+        {
+            ProfileReader::UserRows rows(*m_reader);
+            while (job.next < entries.size()) {
+                const UserListEntry &entry = entries.at(job.next++);
+                m_reader->applyUserEntry(entry, &rows);
+                if (!job.newer.isEmpty()) {
+                    const auto newer = job.newer.constFind(entry.value(1));
+                    if (newer != job.newer.constEnd()) {
+                        // The newer profile writes over the list's row,
+                        // through a record the list itself no longer makes.
+                        rows.flush();
+                        m_manager->bareRecord(newer.key());
+                        const QVector<std::function<void()>> applies = *newer;
+                        for (const std::function<void()> &apply : applies)
+                            apply();
+                    }
                 }
+                // The clock is read now and then; a short list always goes in one.
+                if (job.next % 32 == 0 && clock.elapsed() >= sliceMsecs)
+                    break;
             }
-            if (rows.size() >= rowsPerWrite)
-                m_reader->writeUserRows(&rows);
-            // The clock is read now and then; a short list always goes in one.
-            if (job.next % 32 == 0 && clock.elapsed() >= sliceMsecs)
-                break;
         }
-        m_reader->writeUserRows(&rows);
         if (transaction)
             m_manager->dbcommit();
         if (job.next < entries.size()) {

@@ -59,8 +59,6 @@ private:
 
     // Runs the head job as far as one slice allows.
     void runSlice(const QElapsedTimer &clock) override;
-    // Rows of a slice written together; a few statements' worth.
-    static constexpr int rowsPerWrite = 4 * PersonRowStore::MostProfilesPerStatement;
     void onParsed(std::shared_ptr<QVector<UserListEntry>> entries);
 
     DataManager *m_manager;

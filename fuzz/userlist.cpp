@@ -1,4 +1,5 @@
-// The user list: "u" entries with attributes "s1" to "s18" and a description.
+// The user list: "u" entries with attributes "s1" to "s18" and a description,
+// read straight from the bytes or by the XML reader alike.
 #include "fuzzsupport.h"
 
 #include "Data/profilereader.h"
@@ -7,8 +8,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Fuzz::ensureApplication();
     QVector<UserListEntry> entries;
-    if (!ProfileReader::parseUserList(Fuzz::bytes(data, size), &entries))
+    const QByteArray list = Fuzz::bytes(data, size);
+    const bool read = ProfileReader::parseUserList(list, &entries);
+    if (!read)
         FUZZ_CHECK(entries.isEmpty());
+    // A list read straight from its bytes gives what the XML reader gives.
+    QVector<UserListEntry> byReader;
+    FUZZ_CHECK(ProfileReader::parseUserListByReader(list, &byReader) == read);
+    FUZZ_CHECK(byReader.size() == entries.size());
+    for (int i = 0; i < entries.size() && i < byReader.size(); ++i) {
+        FUZZ_CHECK(entries.at(i).present == byReader.at(i).present);
+        FUZZ_CHECK(entries.at(i).hasDescription == byReader.at(i).hasDescription);
+        FUZZ_CHECK(entries.at(i).description == byReader.at(i).description);
+        for (int n = 1; n <= UserListEntry::AttributeCount; ++n)
+            FUZZ_CHECK(entries.at(i).value(n) == byReader.at(i).value(n));
+    }
     const quint32 known = ((1u << UserListEntry::AttributeCount) - 1) << 1;
     for (const UserListEntry &entry : qAsConst(entries)) {
         FUZZ_CHECK((entry.present & ~known) == 0);

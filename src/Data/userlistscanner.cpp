@@ -210,8 +210,9 @@ private:
             return false;
         bool references = false;
         for (const char *c = start; c < close; ++c) {
-            // The reader turns a line break or tab in a value into a space.
-            if (*c == '<' || *c == '\t' || *c == '\n' || *c == '\r')
+            // The reader turns a line break or tab in a value into a space;
+            // other control characters are no XML.
+            if (*c == '<' || uchar(*c) < 0x20)
                 return false;
             references = references || *c == '&';
         }
@@ -264,7 +265,8 @@ private:
                 return false;
             // References, line ends and "]]>" are left to the reader.
             for (const char *c = start; c < open; ++c) {
-                if (*c == '&' || *c == '\r' || (*c == '>' && c - start >= 2 && c[-1] == ']' && c[-2] == ']'))
+                if (*c == '&' || (uchar(*c) < 0x20 && !isSpace(*c)) || *c == '\r'
+                    || (*c == '>' && c - start >= 2 && c[-1] == ']' && c[-2] == ']'))
                     return false;
             }
             size = int(open - start);

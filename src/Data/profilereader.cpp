@@ -327,15 +327,21 @@ bool ProfileReader::parseUserListByReader(const QByteArray &body, QVector<UserLi
 bool ProfileReader::readUserList(const QByteArray &body, QVector<UserListEntry> *entries, bool scan)
 {
     entries->clear();
-    int replaced = 0;
-    const QByteArray text = BoundedXml::replaceForbidden(body, &replaced);
     // Room for every entry at once, rather than grown by copies of the list.
-    entries->reserve(qMin(int(text.count("<u ")), FieldBounds::People));
+    int listed = 0;
+    const char *const end = body.constData() + body.size();
+    for (const char *p = body.constData(); (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
+        if (++p + 1 < end && p[0] == 'u' && p[1] == ' ')
+            ++listed;
+    }
+    entries->reserve(qMin(listed, FieldBounds::People));
     int leftOut = 0;
-    if (scan && replaced == 0 && UserListScanner::scan(text, FieldBounds::People, entries, &leftOut)) {
+    if (scan && UserListScanner::scan(body, FieldBounds::People, entries, &leftOut)) {
         reportLeftOut(leftOut);
         return true;
     }
+    int replaced = 0;
+    const QByteArray text = BoundedXml::replaceForbidden(body, &replaced);
     // Read through a device, the reader decodes a block at a time instead
     // of the whole document into one text twice its size.
     QBuffer device;

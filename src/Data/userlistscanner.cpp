@@ -2,6 +2,8 @@
 
 #include "profilereader.h"
 
+#include "Network/xmlchars.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -23,6 +25,28 @@ bool isNameStart(char c)
 bool isNameChar(char c)
 {
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+// Whether the bytes from start up to end are characters XML allows (and
+// this client takes from outside), with no control character but white
+// space where white space may be.
+bool allowedText(const char *start, const char *end, bool spaces)
+{
+    for (const char *c = start; c < end; ++c) {
+        const uchar b = uchar(*c);
+        if (b >= 0x20 && b < 0x80)
+            continue;
+        if (b < 0x80) {
+            if (!spaces || !isSpace(*c))
+                return false;
+            continue;
+        }
+        const int length = XmlChars::utf8Length(start, int(c - start), int(end - start));
+        if (length == 0)
+            return false;
+        c += length - 1;
+    }
+    return true;
 }
 
 // The predefined entity at p ("&amp;" and the like) as its character, with
@@ -209,13 +233,17 @@ private:
         if (!close)
             return false;
         bool references = false;
+        bool wide = false;
         for (const char *c = start; c < close; ++c) {
             // The reader turns a line break or tab in a value into a space;
             // other control characters are no XML.
             if (*c == '<' || uchar(*c) < 0x20)
                 return false;
             references = references || *c == '&';
+            wide = wide || uchar(*c) >= 0x80;
         }
+        if (wide && !allowedText(start, close, false))
+            return false;
         m_p = close + 1;
         *decoded = references;
         if (!references) {
@@ -265,10 +293,11 @@ private:
                 return false;
             // References, line ends and "]]>" are left to the reader.
             for (const char *c = start; c < open; ++c) {
-                if (*c == '&' || (uchar(*c) < 0x20 && !isSpace(*c)) || *c == '\r'
-                    || (*c == '>' && c - start >= 2 && c[-1] == ']' && c[-2] == ']'))
+                if (*c == '&' || *c == '\r' || (*c == '>' && c - start >= 2 && c[-1] == ']' && c[-2] == ']'))
                     return false;
             }
+            if (!allowedText(start, open, true))
+                return false;
             size = int(open - start);
             m_p = open;
             if (!take('<') || !take('/') || !endTag(child, childSize))

@@ -16,8 +16,10 @@ struct UserListEntry;
 // with the XML reader, which judges it in full. Runs on any thread.
 namespace UserListScanner {
 
-// The entries of text, which holds no character XML forbids; after most,
-// entries are only counted in leftOut. False when text is not of that shape.
+// The entries of text; after most, entries are only counted in leftOut.
+// False when text is not of that shape, or carries a character XML does
+// not allow (control characters, bytes that are no UTF-8), which the
+// reader's way replaces.
 bool scan(const QByteArray &text, int most, QVector<UserListEntry> *entries, int *leftOut);
 
 } // namespace UserListScanner

@@ -3,6 +3,7 @@
 #include "fuzzsupport.h"
 
 #include "Data/profilereader.h"
+#include "Data/userlistscanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -16,6 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QVector<UserListEntry> byReader;
     FUZZ_CHECK(ProfileReader::parseUserListByReader(list, &byReader) == read);
     FUZZ_CHECK(byReader.size() == entries.size());
+    // So does one located and read an entry at a time, as it is applied.
+    ReadUserList located;
+    FUZZ_CHECK(ProfileReader::readForApplying(list, &located) == read);
+    if (!located.starts.isEmpty()) {
+        FUZZ_CHECK(located.starts.size() == byReader.size());
+        UserListEntry entry;
+        for (int i = 0; i < located.starts.size() && i < byReader.size(); ++i) {
+            FUZZ_CHECK(UserListScanner::readEntry(list, located.starts.at(i), &entry));
+            FUZZ_CHECK(entry.present == byReader.at(i).present && entry.description == byReader.at(i).description);
+            for (int n = 1; n <= UserListEntry::AttributeCount; ++n)
+                FUZZ_CHECK(entry.value(n) == byReader.at(i).value(n));
+        }
+    }
     for (int i = 0; i < entries.size() && i < byReader.size(); ++i) {
         FUZZ_CHECK(entries.at(i).present == byReader.at(i).present);
         FUZZ_CHECK(entries.at(i).hasDescription == byReader.at(i).hasDescription);

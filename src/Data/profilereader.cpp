@@ -319,6 +319,17 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
     return readUserList(body, entries, true);
 }
 
+bool ProfileReader::readForApplying(const QByteArray &body, ReadUserList *list)
+{
+    list->starts.clear();
+    int leftOut = 0;
+    if (UserListScanner::locate(body, FieldBounds::People, &list->starts, &leftOut)) {
+        reportLeftOut(leftOut);
+        return true;
+    }
+    return readUserList(body, &list->entries, false);
+}
+
 bool ProfileReader::parseUserListByReader(const QByteArray &body, QVector<UserListEntry> *entries)
 {
     return readUserList(body, entries, false);

@@ -41,6 +41,17 @@ private:
 // Its texts move with it: a list of a whole company grows without copies.
 Q_DECLARE_TYPEINFO(UserListEntry, Q_MOVABLE_TYPE);
 
+// A user list as it is applied: one of the plain shape is only checked and
+// where each entry begins in its body noted, each entry read as it is
+// applied; any other is read whole into entries.
+struct ReadUserList
+{
+    QVector<int> starts;
+    QVector<UserListEntry> entries;
+
+    int size() const { return starts.isEmpty() ? entries.size() : starts.size(); }
+};
+
 // Reads the user-list (816), profile (205) and profile-change (206, 807)
 // documents into the person records and the vel_User rows, hiding the
 // contact fields the role rules do not let the user view.
@@ -57,6 +68,9 @@ public:
     // any list not of the plain shape it reads straight from the bytes; the
     // two give the same entries where both read.
     static bool parseUserListByReader(const QByteArray &body, QVector<UserListEntry> *entries);
+    // The list as it is applied; false, with nothing, when body is not
+    // well-formed. May run on any thread.
+    static bool readForApplying(const QByteArray &body, ReadUserList *list);
     // What the entries of a user list are written with, a slice of them at
     // a time: the rows' writer, and the rules every entry is judged by,
     // read once. Lives no longer than the caller's transaction.

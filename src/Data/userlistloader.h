@@ -51,7 +51,7 @@ private:
     {
         QByteArray body;
         QStringList tag;
-        std::shared_ptr<QVector<UserListEntry>> entries; // null until read
+        std::shared_ptr<ReadUserList> list; // null until read
         int next = 0;
         // Profiles to apply again after a user's row, by user id.
         QHash<QString, QVector<std::function<void()>>> newer;
@@ -59,7 +59,7 @@ private:
 
     // Runs the head job as far as one slice allows.
     void runSlice(const QElapsedTimer &clock) override;
-    void onParsed(std::shared_ptr<QVector<UserListEntry>> entries);
+    void onParsed(std::shared_ptr<ReadUserList> list);
 
     DataManager *m_manager;
     ProfileReader *m_reader;

@@ -75,7 +75,9 @@ public:
     {
     }
 
-    bool document(int most, QVector<UserListEntry> *entries, int *leftOut)
+    // The document, its entries taken into entries or, with starts, only
+    // checked and where each begins noted.
+    bool document(int most, QVector<UserListEntry> *entries, QVector<int> *starts, int *leftOut)
     {
         skipSpace();
         const char *root = nullptr;
@@ -93,19 +95,33 @@ public:
                 break;
             if (!take('u') || m_p >= m_end || !(isSpace(*m_p) || *m_p == '/' || *m_p == '>'))
                 return false;
-            const bool kept = entries->size() < most;
+            const int taken = starts ? starts->size() : entries->size();
+            const bool kept = taken < most;
+            if (kept && starts)
+                starts->append(int(m_p - m_begin));
             m_entry = UserListEntry();
-            if (!entry(kept ? &m_entry : nullptr))
+            if (!entry(kept && !starts ? &m_entry : nullptr))
                 return false;
-            if (kept)
+            if (kept && !starts)
                 entries->append(std::move(m_entry));
-            else
+            else if (!kept)
                 ++*leftOut;
         }
         if (!endTag(root, rootSize))
             return false;
         skipSpace();
         return m_p == m_end;
+    }
+
+    // One entry of a document already checked, from where its start was
+    // noted.
+    bool entryAt(int start, UserListEntry *taken)
+    {
+        m_p = m_begin + start;
+        taken->present = 0;
+        taken->hasDescription = false;
+        taken->description = QString();
+        return entry(taken);
     }
 
 private:
@@ -328,9 +344,26 @@ bool UserListScanner::scan(const QByteArray &text, int most, QVector<UserListEnt
 {
     *leftOut = 0;
     Scanner scanner(text.constData(), text.constData() + text.size());
-    if (scanner.document(most, entries, leftOut))
+    if (scanner.document(most, entries, nullptr, leftOut))
         return true;
     entries->clear();
     *leftOut = 0;
     return false;
+}
+
+bool UserListScanner::locate(const QByteArray &text, int most, QVector<int> *starts, int *leftOut)
+{
+    *leftOut = 0;
+    Scanner scanner(text.constData(), text.constData() + text.size());
+    if (scanner.document(most, nullptr, starts, leftOut))
+        return true;
+    starts->clear();
+    *leftOut = 0;
+    return false;
+}
+
+bool UserListScanner::readEntry(const QByteArray &text, int start, UserListEntry *entry)
+{
+    Scanner scanner(text.constData(), text.constData() + text.size());
+    return scanner.entryAt(start, entry);
 }

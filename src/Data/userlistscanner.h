@@ -21,6 +21,13 @@ namespace UserListScanner {
 // not allow (control characters, bytes that are no UTF-8), which the
 // reader's way replaces.
 bool scan(const QByteArray &text, int most, QVector<UserListEntry> *entries, int *leftOut);
+// The same check, taking nothing but where each entry kept begins: a
+// company's list is then read an entry at a time as it is applied, from the
+// document's own bytes, and never held as entries too.
+bool locate(const QByteArray &text, int most, QVector<int> *starts, int *leftOut);
+// The entry text holds at start, which locate gave; entry's buffers are
+// used again. False only for a start locate did not give.
+bool readEntry(const QByteArray &text, int start, UserListEntry *entry);
 
 } // namespace UserListScanner
 

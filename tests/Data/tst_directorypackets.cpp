@@ -96,6 +96,24 @@ QStringList described(const QVector<UserListEntry> &entries)
     return texts;
 }
 
+// The entries of a list as the loader applies them: located, then each
+// read from the list's bytes into one reused entry.
+QVector<UserListEntry> applied(const QByteArray &list, bool *readable)
+{
+    ReadUserList read;
+    *readable = ProfileReader::readForApplying(list, &read);
+    if (read.starts.isEmpty())
+        return read.entries;
+    QVector<UserListEntry> entries;
+    UserListEntry entry;
+    for (int start : qAsConst(read.starts)) {
+        if (!UserListScanner::readEntry(list, start, &entry))
+            return {};
+        entries << entry;
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestDirectoryPackets : public QObject
@@ -338,6 +356,9 @@ void TestDirectoryPackets::userListReadBothWays()
     QCOMPARE(described(read), described(byReader));
     if (plain)
         QCOMPARE(described(scanned), described(byReader));
+    bool appliable = false;
+    QCOMPARE(described(applied(list, &appliable)), described(byReader));
+    QCOMPARE(appliable, readable);
 }
 
 // Lists made of the pieces a scan could get wrong, each read both ways.
@@ -379,6 +400,9 @@ void TestDirectoryPackets::randomUserListsReadBothWays()
         QVERIFY2(!scannedIt || readable, list.constData());
         if (scannedIt)
             QVERIFY2(described(scanned) == described(byReader), list.constData());
+        bool appliable = false;
+        QVERIFY2(described(applied(list, &appliable)) == described(byReader), list.constData());
+        QVERIFY2(appliable == readable, list.constData());
     }
     // Most rounds hold something the scan leaves to the reader, but not all.
     QVERIFY2(plain > 20, qPrintable(QString::number(plain)));

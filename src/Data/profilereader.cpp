@@ -463,8 +463,13 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry, UserRows *rows)
     using Row = PersonRowStore::ListedRow;
     if (entry.size(1) == 0)
         return;
-    UserRows *const slice = rows ? rows : new UserRows(*this);
-    const std::unique_ptr<UserRows> own(rows ? nullptr : slice);
+    // An entry applied on its own is written on its own.
+    std::unique_ptr<UserRows> alone;
+    if (!rows) {
+        alone = std::make_unique<UserRows>(*this);
+        rows = alone.get();
+    }
+    UserRows *const slice = rows;
     const QString id = entry.value(1);
     // Only a record something made already is told; one made later reads
     // the row, so a company's list makes no record nobody looks at.

@@ -245,20 +245,19 @@ private:
             return false;
         const char quote = *m_p++;
         const char *start = m_p;
-        const char *close = static_cast<const char *>(std::memchr(m_p, quote, size_t(m_end - m_p)));
-        if (!close)
-            return false;
+        // Values are short: one pass finds the end and looks at each byte.
         bool references = false;
         bool wide = false;
-        for (const char *c = start; c < close; ++c) {
+        const char *close = start;
+        for (; close < m_end && *close != quote; ++close) {
             // The reader turns a line break or tab in a value into a space;
             // other control characters are no XML.
-            if (*c == '<' || uchar(*c) < 0x20)
+            if (*close == '<' || uchar(*close) < 0x20)
                 return false;
-            references = references || *c == '&';
-            wide = wide || uchar(*c) >= 0x80;
+            references = references || *close == '&';
+            wide = wide || uchar(*close) >= 0x80;
         }
-        if (wide && !allowedText(start, close, false))
+        if (close == m_end || (wide && !allowedText(start, close, false)))
             return false;
         m_p = close + 1;
         *decoded = references;

@@ -4,10 +4,8 @@
 #include "Network/cdataencrypt.h"
 #include "Network/webpath.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -44,20 +42,14 @@ void AvatarCache::store(const QString &path, const QByteArray &bytes) const
 
 void AvatarCache::fetch(const QString &key, const QUrl &url)
 {
-    m_waiting.enqueue({key, url, QString()});
-    startWaiting();
-}
-
-void AvatarCache::keep(const QString &path, const QUrl &url)
-{
-    m_waiting.enqueue({QString(), url, path});
+    m_waiting.enqueue({key, url});
     startWaiting();
 }
 
 void AvatarCache::startWaiting()
 {
-    // A user list asks for a whole company's pictures at once: a few run at
-    // a time, so thousands of replies and their bytes are never held together.
+    // A long list of people shown at once asks for many pictures: a few run
+    // at a time, so thousands of replies and their bytes are never held together.
     while (!m_waiting.isEmpty() && m_requests.size() < MaxRunning && m_arrived.size() < MaxArrived) {
         const Wanted next = m_waiting.dequeue();
         QNetworkReply *reply = m_network.get(QNetworkRequest(next.url));
@@ -86,19 +78,7 @@ void AvatarCache::deliver()
     clock.start();
     while (!m_arrived.isEmpty() && clock.elapsed() < 10) {
         const QPair<Wanted, QByteArray> picture = m_arrived.dequeue();
-        if (picture.first.keptPath.isEmpty()) {
-            emit fetched(picture.first.key, picture.second);
-            continue;
-        }
-        // Nobody shows it yet: the header says whether it is a picture worth
-        // keeping, and the decode waits for a row that shows it.
-        QBuffer buffer;
-        buffer.setData(picture.second);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        if (reader.canRead() && size.isValid() && qint64(size.width()) * size.height() <= FieldBounds::AvatarPixels)
-            store(picture.first.keptPath, picture.second);
+        emit fetched(picture.first.key, picture.second);
     }
     if (!m_arrived.isEmpty())
         m_deliverTimer.start();

@@ -36,10 +36,6 @@ public:
     // Fetches the address; fetched() tells the key and the bytes, empty on
     // failure or when the picture was too large.
     void fetch(const QString &key, const QUrl &url);
-    // Fetches a picture only to store it under path for later: kept when
-    // its header shows a picture of at most FieldBounds::AvatarPixels,
-    // without decoding it, and nothing is told.
-    void keep(const QString &path, const QUrl &url);
 
     // The cache file of a picture path: one flat name per whole path, so no
     // server path can reach outside the folder or share another's file.
@@ -60,12 +56,11 @@ signals:
     void fetched(const QString &key, const QByteArray &bytes);
 
 private:
-    // A picture asked for: told under key, or only kept under keptPath.
+    // A picture asked for, told under key.
     struct Wanted
     {
         QString key;
         QUrl url;
-        QString keptPath;
     };
 
     void onFinished(QNetworkReply *reply);

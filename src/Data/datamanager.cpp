@@ -682,13 +682,6 @@ bool DataManager::updatePixmap(PersonData *record, const QString &path, bool use
     return true;
 }
 
-void DataManager::keepListedPicture(const QString &path)
-{
-    const QUrl url = pictureUrl(path);
-    if (!url.isEmpty() && !QFileInfo::exists(AvatarCache::cacheFilePath(m_avatarPath, path)))
-        m_avatars->keep(path, url);
-}
-
 void DataManager::fetchAvatar(PersonData *record, const QString &path)
 {
     const QUrl url = pictureUrl(path);

@@ -180,9 +180,6 @@ public:
     // Shows the cached copy of a user's picture when asked to and there is
     // one, else fetches it; false when none was used and there is no path.
     bool updatePixmap(PersonData *record, const QString &path, bool useCache);
-    // A picture a user list names for someone without a record: fetched for
-    // the cache unless a copy is there, and decoded once a row shows him.
-    void keepListedPicture(const QString &path);
     // Where avatars and the directory's pictures are decoded, off the GUI
     // thread.
     PictureDecodeService &pictures() const { return *m_pictures; }

@@ -6,6 +6,7 @@
 #include "Data/Store/datalog.h"
 #include "datamanager.h"
 #include "rolerules.h"
+#include "userlistscanner.h"
 #include "persondata.h"
 #include "personnode.h"
 #include "Data/Store/personrowstore.h"
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -115,6 +118,14 @@ bool cleanEntry(EntryAttributes *attributes, QString *description)
     return true;
 }
 
+void reportLeftOut(int leftOut)
+{
+    if (leftOut > 0) {
+        qCWarning(lcData).nospace() << "a user list brought more than " << FieldBounds::People << " people: "
+                                    << leftOut << " more left out";
+    }
+}
+
 QDomElement documentElement(const QByteArray &body)
 {
     QDomDocument document;
@@ -175,6 +186,20 @@ void UserListEntry::setValues(const QStringRef (&values)[AttributeCount + 1])
     m_texts.squeeze();
 }
 
+void UserListEntry::setTexts(const char *const (&texts)[AttributeCount + 1], const int (&sizes)[AttributeCount + 1])
+{
+    int total = 0;
+    for (int n = 1; n <= AttributeCount; ++n)
+        total += sizes[n];
+    m_texts.resize(total);
+    char *out = m_texts.data();
+    for (int n = 1; n <= AttributeCount; ++n) {
+        if (sizes[n] > 0)
+            std::memcpy(out + m_ends[n - 1], texts[n], size_t(sizes[n]));
+        m_ends[n] = m_ends[n - 1] + quint32(sizes[n]);
+    }
+}
+
 ProfileReader::ProfileReader(DataManager *manager)
     : m_manager(manager)
 {
@@ -227,20 +252,33 @@ void ProfileReader::applyItems(const QString &id, const QByteArray &document, bo
 
 QString ProfileReader::birthdayText(const QString &microseconds)
 {
+    char text[20];
+    if (const int length = birthdayChars(microseconds.toLongLong(), text))
+        return QString::fromLatin1(text, length);
+    const qint64 ms = microseconds.toLongLong() / 1000 + 8LL * 3600 * 1000;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+}
+
+int ProfileReader::birthdayChars(qint64 microseconds, char (&text)[20])
+{
     // The server keeps a birthday as midnight of its own zone, UTC+8, whatever
     // the reader's zone or language.
-    const qint64 ms = microseconds.toLongLong() / 1000 + 8LL * 3600 * 1000;
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-    const QDate date = time.date();
-    // Written by hand where the pattern would give the same: a company's
-    // list asks for this once a person.
-    if (date.year() >= 1000 && date.year() <= 9999) {
-        char text[24];
-        const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d 00:00:00", date.year(), date.month(),
-                                         date.day());
-        return QString::fromLatin1(text, length);
-    }
-    return time.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    const qint64 ms = microseconds / 1000 + 8LL * 3600 * 1000;
+    constexpr qint64 DayMsecs = 24LL * 3600 * 1000;
+    // The civil date of a day count (proleptic Gregorian, as QDate's), by
+    // hand: a company's list asks for this once a person.
+    const qint64 z = (ms >= 0 ? ms / DayMsecs : (ms - DayMsecs + 1) / DayMsecs) + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    const int month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    const qint64 year = yearOfEra + era * 400 + (month <= 2);
+    if (year < 1000 || year > 9999)
+        return 0;
+    return std::snprintf(text, sizeof text, "%04d-%02d-%02d 00:00:00", int(year), month, day);
 }
 
 QString ProfileReader::viewed(const QString &userId, int flag, const QString &value) const
@@ -278,11 +316,43 @@ int ProfileReader::profileField(const QString &userId, const QString &key, QStri
 
 bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry> *entries)
 {
+    return readUserList(body, entries, true);
+}
+
+bool ProfileReader::readForApplying(const QByteArray &body, ReadUserList *list)
+{
+    list->starts.clear();
+    int leftOut = 0;
+    if (UserListScanner::locate(body, FieldBounds::People, &list->starts, &leftOut)) {
+        reportLeftOut(leftOut);
+        return true;
+    }
+    return readUserList(body, &list->entries, false);
+}
+
+bool ProfileReader::parseUserListByReader(const QByteArray &body, QVector<UserListEntry> *entries)
+{
+    return readUserList(body, entries, false);
+}
+
+bool ProfileReader::readUserList(const QByteArray &body, QVector<UserListEntry> *entries, bool scan)
+{
     entries->clear();
+    // Room for every entry at once, rather than grown by copies of the list.
+    int listed = 0;
+    const char *const end = body.constData() + body.size();
+    for (const char *p = body.constData(); (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
+        if (++p + 1 < end && p[0] == 'u' && p[1] == ' ')
+            ++listed;
+    }
+    entries->reserve(qMin(listed, FieldBounds::People));
+    int leftOut = 0;
+    if (scan && UserListScanner::scan(body, FieldBounds::People, entries, &leftOut)) {
+        reportLeftOut(leftOut);
+        return true;
+    }
     int replaced = 0;
     const QByteArray text = BoundedXml::replaceForbidden(body, &replaced);
-    // Room for every entry at once, rather than grown by copies of the list.
-    entries->reserve(qMin(int(text.count("<u ")), FieldBounds::People));
     // Read through a device, the reader decodes a block at a time instead
     // of the whole document into one text twice its size.
     QBuffer device;
@@ -298,7 +368,7 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
     bool firstChild = false;
     int cleaned = 0;
     int refused = 0;
-    int leftOut = 0;
+    leftOut = 0;
     QString firstCleaned;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -374,104 +444,162 @@ bool ProfileReader::parseUserList(const QByteArray &body, QVector<UserListEntry>
                                     << " people cleaned (the first: " << firstCleaned << "), " << refused
                                     << " left out for their id";
     }
-    if (leftOut > 0) {
-        qCWarning(lcData).nospace() << "a user list brought more than " << FieldBounds::People << " people: "
-                                    << leftOut << " more left out";
-    }
+    reportLeftOut(leftOut);
     return true;
 }
 
-void ProfileReader::applyUserEntry(const UserListEntry &entry, QVector<PersonRowStore::ListedProfile> *pending)
+ProfileReader::UserRows::UserRows(const ProfileReader &reader)
+    : m_writer(*reader.m_manager->userDatabase())
+    , m_hidden(DataManager::tr("Can not preview").toUtf8())
 {
-    const QString id = entry.value(1);
-    if (id.isEmpty())
-        return;
-    // Every text of the entry read once, and cut before it is stored or shown.
-    QString texts[UserListEntry::AttributeCount + 1];
-    for (int n = 2; n <= UserListEntry::AttributeCount; ++n) {
-        if (entry.has(n))
-            texts[n] = entry.value(n);
-    }
-    // A picture path past its bound is taken as not given.
-    const bool pictureFits = FieldBounds::picturePathFits(texts[5]);
-    auto has = [&entry, pictureFits](int n) { return entry.has(n) && (n != 5 || pictureFits); };
-    QString values[UserListEntry::AttributeCount + 1];
-    for (int n = 2; n <= UserListEntry::AttributeCount; ++n) {
-        if (has(n))
-            values[n] = FieldBounds::cut(texts[n], FieldBounds::ProfileDetail);
-    }
-    const QString description = FieldBounds::cut(entry.description, FieldBounds::ProfileDetail);
+    const PersonNode *own = reader.m_manager->ownNode();
+    m_ownId = own ? own->id() : reader.m_manager->ownUserId();
+    const RoleRules rules = reader.m_manager->roleRules();
+    std::copy(std::begin(rules.profileView), std::end(rules.profileView), std::begin(m_view));
+}
 
+void ProfileReader::applyUserEntry(const UserListEntry &entry, UserRows *rows)
+{
+    using Row = PersonRowStore::ListedRow;
+    if (entry.size(1) == 0)
+        return;
+    // An entry applied on its own is written on its own.
+    std::unique_ptr<UserRows> alone;
+    if (!rows) {
+        alone = std::make_unique<UserRows>(*this);
+        rows = alone.get();
+    }
+    UserRows *const slice = rows;
+    const QString id = entry.value(1);
     // Only a record something made already is told; one made later reads
     // the row, so a company's list makes no record nobody looks at.
     PersonData *record = m_manager->findPersonData(id);
 
-    // Column name and value, in the table's order, of what the entry carries.
-    QVector<QPair<const char *, QVariant>> columns;
-    columns.reserve(UserListEntry::AttributeCount);
-    const QString name = BoundedName::name(values[2]);
-    // Without a record, a row's stored name survives an empty one too.
-    const bool keepName = name.isEmpty() && (!record || !record->name().isEmpty());
-    if (has(2) && !keepName)
-        columns.append({"Name", name});
-    if (has(11))
-        columns.append({"Position", values[11]});
-    if (has(7))
-        columns.append({"Tel", viewed(id, 2, values[7])});
-    if (has(9))
-        columns.append({"Short_Number", values[9]});
-    if (has(12))
-        columns.append({"Address", viewed(id, 4, values[12])});
-    if (has(8))
-        columns.append({"Mobile", viewed(id, 1, values[8])});
-    if (has(10))
-        columns.append({"Email", viewed(id, 3, values[10])});
-    if (has(5))
-        columns.append({"Head", values[5]});
-    if (entry.hasDescription)
-        columns.append({"\"DESC\"", description});
-    if (has(16))
-        columns.append({"Birthday", birthdayText(values[16])});
-    if (has(14))
-        columns.append({"Full_Spell", BoundedName::spelling(texts[14])});
-    if (has(13))
-        columns.append({"Simple_Spell", BoundedName::spelling(texts[13])});
-    if (has(15))
-        columns.append({"Sex", values[15].isEmpty() ? 0 : values[15].toInt()});
-    const int accountState = values[17].isEmpty() ? 1 : values[17].toInt();
-    if (has(17))
-        columns.append({"Account_state", accountState});
-    if (has(18))
-        columns.append({"brandid", values[18]});
+    // Every text of the entry is cut before it is stored or shown. Most
+    // arrive well within their bounds: those are stored as the list's own
+    // bytes, with no text made of them (as many UTF-16 units as bytes at
+    // most, and a name of printable ASCII, which cleaning keeps as it is).
+    QByteArray changed[UserListEntry::AttributeCount + 1];
+    Row row;
+    row.id = entry.data(1);
+    row.idSize = entry.size(1);
+    const auto text = [&entry, &changed, &row](Row::Column column, int n, int most, bool line, auto bound) {
+        const char *data = entry.data(n);
+        const int size = entry.size(n);
+        if (size <= most && (!line || std::all_of(data, data + size, [](char c) { return c >= 0x20 && c < 0x7F; }))) {
+            row.setText(column, data, size);
+            return;
+        }
+        changed[n] = bound(entry.value(n)).toUtf8();
+        row.setText(column, changed[n].constData(), changed[n].size());
+    };
+    const auto detail = [](const QString &value) { return FieldBounds::cut(value, FieldBounds::ProfileDetail); };
+    const bool ownEntry = id == slice->m_ownId;
+    // Contact fields the role rules hide hold the hidden text instead.
+    const auto contact = [&](Row::Column column, int n, int flag) {
+        if (ownEntry || slice->m_view[flag - 1])
+            text(column, n, FieldBounds::ProfileDetail, false, detail);
+        else
+            row.setText(column, slice->m_hidden.constData(), slice->m_hidden.size());
+    };
+    // A number as QString::toInt reads it; digits alone are read here.
+    const auto number = [&entry, &detail](int n, int empty) {
+        const char *data = entry.data(n);
+        const int size = entry.size(n);
+        if (size == 0)
+            return empty;
+        if (size > 9 || !std::all_of(data, data + size, [](char c) { return c >= '0' && c <= '9'; }))
+            return detail(entry.value(n)).toInt();
+        int value = 0;
+        for (int i = 0; i < size; ++i)
+            value = value * 10 + (data[i] - '0');
+        return value;
+    };
 
-    if (!record && !values[5].isEmpty())
-        m_manager->keepListedPicture(values[5]);
+    // A picture path past its bound is taken as not given.
+    const bool pictureFits = entry.size(5) <= FieldBounds::PicturePath
+        || FieldBounds::picturePathFits(entry.value(5));
+    const auto has = [&entry, pictureFits](int n) { return entry.has(n) && (n != 5 || pictureFits); };
+    if (has(2)) {
+        text(Row::Name, 2, FieldBounds::Name, true,
+             [](const QString &value) { return BoundedName::name(value); });
+    }
+    const bool noName = !has(2) || row.sizes[Row::Name] == 0;
+    // Without a record, a row's stored name survives an empty one too.
+    const bool keepName = noName && (!record || !record->name().isEmpty());
+    if (has(2) && keepName)
+        row.given &= ~(1u << Row::Name);
+    if (has(11))
+        text(Row::Position, 11, FieldBounds::ProfileDetail, false, detail);
+    if (has(7))
+        contact(Row::Tel, 7, 2);
+    if (has(9))
+        text(Row::ShortNumber, 9, FieldBounds::ProfileDetail, false, detail);
+    if (has(12))
+        contact(Row::Address, 12, 4);
+    if (has(8))
+        contact(Row::Mobile, 8, 1);
+    if (has(10))
+        contact(Row::Email, 10, 3);
+    if (has(5))
+        text(Row::Head, 5, FieldBounds::ProfileDetail, false, detail);
+    QByteArray description;
+    if (entry.hasDescription) {
+        description = FieldBounds::cut(entry.description, FieldBounds::ProfileDetail).toUtf8();
+        row.setText(Row::Desc, description.constData(), description.size());
+    }
+    char birthday[20];
+    if (has(16)) {
+        const int size = entry.size(16);
+        const char *data = entry.data(16);
+        const bool digits = size > 0 && size <= 18
+            && std::all_of(data + (data[0] == '-'), data + size, [](char c) { return c >= '0' && c <= '9'; })
+            && size > (data[0] == '-');
+        const int length = digits ? birthdayChars(QByteArray::fromRawData(data, size).toLongLong(), birthday) : 0;
+        if (length > 0 || size == 0) {
+            row.setText(Row::Birthday, birthday, length > 0 ? length : birthdayChars(0, birthday));
+        } else {
+            changed[16] = birthdayText(detail(entry.value(16))).toUtf8();
+            row.setText(Row::Birthday, changed[16].constData(), changed[16].size());
+        }
+    }
+    if (has(14)) {
+        text(Row::FullSpell, 14, FieldBounds::Spelling, false,
+             [](const QString &value) { return BoundedName::spelling(value); });
+    }
+    if (has(13)) {
+        text(Row::SimpleSpell, 13, FieldBounds::Spelling, false,
+             [](const QString &value) { return BoundedName::spelling(value); });
+    }
+    if (has(15))
+        row.setNumber(Row::Sex, number(15, 0));
+    const int accountState = number(17, 1);
+    if (has(17))
+        row.setNumber(Row::AccountState, accountState);
+    if (has(18))
+        text(Row::Brandid, 18, FieldBounds::ProfileDetail, false, detail);
+
     if (record) {
+        const auto stored = [&row](Row::Column column) {
+            return (row.given & (1u << column)) ? QString::fromUtf8(row.texts[column], row.sizes[column]) : QString();
+        };
+        const QString name = stored(Row::Name);
         if (!keepName && name != record->name())
             record->setName(name);
-        if (!description.isEmpty())
-            record->setNote(description);
-        if (!values[5].isEmpty())
-            m_manager->updatePixmap(record, values[5], true);
-        if (!values[18].isEmpty())
-            record->setBrandid(values[18]);
+        const QString note = stored(Row::Desc);
+        if (!note.isEmpty())
+            record->setNote(note);
+        const QString head = stored(Row::Head);
+        if (!head.isEmpty())
+            m_manager->updatePixmap(record, head, true);
+        const QString brandid = stored(Row::Brandid);
+        if (!brandid.isEmpty())
+            record->setBrandid(brandid);
         if (has(17))
             record->setAccountState(accountState);
         record->updateData({0});
     }
-
-    if (pending)
-        pending->append({id, std::move(columns)});
-    else
-        PersonRowStore(*m_manager->userDatabase()).writeProfile(id, columns);
-}
-
-void ProfileReader::writeUserRows(QVector<PersonRowStore::ListedProfile> *pending)
-{
-    if (pending->isEmpty())
-        return;
-    PersonRowStore(*m_manager->userDatabase()).writeProfiles(*pending);
-    pending->clear();
+    slice->m_writer.add(row);
 }
 
 void ProfileReader::readProfile(const QDomElement &root, const QString &id)

@@ -23,13 +23,15 @@ struct UserListEntry
     bool hasDescription = false;
 
     bool has(int n) const { return present & (1u << n); }
-    QString value(int n) const
-    {
-        return QString::fromUtf8(m_texts.constData() + m_ends[n - 1], int(m_ends[n] - m_ends[n - 1]));
-    }
+    QString value(int n) const { return QString::fromUtf8(data(n), size(n)); }
+    // The UTF-8 of attribute n.
+    const char *data(int n) const { return m_texts.constData() + m_ends[n - 1]; }
+    int size(int n) const { return int(m_ends[n] - m_ends[n - 1]); }
     // Takes the attributes by number (0 unused).
     void setValues(const QString (&values)[AttributeCount + 1]);
     void setValues(const QStringRef (&values)[AttributeCount + 1]);
+    // Takes the UTF-8 of the attributes by number (0 unused).
+    void setTexts(const char *const (&texts)[AttributeCount + 1], const int (&sizes)[AttributeCount + 1]);
 
 private:
     QByteArray m_texts;
@@ -38,6 +40,17 @@ private:
 };
 // Its texts move with it: a list of a whole company grows without copies.
 Q_DECLARE_TYPEINFO(UserListEntry, Q_MOVABLE_TYPE);
+
+// A user list as it is applied: one of the plain shape is only checked and
+// where each entry begins in its body noted, each entry read as it is
+// applied; any other is read whole into entries.
+struct ReadUserList
+{
+    QVector<int> starts;
+    QVector<UserListEntry> entries;
+
+    int size() const { return starts.isEmpty() ? entries.size() : starts.size(); }
+};
 
 // Reads the user-list (816), profile (205) and profile-change (206, 807)
 // documents into the person records and the vel_User rows, hiding the
@@ -51,12 +64,34 @@ public:
     // the body is not well-formed. Touches nothing else, so it may run on
     // any thread.
     static bool parseUserList(const QByteArray &body, QVector<UserListEntry> *entries);
+    // The same through the XML reader alone, the way parseUserList reads
+    // any list not of the plain shape it reads straight from the bytes; the
+    // two give the same entries where both read.
+    static bool parseUserListByReader(const QByteArray &body, QVector<UserListEntry> *entries);
+    // The list as it is applied; false, with nothing, when body is not
+    // well-formed. May run on any thread.
+    static bool readForApplying(const QByteArray &body, ReadUserList *list);
+    // What the entries of a user list are written with, a slice of them at
+    // a time: the rows' writer, and the rules every entry is judged by,
+    // read once. Lives no longer than the caller's transaction.
+    class UserRows
+    {
+    public:
+        explicit UserRows(const ProfileReader &reader);
+        // Writes the rows applied so far.
+        void flush() { m_writer.flush(); }
+
+    private:
+        friend class ProfileReader;
+        PersonRowStore::ListWriter m_writer;
+        QString m_ownId;
+        bool m_view[4];
+        QByteArray m_hidden; // what a field the rules hide holds instead
+    };
     // Applies one entry to the user's record, if one exists, and row; the
-    // caller holds the transaction. With pending, the row joins those to be
-    // written by writeUserRows.
-    void applyUserEntry(const UserListEntry &entry, QVector<PersonRowStore::ListedProfile> *pending = nullptr);
-    // Writes the rows applyUserEntry left pending, in their order.
-    void writeUserRows(QVector<PersonRowStore::ListedProfile> *pending);
+    // caller holds the transaction. With rows, the row is written with the
+    // slice's; without, now.
+    void applyUserEntry(const UserListEntry &entry, UserRows *rows = nullptr);
     void readProfile(const QDomElement &root, const QString &id);
     // The profile items of 206 and 807; only 206 hides fields, only 807
     // carries a picture.
@@ -64,8 +99,13 @@ public:
 
     // "yyyy-MM-dd 00:00:00" of a birthday given in microseconds.
     static QString birthdayText(const QString &microseconds);
+    // The same into text, for the years 1000 to 9999; the length written,
+    // 0 outside them.
+    static int birthdayChars(qint64 microseconds, char (&text)[20]);
 
 private:
+    // Reads a user list; with scan, one of the plain shape straight from its bytes.
+    static bool readUserList(const QByteArray &body, QVector<UserListEntry> *entries, bool scan);
     bool isOwnUser(const QString &userId) const;
     // The value stored for a contact field of another user: hidden when the
     // role rules say so.

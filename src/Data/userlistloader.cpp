@@ -1,6 +1,7 @@
 #include "userlistloader.h"
 
 #include "datamanager.h"
+#include "userlistscanner.h"
 
 UserListLoader::UserListLoader(DataManager *manager, ProfileReader *reader, QObject *parent)
     : SlicedLoader(parent)
@@ -44,14 +45,14 @@ void UserListLoader::setHeld(bool held)
         scheduleStep();
 }
 
-void UserListLoader::onParsed(std::shared_ptr<QVector<UserListEntry>> entries)
+void UserListLoader::onParsed(std::shared_ptr<ReadUserList> list)
 {
     if (m_jobs.isEmpty()) {
-        releaseApart(entries);
+        releaseApart(list);
         return;
     }
     // The job holds the only reference, so it decides where it is freed.
-    m_jobs.head().entries = std::move(entries);
+    m_jobs.head().list = std::move(list);
     step();
 }
 
@@ -59,48 +60,52 @@ void UserListLoader::runSlice(const QElapsedTimer &clock)
 {
     while (!m_jobs.isEmpty()) {
         Job &job = m_jobs.head();
-        if (!job.entries
-            && !readNowOrApart(job.body, job.entries, &ProfileReader::parseUserList,
-                               [this](auto entries) { onParsed(std::move(entries)); }))
+        if (!job.list
+            && !readNowOrApart(job.body, job.list, &ProfileReader::readForApplying,
+                               [this](auto list) { onParsed(std::move(list)); }))
             break;
         if (m_held)
             break;
-        const QVector<UserListEntry> &entries = *job.entries;
-        // Once read, the entries hold all the list still gives.
-        job.body = QByteArray();
+        const ReadUserList &list = *job.list;
+        // Entries read whole hold all the list still gives; located ones are
+        // read from the body as they are applied.
+        if (list.starts.isEmpty())
+            job.body = QByteArray();
+        UserListEntry located;
         const bool transaction = m_manager->dbtransaction();
-        QVector<PersonRowStore::ListedProfile> rows;
-        rows.reserve(rowsPerWrite);
-        while (job.next < entries.size()) {
-            const UserListEntry &entry = entries.at(job.next++);
-            m_reader->applyUserEntry(entry, &rows);
-            if (!job.newer.isEmpty()) {
-                const auto newer = job.newer.constFind(entry.value(1));
-                if (newer != job.newer.constEnd()) {
-                    // The newer profile writes over the list's row, through
-                    // a record the list itself no longer makes.
-                    m_reader->writeUserRows(&rows);
-                    m_manager->bareRecord(newer.key());
-                    const QVector<std::function<void()>> applies = *newer;
-                    for (const std::function<void()> &apply : applies)
-                        apply();
+        {
+            ProfileReader::UserRows rows(*m_reader);
+            while (job.next < list.size()) {
+                const int next = job.next++;
+                if (!list.starts.isEmpty())
+                    UserListScanner::readEntry(job.body, list.starts.at(next), &located);
+                const UserListEntry &entry = list.starts.isEmpty() ? list.entries.at(next) : located;
+                m_reader->applyUserEntry(entry, &rows);
+                if (!job.newer.isEmpty()) {
+                    const auto newer = job.newer.constFind(entry.value(1));
+                    if (newer != job.newer.constEnd()) {
+                        // The newer profile writes over the list's row,
+                        // through a record the list itself no longer makes.
+                        rows.flush();
+                        m_manager->bareRecord(newer.key());
+                        const QVector<std::function<void()>> applies = *newer;
+                        for (const std::function<void()> &apply : applies)
+                            apply();
+                    }
                 }
+                // The clock is read now and then; a short list always goes in one.
+                if (job.next % 32 == 0 && clock.elapsed() >= sliceMsecs)
+                    break;
             }
-            if (rows.size() >= rowsPerWrite)
-                m_reader->writeUserRows(&rows);
-            // The clock is read now and then; a short list always goes in one.
-            if (job.next % 32 == 0 && clock.elapsed() >= sliceMsecs)
-                break;
         }
-        m_reader->writeUserRows(&rows);
         if (transaction)
             m_manager->dbcommit();
-        if (job.next < entries.size()) {
+        if (job.next < list.size()) {
             scheduleStep();
             break;
         }
         const QStringList tag = job.tag;
-        releaseApart(job.entries);
+        releaseApart(job.list);
         m_jobs.dequeue();
         emit finished(tag);
         if (!m_jobs.isEmpty() && clock.elapsed() >= sliceMsecs) {

@@ -51,7 +51,7 @@ private:
     {
         QByteArray body;
         QStringList tag;
-        std::shared_ptr<QVector<UserListEntry>> entries; // null until read
+        std::shared_ptr<ReadUserList> list; // null until read
         int next = 0;
         // Profiles to apply again after a user's row, by user id.
         QHash<QString, QVector<std::function<void()>>> newer;
@@ -59,9 +59,7 @@ private:
 
     // Runs the head job as far as one slice allows.
     void runSlice(const QElapsedTimer &clock) override;
-    // Rows of a slice written together; a few statements' worth.
-    static constexpr int rowsPerWrite = 4 * PersonRowStore::MostProfilesPerStatement;
-    void onParsed(std::shared_ptr<QVector<UserListEntry>> entries);
+    void onParsed(std::shared_ptr<ReadUserList> list);
 
     DataManager *m_manager;
     ProfileReader *m_reader;

@@ -69,7 +69,7 @@ constexpr Field Rows[] = {
     {COMMAND(SyncState), "member names", K::Line, B::Name, "BoundedName::name", "OrganizationManager::readAOElements"},
     {COMMAND(SyncState), "sync id and kind", K::Key, 0, "", "", "p0 p1"},
     {COMMAND(SyncState), "department levels", K::Nesting, B::Depth, "MaxDepthLevels", "OrganizationManager::attach", "body"},
-    {COMMAND(UserList), "people", K::List, B::People, "FieldBounds::People", "ProfileReader::parseUserList"},
+    {COMMAND(UserList), "people", K::List, B::People, "FieldBounds::People", "ProfileReader::readUserList"},
     {COMMAND(UserList), "list ids", K::Key, 0, "", "", "p0 p2"},
     {COMMAND(UserList), "names", K::Line, B::Name, "BoundedName::name", "ProfileReader::applyUserEntry", "body"},
     {COMMAND(UserList), "spellings", K::Line, B::Spelling, "BoundedName::spelling", "ProfileReader::applyUserEntry"},

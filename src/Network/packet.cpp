@@ -33,29 +33,36 @@ bool inflateZlib(const QByteArray &in, QByteArray *out, quint32 limit)
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
     zs.avail_in = uInt(in.size());
 
-    QByteArray result;
-    char chunk[16384];
+    // Inflated in place into a buffer that doubles: a document of tens of
+    // megabytes copied through a small buffer cost more than inflating it.
+    // One byte past the limit tells a stream that goes on from one that ends
+    // there.
+    const quint64 room = quint64(limit) + 1;
+    QByteArray result(int(qMin(room, qMax<quint64>(64 * 1024, quint64(in.size()) * 4))), Qt::Uninitialized);
+    quint64 used = 0;
     int rc = Z_OK;
-    bool withinLimit = true;
     do {
-        zs.next_out = reinterpret_cast<Bytef *>(chunk);
-        zs.avail_out = sizeof(chunk);
+        if (used == quint64(result.size())) {
+            if (used >= room)
+                break;
+            result.resize(int(qMin(room, used * 2)));
+        }
+        zs.next_out = reinterpret_cast<Bytef *>(result.data() + used);
+        zs.avail_out = uInt(quint64(result.size()) - used);
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END)
             break;
-        const int produced = int(sizeof(chunk) - zs.avail_out);
-        if (quint64(result.size()) + quint64(produced) > limit) {
-            withinLimit = false;
-            break;
-        }
-        result.append(chunk, produced);
+        used = quint64(result.size()) - zs.avail_out;
     } while (rc == Z_OK && (zs.avail_in > 0 || zs.avail_out == 0));
     inflateEnd(&zs);
 
-    if (!withinLimit)
+    if (used > limit)
         return false;
-    if (rc == Z_STREAM_END)
+    if (rc == Z_STREAM_END) {
+        result.resize(int(used));
+        result.squeeze();
         *out = result;
+    }
     return true;
 }
 

@@ -86,12 +86,15 @@ void TestAvatars::downloadedOnceThenCached()
     }
     const QString path = company.person(id)->avatarPath;
 
-    // The user list names the picture: fetched and stored, with no record
-    // made for it; a row that shows the user draws it from the store.
+    // The user list names the picture: nothing is fetched and no record made
+    // while nobody shows the user; the row that does fetches and stores it.
+    QSignalSpy listed(manager, &DataManager::userListApplied);
     session.socket.addGetOrgUserInfo(QString());
+    QVERIFY(listed.wait(10000));
+    QVERIFY(networkSettled(&session.network));
     const QString file = DataManager::cacheFilePath(session.fixture.folder.path() + QStringLiteral("/S10001/UserHead"),
                                                     path);
-    QTRY_VERIFY(QFileInfo::exists(file));
+    QCOMPARE(getsOf(session.server, path), 0);
     QVERIFY(!manager->findPersonData(id));
     PersonNode row(id, nullptr, *manager);
     PersonData *record = row.personData();
@@ -104,6 +107,7 @@ void TestAvatars::downloadedOnceThenCached()
         QCOMPARE(changed.last().at(0).value<QVector<int>>(), QVector<int>{Qt::DecorationRole});
     }
     QCOMPARE(getsOf(session.server, path), 1);
+    QTRY_VERIFY(QFileInfo::exists(file));
 
     // Later records and lists take the stored copy without asking again.
     PersonData later(id, manager, nullptr);
@@ -136,9 +140,10 @@ void TestAvatars::downloadedOnceThenCached()
     QVERIFY(!manager->updatePixmap(record, QString(), true));
 }
 
-// A user list names thousands of pictures: each is fetched once and kept in
-// the cache for the next start; a row that shows its user later draws it
-// from there.
+// A user list names thousands of pictures: none is fetched for people
+// nothing shows, so a company's list costs no request per person; each row
+// that shows its user fetches the picture once and keeps it for the next
+// start.
 void TestAvatars::listedPicturesAreCachedForLater()
 {
     ServerSession session;
@@ -159,6 +164,15 @@ void TestAvatars::listedPicturesAreCachedForLater()
     QSignalSpy applied(manager, &DataManager::userListApplied);
     session.socket.addGetOrgUserInfo(QString());
     QVERIFY(applied.wait(10000));
+    QVERIFY(networkSettled(&session.network));
+    for (const QString &id : qAsConst(pictured) + QStringList{huge})
+        QCOMPARE(getsOf(session.server, company.person(id)->avatarPath), 0);
+
+    std::vector<std::unique_ptr<PersonNode>> rows;
+    for (const QString &id : qAsConst(pictured) + QStringList{huge}) {
+        rows.push_back(std::make_unique<PersonNode>(id, nullptr, *manager));
+        rows.back()->personData()->image(); // looked at, as a painted row does
+    }
     for (const QString &id : qAsConst(pictured)) {
         const QString path = company.person(id)->avatarPath;
         QTRY_VERIFY(QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), path)));
@@ -168,10 +182,12 @@ void TestAvatars::listedPicturesAreCachedForLater()
     QVERIFY(networkSettled(&session.network));
     QVERIFY(!QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), hugePath)));
 
-    const QString id = pictured.first();
-    PersonNode row(id, nullptr, *manager);
-    QTRY_VERIFY(!row.personData()->isLetterAvatar() && !row.personData()->image().isNull());
-    QCOMPARE(getsOf(session.server, company.person(id)->avatarPath), 1);
+    // The next list asks for none of them again.
+    session.socket.addGetOrgUserInfo(QString());
+    QVERIFY(applied.wait(10000));
+    QVERIFY(networkSettled(&session.network));
+    for (const QString &id : qAsConst(pictured))
+        QCOMPARE(getsOf(session.server, company.person(id)->avatarPath), 1);
 }
 
 void TestAvatars::cacheNames_data()

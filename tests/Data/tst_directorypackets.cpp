@@ -22,11 +22,14 @@
 #include "Group/Engine/groupmanager.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
+#include "Data/profilereader.h"
 #include "Data/slicedloader.h"
+#include "Data/userlistscanner.h"
 #include "Network/fieldbounds.h"
 #include "Network/packet.h"
 
 #include <QDomDocument>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTimer>
@@ -76,6 +79,41 @@ QVector<int> rolesOf(const QSignalSpy &spy)
     return roles;
 }
 
+// An entry as text, every attribute and the description, to compare lists.
+QStringList described(const QVector<UserListEntry> &entries)
+{
+    QStringList texts;
+    for (const UserListEntry &entry : entries) {
+        QString text;
+        for (int n = 1; n <= UserListEntry::AttributeCount; ++n) {
+            if (entry.has(n))
+                text += QStringLiteral("s%1=[%2] ").arg(n).arg(entry.value(n));
+        }
+        if (entry.hasDescription)
+            text += QStringLiteral("desc=[%1]").arg(entry.description);
+        texts << text;
+    }
+    return texts;
+}
+
+// The entries of a list as the loader applies them: located, then each
+// read from the list's bytes into one reused entry.
+QVector<UserListEntry> applied(const QByteArray &list, bool *readable)
+{
+    ReadUserList read;
+    *readable = ProfileReader::readForApplying(list, &read);
+    if (read.starts.isEmpty())
+        return read.entries;
+    QVector<UserListEntry> entries;
+    UserListEntry entry;
+    for (int start : qAsConst(read.starts)) {
+        if (!UserListScanner::readEntry(list, start, &entry))
+            return {};
+        entries << entry;
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestDirectoryPackets : public QObject
@@ -88,6 +126,9 @@ private slots:
     void userListRows();
     void userListKeepsWhatItDoesNotCarry();
     void largeUserListIsAppliedInOrder();
+    void userListReadBothWays_data();
+    void userListReadBothWays();
+    void randomUserListsReadBothWays();
     void hostileUserListEntries_data();
     void hostileUserListEntries();
     void profileNewerThanListWins();
@@ -254,6 +295,117 @@ void TestDirectoryPackets::largeUserListIsAppliedInOrder()
     const QString last = QStringLiteral("p%1").arg(count - 1);
     QCOMPARE(manager->getPersonData(last)->name(), QStringLiteral("Person %1").arg(count - 1));
     QCOMPARE(column(last, "Position"), QStringLiteral("Clerk"));
+}
+
+void TestDirectoryPackets::userListReadBothWays_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<bool>("plain"); // read straight from the bytes, not by the XML reader
+
+    QTest::newRow("as the server writes it")
+        << QByteArray("<l>\n <u s1=\"7\" s2=\"Ann\" s5=\"/h/7.png\" s15=\"1\" s16=\"631152000000000\" s17=\"1\" s18=\"\">"
+                      "<n>sig of Ann</n></u>\n <u s1=\"8\" s2=\"Bo\"/></l>\n") << true;
+    QTest::newRow("entities, quotes, spaces") << QByteArray("<list ><u  s1 = '9' s2=\"A &amp; B &lt;x&gt; &quot;q&quot; "
+                                                            "&apos;\" s10='a\"b' ></u ></list >") << true;
+    QTest::newRow("letters beyond ASCII") << QStringLiteral("<l><u s1=\"10\" s2=\"张三\"><n> 你好 </n></u></l>").toUtf8() << true;
+    QTest::newRow("blank and empty descriptions")
+        << QByteArray("<l><u s1=\"1\">  <n>   </n>  </u><u s1=\"2\"><n/></u><u s1=\"3\"> </u></l>") << true;
+    QTest::newRow("attributes no one reads")
+        << QByteArray("<l><u s0=\"a\" s19=\"b\" s01=\"c\" S1=\"d\" x=\"e\" s1=\"4\" s18=\"f\"/></l>") << true;
+    QTest::newRow("no entries") << QByteArray("<l></l>") << true;
+    QTest::newRow("declaration") << QByteArray("<?xml version=\"1.0\"?><l><u s1=\"1\"/></l>") << false;
+    QTest::newRow("comment") << QByteArray("<l><!-- c --><u s1=\"1\"/></l>") << false;
+    QTest::newRow("character reference") << QByteArray("<l><u s1=\"1\" s2=\"&#65;&#x42;\"/></l>") << false;
+    QTest::newRow("line break in a value") << QByteArray("<l><u s1=\"1\" s2=\"a\nb\tc\"/></l>") << false;
+    QTest::newRow("other child") << QByteArray("<l><x s1=\"1\"/><u s1=\"2\"/></l>") << false;
+    QTest::newRow("text in an entry") << QByteArray("<l><u s1=\"1\">plain</u></l>") << false;
+    QTest::newRow("two children") << QByteArray("<l><u s1=\"1\"><k>first</k><n>second</n></u></l>") << false;
+    QTest::newRow("nested description") << QByteArray("<l><u s1=\"1\"><n>a<b>c</b></n></u></l>") << false;
+    QTest::newRow("entity in a description") << QByteArray("<l><u s1=\"1\"><n> &amp; </n></u></l>") << false;
+    QTest::newRow("CDATA") << QByteArray("<l><u s1=\"1\"><n><![CDATA[x]]></n></u></l>") << false;
+    QTest::newRow("root attribute") << QByteArray("<l v=\"1\"><u s1=\"1\"/></l>") << false;
+    QTest::newRow("prefixed name") << QByteArray("<l><u a:b=\"1\" s1=\"1\"/></l>") << false;
+    QTest::newRow("attribute twice") << QByteArray("<l><u s1=\"1\" s1=\"2\"/></l>") << false;
+    QTest::newRow("unknown attribute twice") << QByteArray("<l><u x=\"1\" s1=\"1\" x=\"2\"/></l>") << false;
+    QTest::newRow("less-than in a value") << QByteArray("<l><u s1=\"<\"/></l>") << false;
+    QTest::newRow("attributes run together") << QByteArray("<l><u s1=\"1\"s2=\"2\"/></l>") << false;
+    QTest::newRow("unknown entity") << QByteArray("<l><u s1=\"1\" s2=\"&nbsp;\"/></l>") << false;
+    QTest::newRow("wrong end tag") << QByteArray("<l><u s1=\"1\"><n>x</m></u></l>") << false;
+    QTest::newRow("unclosed") << QByteArray("<l><u s1=\"1\"/>") << false;
+    QTest::newRow("after the root") << QByteArray("<l><u s1=\"1\"/></l><l/>") << false;
+    QTest::newRow("control character") << QByteArray("<l><u s1=\"1\" s2=\"a\x01\"/></l>") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+// Lists of the plain shape are read straight from their bytes: a company's
+// list must not fall back to the XML reader unnoticed, and what the scan
+// takes is what the reader would have.
+void TestDirectoryPackets::userListReadBothWays()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(bool, plain);
+    QVector<UserListEntry> scanned;
+    int leftOut = 0;
+    QCOMPARE(UserListScanner::scan(list, FieldBounds::People, &scanned, &leftOut), plain);
+    QVERIFY(plain || scanned.isEmpty());
+    QVector<UserListEntry> read;
+    QVector<UserListEntry> byReader;
+    const bool readable = ProfileReader::parseUserList(list, &read);
+    QCOMPARE(readable, ProfileReader::parseUserListByReader(list, &byReader));
+    QVERIFY(!plain || readable);
+    QCOMPARE(described(read), described(byReader));
+    if (plain)
+        QCOMPARE(described(scanned), described(byReader));
+    bool appliable = false;
+    QCOMPARE(described(applied(list, &appliable)), described(byReader));
+    QCOMPARE(appliable, readable);
+}
+
+// Lists made of the pieces a scan could get wrong, each read both ways.
+void TestDirectoryPackets::randomUserListsReadBothWays()
+{
+    const QList<QByteArray> values{"", "a b", "&amp;&lt;&gt;&quot;&apos;", "&#38;", "x\ty", "'", ">", "\xE5\xBC\xA0",
+                                   "&bogus;", "&amp", " lead", "trail "};
+    const QList<QByteArray> names{"s1", "s2", "s5", "s16", "s18", "s19", "s0", "x", "S2", "s1"};
+    const QList<QByteArray> insides{"", " ", "<n>sig</n>", "<n> </n>", "<n/>", "<n>a&amp;b</n>", "text",
+                                    "<k>a</k><n>b</n>", "<n>a]]>b</n>", "<!--c-->"};
+    QRandomGenerator random(20261217);
+    int plain = 0;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray list = random.bounded(8) ? "<l>" : "<l >\n";
+        const int count = random.bounded(4);
+        for (int i = 0; i < count; ++i) {
+            list += "<u";
+            const int attributes = random.bounded(5);
+            for (int a = 0; a < attributes; ++a) {
+                const char quote = random.bounded(3) ? '"' : '\'';
+                QByteArray value = values.at(random.bounded(values.size()));
+                if (value.contains(quote))
+                    value.replace(quote, "&amp;");
+                list += ' ' + names.at(random.bounded(names.size())) + (random.bounded(4) ? "=" : " = ") + quote
+                    + value + quote;
+            }
+            const QByteArray inside = insides.at(random.bounded(insides.size()));
+            list += inside.isEmpty() && random.bounded(2) ? QByteArray("/>") : ">" + inside + "</u>";
+            if (random.bounded(3) == 0)
+                list += "\n ";
+        }
+        list += "</l>";
+        QVector<UserListEntry> scanned;
+        QVector<UserListEntry> byReader;
+        int leftOut = 0;
+        const bool scannedIt = UserListScanner::scan(list, FieldBounds::People, &scanned, &leftOut);
+        plain += scannedIt;
+        const bool readable = ProfileReader::parseUserListByReader(list, &byReader);
+        QVERIFY2(!scannedIt || readable, list.constData());
+        if (scannedIt)
+            QVERIFY2(described(scanned) == described(byReader), list.constData());
+        bool appliable = false;
+        QVERIFY2(described(applied(list, &appliable)) == described(byReader), list.constData());
+        QVERIFY2(appliable == readable, list.constData());
+    }
+    // Most rounds hold something the scan leaves to the reader, but not all.
+    QVERIFY2(plain > 20, qPrintable(QString::number(plain)));
 }
 
 void TestDirectoryPackets::hostileUserListEntries_data()

@@ -4,8 +4,12 @@
 #include "userdatabase.h"
 
 #include <QHash>
+#include <QPair>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -153,26 +157,7 @@ void PersonRowStore::setColumns(const QString &id, const QStringList &names, con
     UserDatabase::bindAndRun(query, bound);
 }
 
-void PersonRowStore::writeProfile(const QString &id, const QVector<QPair<const char *, QVariant>> &columns) const
-{
-    writeProfiles({ListedProfile{id, columns}});
-}
-
 namespace {
-
-using ProfileColumns = QVector<QPair<const char *, QVariant>>;
-
-// Entries of one list name their columns by the same literals.
-bool sameColumns(const ProfileColumns &a, const ProfileColumns &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (a.at(i).first != b.at(i).first)
-            return false;
-    }
-    return true;
-}
 
 // Below SQLite's oldest limit of bound values a statement.
 constexpr int MostBoundValues = 999;
@@ -187,79 +172,145 @@ int rowsPerStatement(int width)
     return rows;
 }
 
-// A new row takes the defaults for what the entry does not carry, a known
-// one changes only what it carries. Made once for each set of columns and
-// count of rows.
-const QString &profileStatement(const ProfileColumns &columns, int rows)
+using ListedRow = PersonRowStore::ListedRow;
+
+const char *const listedColumns[ListedRow::ColumnCount] = {
+    "Name", "Position", "Tel", "Short_Number", "Address", "Mobile", "Email", "Head", "\"DESC\"", "Birthday",
+    "Full_Spell", "Simple_Spell", "Sex", "Account_state", "brandid"};
+
+bool isNumber(int column)
 {
-    static QHash<QByteArray, QString> texts;
-    QByteArray key;
-    key.reserve((columns.size() + 1) * int(sizeof(const char *)));
-    key.append(reinterpret_cast<const char *>(&rows), int(sizeof(rows)));
-    for (const auto &column : columns)
-        key.append(reinterpret_cast<const char *>(&column.first), int(sizeof(const char *)));
-    QString &text = texts[key];
-    if (!text.isEmpty())
-        return text;
-    QStringList names{QStringLiteral("User_ID")};
-    QStringList assignments;
-    for (const auto &column : columns) {
-        names.append(QLatin1String(column.first));
-        assignments.append(QLatin1String(column.first) + QLatin1String(" = excluded.") + QLatin1String(column.first));
-    }
-    QString row = QStringLiteral("(?");
-    for (int i = 0; i < columns.size(); ++i)
-        row += QLatin1String(", ?");
-    // A list without a name for a new user still gives the row an empty one.
-    static const QPair<const char *, const char *> fallbacks[] = {
-        {"Name", "''"}, {"SSID", "''"}, {"Sex", "0"}, {"Account_state", "1"}};
-    for (const auto &fallback : fallbacks) {
-        if (names.contains(QLatin1String(fallback.first)))
+    return column == ListedRow::Sex || column == ListedRow::AccountState;
+}
+
+// A new row takes the defaults for what the entry does not carry, a known
+// one changes only what it carries.
+QByteArray listedStatement(quint32 given, int rows)
+{
+    QByteArray names = "User_ID";
+    QByteArray row = "(?";
+    QByteArray assignments;
+    for (int column = 0; column < ListedRow::ColumnCount; ++column) {
+        if (!(given & (1u << column)))
             continue;
-        names.append(QLatin1String(fallback.first));
-        row += QLatin1String(", ") + QLatin1String(fallback.second);
+        const QByteArray name = listedColumns[column];
+        names += ", " + name;
+        row += ", ?";
+        assignments += (assignments.isEmpty() ? "" : ", ") + name + " = excluded." + name;
     }
-    row += QLatin1Char(')');
-    QStringList values;
-    for (int i = 0; i < rows; ++i)
-        values.append(row);
-    const QString conflict = assignments.isEmpty()
-        ? QStringLiteral("DO NOTHING")
-        : QStringLiteral("DO UPDATE SET ") + assignments.join(QLatin1String(", "));
-    text = QStringLiteral("INSERT INTO vel_User (%1) VALUES %2 ON CONFLICT %3")
-               .arg(names.join(QLatin1String(", ")), values.join(QLatin1String(", ")), conflict);
-    return text;
+    // A list without a name for a new user still gives the row an empty one.
+    static const QPair<int, const char *> fallbacks[] = {
+        {ListedRow::Name, "''"}, {-1, "''"}, {ListedRow::Sex, "0"}, {ListedRow::AccountState, "1"}};
+    for (const auto &fallback : fallbacks) {
+        if (fallback.first >= 0 && (given & (1u << fallback.first)))
+            continue;
+        names += fallback.first >= 0 ? QByteArray(", ") + listedColumns[fallback.first] : QByteArray(", SSID");
+        row += QByteArray(", ") + fallback.second;
+    }
+    row += ')';
+    QByteArray values = row;
+    for (int i = 1; i < rows; ++i)
+        values += ", " + row;
+    return "INSERT INTO vel_User (" + names + ") VALUES " + values + " ON CONFLICT "
+        + (assignments.isEmpty() ? QByteArray("DO NOTHING") : "DO UPDATE SET " + assignments);
 }
 
 } // namespace
 
-void PersonRowStore::writeProfiles(const QVector<ListedProfile> &profiles) const
+PersonRowStore::ListWriter::ListWriter(UserDatabase &database)
+{
+    const QSqlDatabase db = openFile(database);
+    const QVariant handle = db.isValid() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_handle = *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+PersonRowStore::ListWriter::~ListWriter()
+{
+    flush();
+    for (sqlite3_stmt *statement : qAsConst(m_statements))
+        sqlite3_finalize(statement);
+}
+
+void PersonRowStore::ListWriter::add(const ListedRow &row)
+{
+    if (!m_handle)
+        return;
+    if (!m_pending.empty() && row.given != m_given)
+        flush();
+    m_given = row.given;
+    Pending pending;
+    const auto keep = [this, &pending](int slot, const char *text, int size) {
+        pending.offsets[slot] = int(m_texts.size());
+        pending.sizes[slot] = size;
+        m_texts.insert(m_texts.end(), text, text + size);
+    };
+    for (int column = 0; column < ListedRow::ColumnCount; ++column) {
+        if (isNumber(column))
+            pending.numbers[column] = row.numbers[column];
+        else if (row.given & (1u << column))
+            keep(column, row.texts[column], row.sizes[column]);
+    }
+    keep(ListedRow::ColumnCount, row.id, row.idSize);
+    m_pending.push_back(pending);
+    if (int(m_pending.size()) >= rowsPerStatement(1 + qPopulationCount(m_given)))
+        flush();
+}
+
+void PersonRowStore::ListWriter::flush()
 {
     // A user named twice in one statement is written twice, in order: the
     // second row meets the first as a conflict.
-    for (int start = 0; start < profiles.size();) {
-        const ProfileColumns &columns = profiles.at(start).columns;
-        const int most = rowsPerStatement(columns.size() + 1);
-        int end = start + 1;
-        while (end < profiles.size() && end - start < most && sameColumns(profiles.at(end).columns, columns))
-            ++end;
+    const int most = rowsPerStatement(1 + qPopulationCount(m_given));
+    for (int start = 0; start < int(m_pending.size());) {
         // The largest power of two that fits, the rest in the next rounds.
         int rows = most;
-        while (rows > end - start)
+        while (rows > int(m_pending.size()) - start)
             rows /= 2;
-        QSqlQuery *write = m_database.preparedQuery(profileStatement(columns, rows));
+        sqlite3_stmt *write = statement(m_given, rows);
         if (!write)
-            return;
-        int position = 0;
+            break;
+        int position = 1;
+        // The texts stay where they are until the statement has run.
+        const auto bindText = [this, write, &position](const Pending &row, int slot) {
+            sqlite3_bind_text(write, position++, m_texts.data() + row.offsets[slot], row.sizes[slot], SQLITE_STATIC);
+        };
         for (int i = start; i < start + rows; ++i) {
-            write->bindValue(position++, profiles.at(i).id);
-            for (const auto &column : profiles.at(i).columns)
-                write->bindValue(position++, column.second);
+            const Pending &row = m_pending[size_t(i)];
+            bindText(row, ListedRow::ColumnCount);
+            for (int column = 0; column < ListedRow::ColumnCount; ++column) {
+                if (!(m_given & (1u << column)))
+                    continue;
+                if (isNumber(column))
+                    sqlite3_bind_int(write, position++, row.numbers[column]);
+                else
+                    bindText(row, column);
+            }
         }
-        if (!write->exec())
-            UserDatabase::logFailure(*write);
+        if (sqlite3_step(write) != SQLITE_DONE)
+            qCWarning(lcData) << "writing listed users failed:" << sqlite3_errmsg(m_handle);
+        sqlite3_reset(write);
         start += rows;
     }
+    m_pending.clear();
+    m_texts.clear();
+}
+
+sqlite3_stmt *PersonRowStore::ListWriter::statement(quint32 given, int rows)
+{
+    const quint32 key = (given << 6) | quint32(rows);
+    const auto found = m_statements.constFind(key);
+    if (found != m_statements.constEnd())
+        return *found;
+    const QByteArray text = listedStatement(given, rows);
+    sqlite3_stmt *prepared = nullptr;
+    if (sqlite3_prepare_v2(m_handle, text.constData(), text.size() + 1, &prepared, nullptr) != SQLITE_OK) {
+        qCWarning(lcData) << "preparing" << text.left(200) << "failed:" << sqlite3_errmsg(m_handle);
+        sqlite3_finalize(prepared);
+        prepared = nullptr;
+    }
+    m_statements.insert(key, prepared);
+    return prepared;
 }
 
 bool PersonRowStore::sign(const QString &id, const QString &name, const QString &ssid) const

@@ -2,7 +2,6 @@
 #define PERSONROWSTORE_H
 
 #include <QHash>
-#include <QPair>
 #include <QVector>
 #include <QString>
 #include <QStringList>
@@ -11,8 +10,11 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class UserDatabase;
+struct sqlite3;
+struct sqlite3_stmt;
 
 // The columns of vel_User that a user's in-memory record is built from.
 struct PersonRow
@@ -52,23 +54,75 @@ public:
     QVariantList columns(const QString &id, const QStringList &names) const;
     // Writes each value, a null one as empty text, to the named column.
     void setColumns(const QString &id, const QStringList &names, const QStringList &values) const;
-    // A user list's entry: a new row starts as a normal account of no known
-    // sex and site; then only the columns given are written, so columns
-    // stored earlier (the site among them) survive a list that leaves them
-    // out. Nothing while the file is closed.
-    void writeProfile(const QString &id, const QVector<QPair<const char *, QVariant>> &columns) const;
-    // One entry of a user list, as writeProfile takes it.
-    struct ListedProfile
+    // One entry of a user list as its row is written: UTF-8 texts as they
+    // are stored, and only the columns the entry carries. The texts are the
+    // caller's until add() returns.
+    struct ListedRow
     {
-        QString id;
-        QVector<QPair<const char *, QVariant>> columns;
+        // In the table's order.
+        enum Column {
+            Name, Position, Tel, ShortNumber, Address, Mobile, Email, Head, Desc, Birthday, FullSpell,
+            SimpleSpell, Sex, AccountState, Brandid, ColumnCount
+        };
+        const char *id = nullptr;
+        int idSize = 0;
+        quint32 given = 0; // bit per column carried
+        const char *texts[ColumnCount] = {};
+        int sizes[ColumnCount] = {};
+        int numbers[ColumnCount] = {}; // Sex and AccountState
+
+        void setText(Column column, const char *data, int size)
+        {
+            given |= 1u << column;
+            texts[column] = data;
+            sizes[column] = size;
+        }
+        void setNumber(Column column, int value)
+        {
+            given |= 1u << column;
+            numbers[column] = value;
+        }
     };
-    // Writes each as writeProfile does, in their order; neighbours of the
-    // same columns share a statement, so a company's list costs a statement
-    // per batch of people, not one each.
-    void writeProfiles(const QVector<ListedProfile> &profiles) const;
-    // Rows one statement of writeProfiles writes at most.
+    // Rows one statement of a ListWriter writes at most.
     static constexpr int MostProfilesPerStatement = 32;
+
+    // Writes the rows of a user list: a new row starts as a normal account
+    // of no known sex and site; then only the columns given are written, so
+    // columns stored earlier (the site among them) survive a list that
+    // leaves them out. Neighbours that carry the same columns share a
+    // statement, so a company's list costs a statement per batch of people,
+    // not one each; the texts go to SQLite as the UTF-8 they are, with no
+    // copy of each value on the way. Rows are written by flush() or when the
+    // writer goes, which must be before the event loop turns: the caller
+    // holds the transaction. Nothing while the file is closed.
+    class ListWriter
+    {
+    public:
+        explicit ListWriter(UserDatabase &database);
+        ~ListWriter();
+        ListWriter(const ListWriter &) = delete;
+        ListWriter &operator=(const ListWriter &) = delete;
+
+        void add(const ListedRow &row);
+        void flush();
+
+    private:
+        struct Pending
+        {
+            int offsets[ListedRow::ColumnCount + 1];
+            int sizes[ListedRow::ColumnCount + 1]; // the id last
+            int numbers[ListedRow::ColumnCount];
+        };
+        // The statement for rows rows of the columns given, prepared once
+        // for this writer; null when it failed.
+        sqlite3_stmt *statement(quint32 given, int rows);
+
+        sqlite3 *m_handle = nullptr;
+        quint32 m_given = 0;
+        std::vector<char> m_texts;
+        std::vector<Pending> m_pending;
+        QHash<quint32, sqlite3_stmt *> m_statements;
+    };
 
     // Gives id a row of its name and ssid unless it has one; false when
     // the file could not be read or written.

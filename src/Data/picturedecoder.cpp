@@ -1,5 +1,7 @@
 #include "picturedecoder.h"
 
+#include "Data/pngreducer.h"
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QThread>
@@ -72,6 +74,18 @@ QImage PictureDecoder::read(QImageReader &reader, const QSize &bounds, qint64 ma
     pixelCount += qint64(asked.width()) * asked.height();
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         ++guiDecodeCount;
+    // Qt reads a PNG whole before it scales it: reduced row by row instead.
+    QIODevice *device = reader.device();
+    if (target != size && reader.format() == "png" && device && !device->isSequential()) {
+        const qint64 at = device->pos();
+        if (device->seek(0)) {
+            PngReducer::Outcome outcome;
+            const QImage reduced = PngReducer::read(device, target, &outcome);
+            if (outcome != PngReducer::Outcome::NotHandled)
+                return reduced;
+        }
+        device->seek(at);
+    }
     return reader.read();
 }
 

@@ -64,11 +64,16 @@ quint64 PictureDecodeService::start(const QString &path, const QByteArray &bytes
                                     QObject *context, Done done, qint64 maxPixels)
 {
     const quint64 ticket = ++m_nextTicket;
-    m_requests.insert(ticket, Request{context, context != nullptr, std::move(done)});
+    auto dropped = std::make_shared<std::atomic<bool>>(false);
+    Request request{context, context != nullptr, std::move(done), dropped, {}};
+    // A closed picker or page leaves its queued pictures undecoded.
+    if (context)
+        request.watch = connect(context, &QObject::destroyed, this, [this, ticket] { drop(ticket); });
+    m_requests.insert(ticket, std::move(request));
     std::shared_ptr<Mailbox> mailbox = m_mailbox;
-    decodePool().start([mailbox, ticket, path, bytes, bounds, maxPixels] {
-        // A service gone before its turn came costs no decode.
-        if (mailbox->closed)
+    decodePool().start([mailbox, dropped, ticket, path, bytes, bounds, maxPixels] {
+        // A service or caller gone before its turn came costs no decode.
+        if (mailbox->closed || *dropped)
             return;
         const QImage image = path.isEmpty() ? PictureDecoder::fromData(bytes, bounds, maxPixels)
                                             : PictureDecoder::read(path, bounds, maxPixels);
@@ -87,9 +92,19 @@ void PictureDecodeService::deliver(quint64 ticket, const QImage &image)
         return;
     const Request request = it.value();
     m_requests.erase(it);
+    disconnect(request.watch);
     emit decoded(ticket, image);
     if (request.hasContext && !request.context)
         return;
     if (request.done)
         request.done(image);
+}
+
+void PictureDecodeService::drop(quint64 ticket)
+{
+    const auto it = m_requests.find(ticket);
+    if (it == m_requests.end())
+        return;
+    *it->dropped = true;
+    m_requests.erase(it);
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSize>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -16,7 +17,8 @@
 // window however long it takes: PictureDecoder's rules (header first, display
 // size, pixel cap) on a thread shared by the whole program. The
 // picture comes back on this object's thread; a caller that died meanwhile
-// (its context object) never hears of it.
+// (its context object) never hears of it, and its decodes not yet begun are
+// not made at all.
 class PictureDecodeService : public QObject
 {
     Q_OBJECT
@@ -44,7 +46,8 @@ public:
     int pending() const { return m_requests.size(); }
 
 signals:
-    // Each ticket's picture, once, before its done runs.
+    // Each ticket's picture, once, before its done runs; none for one whose
+    // context went first.
     void decoded(quint64 ticket, const QImage &image);
 
 private:
@@ -53,12 +56,16 @@ private:
         QPointer<QObject> context;
         bool hasContext = false;
         Done done;
+        // Set when the context goes: the job then skips its decode.
+        std::shared_ptr<std::atomic<bool>> dropped;
+        QMetaObject::Connection watch;
     };
     struct Mailbox;
 
     quint64 start(const QString &path, const QByteArray &bytes, const QSize &bounds, QObject *context, Done done,
                   qint64 maxPixels);
     void deliver(quint64 ticket, const QImage &image);
+    void drop(quint64 ticket);
 
     std::shared_ptr<Mailbox> m_mailbox;
     QHash<quint64, Request> m_requests;

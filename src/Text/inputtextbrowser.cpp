@@ -5,6 +5,7 @@
 #include "Data/datamanager.h"
 #include "Data/rolerules.h"
 #include "Data/picturedecoder.h"
+#include "Data/picturedecodeservice.h"
 #include "Text/attextobject.h"
 
 #include <QAbstractItemView>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -22,6 +24,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,8 +65,10 @@ InPutTextBrowser::InPutTextBrowser(QWidget *parent, const MessageViewContext &co
     applySettings();
 
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        if (document()->isEmpty())
+        if (document()->isEmpty()) {
             m_originals.clear();
+            m_encodedOriginals.clear();
+        }
     });
 
     m_atObject = new AtTextObject(this);
@@ -274,8 +280,10 @@ void InPutTextBrowser::mouseDoubleClickEvent(QMouseEvent *event)
     const QTextCharFormat format = cursor.charFormat();
     const QString name = format.stringProperty(QTextFormat::ImageName);
     if (format.objectType() == QTextFormat::ImageObject && !name.isEmpty()) {
+        const std::shared_ptr<QTemporaryFile> encoded = m_encodedOriginals.value(name);
         if (m_context.windows.showPicture)
-            m_context.windows.showPicture({m_originals.value(name, documentImage(document(), name)), name, QString()},
+            m_context.windows.showPicture({m_originals.value(name, documentImage(document(), name)), name,
+                                           encoded ? encoded->fileName() : QString()},
                                           this, PicturePager());
         return;
     }
@@ -320,15 +328,61 @@ void InPutTextBrowser::insertScaledImage(QTextCursor &cursor, const QImage &imag
     if (image.isNull())
         return;
     if (name.isEmpty() || !QFileInfo(name).isFile()) {
-        if (name.isEmpty()) {
-            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-            name = stamp;
-            for (int n = 1; m_originals.contains(name); ++n)
-                name = QStringLiteral("%1_%2").arg(stamp).arg(n);
-        }
+        if (name.isEmpty())
+            name = freshPictureName();
         m_originals.insert(name, image);
     }
     GIFTextBrowser::insertScaledImage(cursor, image, maxWidth, maxHeight, name);
+}
+
+QString InPutTextBrowser::freshPictureName() const
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    QString name = stamp;
+    for (int n = 1; m_originals.contains(name) || m_encodedOriginals.contains(name); ++n)
+        name = QStringLiteral("%1_%2").arg(stamp).arg(n);
+    return name;
+}
+
+bool InPutTextBrowser::insertEncodedPicture(QTextCursor &cursor, const QByteArray &bytes, int maxWidth,
+                                            int maxHeight)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize bounds = decodeBounds(maxWidth, maxHeight);
+    const QSize pixels = PictureDecoder::decodeSize(reader, bounds);
+    if (pixels.isEmpty())
+        return false;
+    // Only a few bytes, however many pixels they hold: a file, so the
+    // viewer and the send read the original on their own.
+    auto original = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/velmor-paste-XXXXXX"));
+    if (!original->open() || original->write(bytes) != bytes.size() || !original->flush())
+        return false;
+    original->close();
+    const QString name = freshPictureName();
+    m_encodedOriginals.insert(name, original);
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const QSize shown = scaledSize(QSize(qRound(pixels.width() / ratio), qRound(pixels.height() / ratio)), maxWidth,
+                                   maxHeight);
+    QImage waiting(pixels, QImage::Format_RGB32);
+    waiting.fill(QColor(0xf0, 0xf0, 0xf0));
+    document()->addResource(QTextDocument::ImageResource, QUrl(name), waiting);
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(shown.width());
+    format.setHeight(shown.height());
+    cursor.insertImage(format);
+    pictureDecoder().decodeFile(original->fileName(), bounds, this, [this, name](const QImage &image) {
+        // Sent or cleared meanwhile; one that does not decode keeps its
+        // placeholder.
+        if (!m_encodedOriginals.contains(name) || image.isNull())
+            return;
+        document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        viewport()->update();
+    });
+    return true;
 }
 
 void InPutTextBrowser::insertFromMimeData(const QMimeData *source)
@@ -336,7 +390,12 @@ void InPutTextBrowser::insertFromMimeData(const QMimeData *source)
     if (!source->hasUrls()) {
         if (source->hasImage()) {
             QTextCursor cursor = textCursor();
-            insertScaledImage(cursor, clipboardImage(source), PastePictureWidth, PastePictureHeight, QString());
+            const QByteArray bytes = encodedImage(source);
+            if (!bytes.isEmpty())
+                insertEncodedPicture(cursor, bytes, PastePictureWidth, PastePictureHeight);
+            else if (!hasEncodedImage(source))
+                insertScaledImage(cursor, qvariant_cast<QImage>(source->imageData()), PastePictureWidth,
+                                  PastePictureHeight, QString());
             setTextCursor(cursor);
             return;
         }
@@ -358,10 +417,10 @@ void InPutTextBrowser::insertFromMimeData(const QMimeData *source)
                 setTextCursor(cursor);
                 continue;
             }
-            // A picture too large to decode goes as a file instead.
-            const QImage image = PictureDecoder::read(reader, decodeBounds(ViewPictureWidth, ViewPictureHeight));
-            if (!image.isNull()) {
-                insertScaledImage(cursor, image, ViewPictureWidth, ViewPictureHeight, path);
+            // A picture too large to decode goes as a file instead; the
+            // others are decoded by a worker at the size shown.
+            if (!PictureDecoder::decodeSize(reader, decodeBounds(ViewPictureWidth, ViewPictureHeight)).isEmpty()) {
+                insertPictureFile(cursor, path, path, ViewPictureWidth, ViewPictureHeight);
                 setTextCursor(cursor);
                 continue;
             }
@@ -421,20 +480,32 @@ qint64 InPutTextBrowser::dirFileSize(const QString &path)
 
 QImage InPutTextBrowser::clipboardImage(const QMimeData *source)
 {
-    bool encoded = false;
+    const QByteArray bytes = encodedImage(source);
+    if (!bytes.isEmpty())
+        return PictureDecoder::fromData(bytes, QSize());
+    // Only a picture this program put there is already decoded.
+    return hasEncodedImage(source) ? QImage() : qvariant_cast<QImage>(source->imageData());
+}
+
+bool InPutTextBrowser::hasEncodedImage(const QMimeData *source)
+{
+    const QStringList formats = source->formats();
+    return std::any_of(formats.begin(), formats.end(),
+                       [](const QString &format) { return format.startsWith(QLatin1String("image/")); });
+}
+
+QByteArray InPutTextBrowser::encodedImage(const QMimeData *source)
+{
     for (const QString &format : source->formats()) {
         if (!format.startsWith(QLatin1String("image/")))
             continue;
-        encoded = true;
         QByteArray bytes = source->data(format);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        if (reader.canRead())
-            return PictureDecoder::read(reader, QSize());
+        if (QImageReader(&buffer).canRead())
+            return bytes;
     }
-    // Only a picture this program put there is already decoded.
-    return encoded ? QImage() : qvariant_cast<QImage>(source->imageData());
+    return QByteArray();
 }
 
 ImageInfo InPutTextBrowser::pictureInfo(const QString &name) const
@@ -456,6 +527,9 @@ ImageInfo InPutTextBrowser::pictureInfo(const QString &name) const
 
     // The picture as given: the document keeps only a display-size copy.
     QImage image = m_originals.value(name);
+    const auto encoded = m_encodedOriginals.constFind(name);
+    if (image.isNull() && encoded != m_encodedOriginals.constEnd())
+        image = PictureDecoder::read((*encoded)->fileName(), QSize());
     if (image.isNull() && QFileInfo(name).isFile())
         image = PictureDecoder::read(name, QSize());
     if (image.isNull())

@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QTextFormat>
+
+#include <memory>
 
 class AtTextObject;
 class QModelIndex;
@@ -56,6 +59,10 @@ public:
     // it has them, so one past the pixel cap is refused before it is decoded.
     // Kept whole: it is what is sent.
     static QImage clipboardImage(const QMimeData *source);
+    // The first encoded picture a clipboard or drop holds that a reader
+    // takes; empty when none. And whether it offers any encoded one.
+    static QByteArray encodedImage(const QMimeData *source);
+    static bool hasEncodedImage(const QMimeData *source);
 
     QString fontFamily() const { return m_fontFamily; }
     int fontSize() const { return m_fontSize; }
@@ -88,12 +95,20 @@ private:
     bool withinLimit(const QString &path);
     void warn(const QString &text);
     ImageInfo pictureInfo(const QString &name) const;
+    // A pasted picture's encoded bytes: a placeholder of its shown size now,
+    // the display-size copy from a worker. False when its header refuses it.
+    bool insertEncodedPicture(QTextCursor &cursor, const QByteArray &bytes, int maxWidth, int maxHeight);
+    // A name no picture of the box has.
+    QString freshPictureName() const;
 
     QString m_fontFamily;
     int m_fontSize = 0;
     QPointer<QCompleter> m_completer;
     // Pictures without a file of their own, by their name in the document.
     QHash<QString, QImage> m_originals;
+    // Pasted encoded pictures, kept as files of their bytes for as long as
+    // the box holds them: decoded whole only when sent or viewed.
+    QHash<QString, std::shared_ptr<QTemporaryFile>> m_encodedOriginals;
     AtTextObject *m_atObject = nullptr;
 };
 

@@ -523,7 +523,7 @@ void TestCustomFaces::createDiscussionStartsWithBothPeople()
 
 // A collection of pictures at the pixel bound: the custom tab opens with
 // placeholders, each cell and the hover picture come from the worker, and a
-// closed picker's pictures reach no one.
+// closed picker's pictures not yet begun are not decoded.
 void TestCustomFaces::customTabDecodesOffTheGuiThread()
 {
     constexpr int Faces = 6;
@@ -580,14 +580,25 @@ void TestCustomFaces::customTabDecodesOffTheGuiThread()
     QCOMPARE(work.guiDecodes(), 0);
     QVERIFY(popup->grab().save(screenshotFolder() + QStringLiteral("/custom_emoticons.png")));
 
-    // Closed before its pictures came: they are decoded and dropped.
+    // Closed before its pictures came: those a worker had not begun are
+    // never decoded.
     QTest::mouseClick(person->emoticonButton(), Qt::LeftButton);
     QPointer<MyExpressionWidget> reopened = openPopup(person);
     QVERIFY(reopened);
-    QVERIFY(pictures.pending() > 0);
+    const int waiting = pictures.pending();
+    QVERIFY2(waiting > PictureDecodeService::Threads + 1, qPrintable(QString::number(waiting)));
     QTest::mouseClick(person->emoticonButton(), Qt::LeftButton);
     QTRY_VERIFY(!reopened);
-    QTRY_COMPARE_WITH_TIMEOUT(pictures.pending(), 0, 120000);
+    QCOMPARE(pictures.pending(), 0);
+    const DecodeWork afterClose;
+    // One asked for after them comes once their turns have passed.
+    QObject marker;
+    bool marked = false;
+    pictures.decodeData(hugePng(QSize(2, 2)), QSize(), &marker, [&marked](const QImage &) { marked = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(marked, 120000);
+    // The marker, and at most the ones already begun.
+    QVERIFY2(afterClose.decodes() <= PictureDecodeService::Threads + 1,
+             qPrintable(QString::number(afterClose.decodes())));
     QCOMPARE(work.guiDecodes(), 0);
 }
 

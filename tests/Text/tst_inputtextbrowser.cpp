@@ -7,6 +7,8 @@
 #include "Tool/imagepreviewwidget.h"
 #include "Tool/qbasemessagebox.h"
 #include "support/apptestmain.h"
+#include "support/decodework.h"
+#include "support/hugepicture.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>
@@ -113,6 +115,8 @@ private slots:
     void dropsHonourRightsAndLimit();
     void folderSizeIgnoresLinkedFolders();
     void doubleClickOnAPictureOpensTheViewer();
+    void ownHugePicturesDecodeOnAWorker_data();
+    void ownHugePicturesDecodeOnAWorker();
     void fontChangesRestyleTheBox();
 
 private:
@@ -581,6 +585,77 @@ void TestInPutTextBrowser::fontChangesRestyleTheBox()
     QList<ImageInfo> images;
     box.toVmfBody(body, subject, images);
     QVERIFY(body.startsWith(QLatin1String("<VMF><Font name=\"Georgia\" size=\"15\" flags=\"1\" />")));
+}
+
+
+void TestInPutTextBrowser::ownHugePicturesDecodeOnAWorker_data()
+{
+    QTest::addColumn<bool>("pastedBytes");
+    QTest::newRow("picture file") << false;
+    QTest::newRow("pasted picture") << true;
+}
+
+// A picture of 8192 x 8192 put in the box: the turn that inserts it decodes
+// nothing, a placeholder of its size stands there until a worker has decoded
+// it at the size the box shows, and the whole picture is still what is sent.
+void TestInPutTextBrowser::ownHugePicturesDecodeOnAWorker()
+{
+    QFETCH(bool, pastedBytes);
+    const QSize whole(8192, 8192);
+    const QByteArray png = hugePng(whole);
+    QMimeData data;
+    QString path;
+    if (pastedBytes) {
+        // As a clipboard offers it: the encoded bytes beside Qt's own format.
+        data.setImageData(picture(QSize(1, 1), Qt::white));
+        data.setData(QStringLiteral("image/png"), png);
+    } else {
+        path = m_dir.filePath(QStringLiteral("huge.png"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(png) == png.size());
+        out.close();
+        data.setUrls({QUrl::fromLocalFile(path)});
+    }
+    Box box;
+    box.resize(400, 200);
+    const DecodeWork work;
+    box.pasteData(&data);
+    QCOMPARE(work.guiDecodes(), 0);
+
+    QString name;
+    QSize shown;
+    for (QTextBlock::iterator it = box.document()->begin().begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (format.isImageFormat()) {
+            name = format.toImageFormat().name();
+            shown = QSize(int(format.toImageFormat().width()), int(format.toImageFormat().height()));
+        }
+    }
+    QVERIFY(!name.isEmpty());
+    const QSize bounds = pastedBytes ? QSize(GIFTextBrowser::PastePictureWidth, GIFTextBrowser::PastePictureHeight)
+                                     : QSize(GIFTextBrowser::ViewPictureWidth, GIFTextBrowser::ViewPictureHeight);
+    QCOMPARE(shown, whole.scaled(bounds, Qt::KeepAspectRatio));
+    const auto resource = [&] {
+        return box.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+    };
+    QVERIFY(!resource().isNull());
+    const auto middle = [&] { return resource().pixelColor(resource().width() / 2, resource().height() / 2); };
+    QVERIFY(middle() != QColor(Qt::black));
+    QTRY_COMPARE_WITH_TIMEOUT(middle(), QColor(Qt::black), 30000);
+    QCOMPARE(work.guiDecodes(), 0);
+    const QSize decodeBounds = GIFTextBrowser::decodeBounds(bounds.width(), bounds.height());
+    QVERIFY(resource().width() <= decodeBounds.width() && resource().height() <= decodeBounds.height());
+    QVERIFY2(work.within(decodeBounds), qPrintable(QString::number(work.pixels())));
+
+    QString body, subject;
+    QList<ImageInfo> images;
+    box.toVmfBody(body, subject, images);
+    QCOMPARE(images.size(), 1);
+    QBuffer sent(&images[0].data);
+    sent.open(QIODevice::ReadOnly);
+    QCOMPARE(QImageReader(&sent).size(), whole);
+    if (!pastedBytes)
+        QCOMPARE(images.at(0).localPath, path);
 }
 
 VEL_APP_TEST_MAIN(TestInPutTextBrowser)

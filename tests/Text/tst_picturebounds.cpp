@@ -353,8 +353,9 @@ private slots:
             box.insertFromMimeData(&pasted);
         else
             faces.addExpression(path, QStringLiteral("G1"), QStringLiteral("1"));
-        // A huge one is refused from its header. A photo is decoded once: at
-        // the bounds shown, or whole where pasted, as its original goes out.
+        // A huge one is refused from its header. A photo is decoded once, on
+        // a worker, at the bounds shown; a pasted one's original is decoded
+        // whole only when it goes out.
         const QSize bounds = entry == Drop ? GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
                                                                          GIFTextBrowser::ViewPictureHeight)
             : entry == Paste ? GIFTextBrowser::decodeBounds(GIFTextBrowser::PastePictureWidth,
@@ -363,8 +364,11 @@ private slots:
         // A face's picture comes from the worker.
         if (entry == CustomFace)
             QTRY_COMPARE(faces.table()->waitingFaces(), 0);
+        else
+            QTRY_COMPARE(box.pictureDecoder().pending(), 0);
         QCOMPARE(work.decodes(), huge ? 0 : 1);
-        QVERIFY2(work.within(entry == Paste ? Photo : bounds), qPrintable(QString::number(work.pixels())));
+        QCOMPARE(work.guiDecodes(), 0);
+        QVERIFY2(work.within(bounds), qPrintable(QString::number(work.pixels())));
         QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
 
         if (entry == CustomFace) {

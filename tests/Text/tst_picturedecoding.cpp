@@ -209,14 +209,21 @@ private slots:
                                                                          QStringLiteral("F1"))),
                       0, DisplayRead, Noon);
         QCOMPARE(service.pending(), 1);
-        if (closed)
+        if (closed) {
+            // Its decode is dropped with it: one asked for after it is the
+            // only one the service hands back.
             m_view.reset();
-        else
-            m_view->clearGif();
+            QCOMPARE(service.pending(), 0);
+            QObject marker;
+            const quint64 ticket = service.decodeData(bytes, QSize(), &marker, {});
+            QVERIFY(decoded.wait(scaledMsecs(20000)));
+            QCOMPARE(decoded.size(), 1);
+            QCOMPARE(decoded.at(0).at(0).toULongLong(), ticket);
+            return;
+        }
+        m_view->clearGif();
         QVERIFY(decoded.wait(scaledMsecs(20000)));
         QCOMPARE(service.pending(), 0);
-        if (closed)
-            return;
         // The late picture belongs to no document: shown again, it is asked
         // for again, and only that answer fills the new place.
         QCOMPARE(m_view->pendingPictures(), 0);

@@ -182,7 +182,8 @@ private slots:
 
     // A picture of 8192 x 8192 opened from the view: the window takes its
     // final size at once and says it is loading while a worker decodes the
-    // picture at the screen's size; the window's thread decodes nothing.
+    // picture at the screen's size, in little memory; the window's thread
+    // decodes nothing.
     void hugePictureOpensWhileItLoads()
     {
         const QByteArray png = hugePng(QSize(8192, 8192));
@@ -200,6 +201,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_view->pendingPictures() == 0, scaledMsecs(20000));
         QVERIFY(!ImagePreviewWidget::current());
 
+        const bool peakKept = resetPeakResident();
+        const qint64 before = peakResidentKb();
+        const DecodeWork opening;
         QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         ImagePreviewWidget *viewer = ImagePreviewWidget::current();
         QVERIFY(viewer && viewer->isVisible());
@@ -218,6 +222,14 @@ private slots:
         QCOMPARE(work.guiDecodes(), 0);
         const QSize screen = area.size() * qMax(1, int(qApp->devicePixelRatio()));
         QVERIFY2(work.within(screen), qPrintable(QString::number(work.pixels())));
+        // One decode, at the screen's size; the picture is never held whole
+        // (64 MB as read, four times that scaled) on the way.
+        const int decodedSide = qMin(screen.width(), screen.height());
+        QCOMPARE(opening.decodes(), 1);
+        QCOMPARE(opening.pixels(), qint64(decodedSide) * decodedSide);
+        if (peakKept)
+            QVERIFY2(peakResidentKb() - before < 32 * 1024,
+                     qPrintable(QStringLiteral("%1 kB").arg(peakResidentKb() - before)));
         viewer->grab().save(screenshotFolder() + QStringLiteral("/pictureviewer_loaded.png"));
     }
 

@@ -21,6 +21,10 @@ public:
     void setDatabase(DatabaseSource database);
     UserDatabase *database() const;
 
+    // Ids looked up together go LookupChunk to a statement, the last chunk
+    // filled up with NULL, so one kept statement serves every chunk.
+    static constexpr int LookupChunk = 100;
+
 protected:
     bool run(const QString &statement, const QVariantList &values,
              const std::function<void(QSqlQuery &)> &read = {}) const;
@@ -32,9 +36,6 @@ protected:
     int batchedChange(const QString &statement, QVariantList values) const;
     // Whether the read finds a row.
     bool exists(const QString &statement, const QVariantList &values) const;
-    // Ids looked up together go LookupChunk to a statement, the last chunk
-    // filled up with NULL, so one kept statement serves every chunk.
-    static constexpr int LookupChunk = 100;
     // LookupChunk times item (e.g. "?"), comma-separated.
     static QString chunkOf(const QString &item);
     // The chunk of ids that begins at from, filled up with NULL.

@@ -58,7 +58,8 @@
 //                                sound was tried; then, as first_message_sound_next,
 //                                20 more (with their processor time per message)
 //   messages_10000_senders       10,000 messages, each from a sender the directory does
-//                                not know, until all are stored and acknowledged
+//                                not know, until all are stored and acknowledged (begun
+//                                once the login's avatar fetches have ended)
 //   messages_10000_groups        10,000 group messages, each in a group the user's list does
 //                                not hold, until all are stored; with the group lists asked
 //   presence_100000              100,000 presence notices for the company's people, coming and going
@@ -445,6 +446,24 @@ private:
         QElapsedTimer clock;
         clock.start();
         waitUntil([&] { return clock.elapsed() >= msecs; }, msecs + 1000);
+    }
+
+    // Until the web server has had no request for a second.
+    void waitForQuietWebServer()
+    {
+        int seen = -1;
+        QElapsedTimer still;
+        waitUntil(
+            [&] {
+                int requests = 0;
+                m_server.run([&](TestServer &s) { requests = s.web().requests().size(); });
+                if (requests != seen) {
+                    seen = requests;
+                    still.start();
+                }
+                return still.elapsed() >= 1000;
+            },
+            120000);
     }
 
     void firstMessageSound();
@@ -1580,6 +1599,9 @@ void HostileBench::sendersAndLogin()
         notices << notice;
     }
     m_messageAcks = 0;
+    // The login's avatar fetches (over a thousand for this company) are
+    // the login's cost, not the senders': they end before the case begins.
+    waitForQuietWebServer();
     measure(QStringLiteral("messages_%1_senders").arg(count),
             [&] {
                 m_server.run([&](TestServer &s) {

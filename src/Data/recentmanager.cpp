@@ -169,7 +169,6 @@ void RecentManager::dropOverflow()
         deleteRow(dropped);
         removeRow(last);
     }
-    updateTotal();
 }
 
 bool RecentManager::isCurrentRow(BaseNode *node) const
@@ -182,11 +181,18 @@ void RecentManager::removeRow(int row)
     BaseNode *node = m_model->root()->persons().value(row, nullptr);
     if (!node)
         return;
-    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
-        if (it.value() == node)
-            it = m_nodes.erase(it);
-        else
-            ++it;
+    // Found by its key: a stream of new conversations drops a row each.
+    const QString key = recentKey(BaseNode::kindOf(node->nodeType()), RecentModel::conversationId(node));
+    const auto entry = m_nodes.find(key);
+    if (entry != m_nodes.end() && entry.value() == node) {
+        m_nodes.erase(entry);
+    } else {
+        for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+            if (it.value() == node)
+                it = m_nodes.erase(it);
+            else
+                ++it;
+        }
     }
     m_model->removePerson(row);
 }
@@ -561,8 +567,8 @@ void RecentManager::groupsListed()
     }
     if (!listed)
         return;
-    updateTotal();
     dropOverflow();
+    updateTotal();
 }
 
 bool RecentManager::mayListMessage(RecentManager::Type kind, const QString &id, const QString &msgId) const
@@ -634,9 +640,9 @@ int RecentManager::updateItem(const QDateTime &time, RecentManager::Type kind, c
     m_directory->dbtransaction();
     m_nodes.insert(key, node);
     insertByTime(node);
-    updateTotal();
     writeRow(node, false);
     dropOverflow();
+    updateTotal();
     m_directory->dbcommit();
     return increment;
 }
@@ -770,8 +776,8 @@ void RecentManager::onApplicationsListed()
     }
 
     addUnlistedBoards();
-    updateTotal();
     dropOverflow();
+    updateTotal();
 }
 
 void RecentManager::addUnlistedBoards()

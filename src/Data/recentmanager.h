@@ -154,7 +154,7 @@ private:
     QList<BaseNode *> loadUnlisted(QStringList &presence);
     void writeRow(BaseNode *node, bool withTop);
     // Removes the last rows past MaxRows, their table rows too; never the
-    // list's current row.
+    // list's current row. The caller recounts the total.
     void dropOverflow();
     bool isCurrentRow(BaseNode *node) const;
     void deleteRow(BaseNode *node);

@@ -421,7 +421,15 @@ void TestChatTraffic::manyNewSendersCostPerPass()
     // conversation costs its list row, not a page.
     QCOMPARE(statements.count("INSERT INTO vel_User (User_ID, Name, SSID)"), Senders);
     QCOMPARE(statements.count("SELECT Name, SSID FROM vel_User"), 0);
-    QVERIFY2(statements.count() <= 11 * Senders, qPrintable(QString::number(statements.count())));
+    QVERIFY2(statements.count("INTO vel_Recent_Contact") <= Senders,
+             qPrintable(QString::number(statements.count("INTO vel_Recent_Contact"))));
+    // A notice looks its message up once; the pass that stores the answers
+    // looks them up together, not one by one.
+    QCOMPARE(statements.count("FROM vel_Msg WHERE Msg_ID = "), Senders);
+    QVERIFY2(statements.count("FROM vel_Msg WHERE Msg_ID IN (") <= passes,
+             qPrintable(QString::number(statements.count("FROM vel_Msg WHERE Msg_ID IN ("))));
+    QCOMPARE(statements.count("SELECT User_ID FROM vel_Msg WHERE Msg_State"), 0);
+    QVERIFY2(statements.count() <= 9 * Senders, qPrintable(QString::number(statements.count())));
 }
 
 // Messages naming a thousand groups the user's list does not hold: one

@@ -83,6 +83,8 @@ private slots:
     void withdrawal_data();
     void withdrawal();
     void noticedRowGetsItsBody();
+    void receivedAloneOrInChunks_data();
+    void receivedAloneOrInChunks();
     void nullTextsAreFoundAgain();
     void historyPages_data();
     void historyPages();
@@ -240,6 +242,50 @@ void TestMessageStore::noticedRowGetsItsBody()
     QCOMPARE(value("SELECT User_ID || '|' || Msg_Content || '|' || Msg_Sender FROM vel_Msg WHERE Msg_ID = 'OWN'")
                  .toString(),
              QStringLiteral("friend|body 2|true"));
+}
+
+// A message looked up by itself (a notice) and among many (a store pass,
+// its ids a chunk to a statement) is found alike, among more than a chunk.
+void TestMessageStore::receivedAloneOrInChunks_data()
+{
+    QTest::addColumn<QString>("msgId");
+    QTest::addColumn<int>("msgType");
+    QTest::addColumn<int>("expected");
+    using R = MessageStore::Received;
+    QTest::newRow("absent") << "NONE" << 0 << int(R::Absent);
+    QTest::newRow("read, no body yet") << "PLACE" << 0 << int(R::Placeholder);
+    QTest::newRow("unread, no body") << "EMPTY" << 0 << int(R::Stored);
+    QTest::newRow("with body") << "BODY" << 0 << int(R::Stored);
+    QTest::newRow("noticed row and stored row") << "TWICE" << 0 << int(R::Stored);
+    QTest::newRow("other device, case differs") << "MULTI-a" << 0 << int(R::Stored);
+    QTest::newRow("id differs in case only") << "body" << 0 << int(R::Absent);
+    QTest::newRow("bulk, no body yet") << "BULK" << int(MessageKind::Bulk) << int(R::Placeholder);
+    QTest::newRow("bulk id, asked as chat") << "BULK" << 0 << int(R::Absent);
+}
+
+void TestMessageStore::receivedAloneOrInChunks()
+{
+    QFETCH(QString, msgId);
+    QFETCH(int, msgType);
+    QFETCH(int, expected);
+    PersonMessageStore &persons = m_store.personMessages();
+    persons.addLog({"peer", "PLACE", base, "", "s", false, MessageState::Read, 0, "", "", 0, "p", 0});
+    persons.addLog({"peer", "EMPTY", base, "", "s", false, MessageState::Unread, 0, "", "", 0, "p", 0});
+    persons.addLog({"peer", "BODY", base, "<VMF/>", "s", false, MessageState::Read, 0, "", "", 0, "p", 0});
+    persons.addLog({"peer", "TWICE", base, "", "s", false, MessageState::Read, 0, "", "", 0, "p", 0});
+    persons.addLog({"peer", "TWICE", base, "<VMF/>", "s", false, MessageState::Read, 0, "", "", 0, "p", 0});
+    m_store.multiDevice().addMultiDeviceLog("MULTI-A", 0, base, "<VMF/>", "", false, "");
+    m_store.bulkMessages().addBulkLog("peer", "BULK", base, QString(), "s", false, MessageState::Unread, "", "", 0, "");
+
+    QCOMPARE(int(m_store.received(msgId, msgType)), expected);
+    QList<QPair<QString, int>> many;
+    for (int i = 0; i < 2 * TableStatements::LookupChunk + 17; ++i)
+        many.append({QStringLiteral("OTHER%1").arg(i), 0});
+    many.insert(TableStatements::LookupChunk + 3, {msgId, msgType});
+    const QHash<QString, MessageStore::Received> found = m_store.received(many);
+    QCOMPARE(found.size(), many.size());
+    QCOMPARE(int(found.value(msgId)), expected);
+    QCOMPARE(int(found.value(QStringLiteral("OTHER0"))), int(MessageStore::Received::Absent));
 }
 
 void TestMessageStore::nullTextsAreFoundAgain()

@@ -519,6 +519,8 @@ void TestRecentManager::capAtHundredRows()
     QVERIFY(!recent->getNode(RecentManager::Person, "p0"));
     QVERIFY(!tableRows().join(' ').contains("p0:"));
     QCOMPARE(recent->totalUnread(), 1);
+    // Told once, the dropped count already gone: the badge is drawn once a message.
+    QCOMPARE(totals.count(), 1);
     QCOMPARE(totals.last().at(0).toInt(), 1);
 
     // A conversation older than every other is the one that goes.

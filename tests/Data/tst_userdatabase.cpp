@@ -49,6 +49,7 @@ class TestUserDatabase : public QObject
 private slots:
     void initTestCase();
     void pendingWritesSurviveClose();
+    void batchBegunByAReadKeepsItsWrites();
     void keptStatementsBelongToTheFile();
     void writeFailureToldOncePerFile();
     void failedStatementLogged();
@@ -106,6 +107,33 @@ void TestUserDatabase::pendingWritesSurviveClose()
     UserDatabase next;
     QCOMPARE(next.open(file).state, LocalDatabase::State::Ready);
     QCOMPARE(committedRows(file), 4);
+}
+
+// A batch that a look-up opens still takes the writes that follow, whatever
+// another connection tries meanwhile: it holds the write lock from the start.
+void TestUserDatabase::batchBegunByAReadKeepsItsWrites()
+{
+    const QString file = path("readfirst.db");
+    UserDatabase db;
+    QCOMPARE(db.open(file).state, LocalDatabase::State::Ready);
+    QVERIFY(QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("CREATE TABLE t (v int)")));
+
+    db.batchWrites();
+    QVERIFY(UserDatabase::runStatement(nullptr, QStringLiteral("SELECT COUNT(*) FROM t"), {},
+                                       [](QSqlQuery &query) { QVERIFY(query.next()); }));
+    bool otherWrote = false;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(file);
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
+        if (other.open())
+            otherWrote = QSqlQuery(other).exec(QStringLiteral("INSERT INTO t (v) VALUES (7)"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    QVERIFY(!otherWrote);
+    QVERIFY(insert(1));
+    db.commitWrites();
+    QCOMPARE(committedRows(file), 1);
 }
 
 void TestUserDatabase::keptStatementsBelongToTheFile()

@@ -344,7 +344,8 @@ private:
         QString ackParam;
         quint64 order = 0; // of its notice
         // Set by the store pass.
-        bool duplicate = false;
+        bool duplicate = false; // stored already
+        bool placeholder = false; // its row waits for the body
         bool quiet = false; // to the user's own account: stored only
         bool read = false;
         QString appKey;

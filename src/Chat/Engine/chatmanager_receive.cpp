@@ -209,12 +209,20 @@ void ChatManager::storeFetched()
     m_storeQueued = false;
     QElapsedTimer clock;
     clock.start();
+    // What the tables hold of the pass's messages, asked in one go.
+    QList<QPair<QString, int>> asked;
+    for (int i = 0; i < m_fetched.size() && i < MaxStoredPerPass; ++i)
+        asked.append({m_fetched.at(i).msgId, m_fetched.at(i).msgType});
+    const QHash<QString, MessageStore::Received> held = m_store->received(asked);
     QList<FetchedMessage> batch;
     while (!m_fetched.isEmpty() && batch.size() < MaxStoredPerPass) {
         if (batch.size() >= MinShownPerPass && clock.elapsed() >= StoreBudgetMsecs)
             break;
         FetchedMessage message = m_fetched.takeFirst();
         m_fetchedIds.remove(message.msgId);
+        const MessageStore::Received received = held.value(message.msgId, MessageStore::Received::Absent);
+        message.duplicate = received == MessageStore::Received::Stored;
+        message.placeholder = received == MessageStore::Received::Placeholder;
         storeOne(message);
         if (!message.ack.isEmpty() || !message.ackParam.isEmpty())
             m_acks.append(pushAck(message.ack, message.ackParam));
@@ -255,13 +263,10 @@ void ChatManager::storeFetched()
 
 void ChatManager::storeOne(FetchedMessage &message)
 {
-    const MessageStore::Received received = m_store->received(message.msgId, message.msgType);
-    if (received == MessageStore::Received::Stored) {
-        // A second answer, or a message stored before the program died
-        // without acknowledging it: nothing changes.
-        message.duplicate = true;
+    // A second answer, or a message stored before the program died
+    // without acknowledging it: nothing changes.
+    if (message.duplicate)
         return;
-    }
     m_directory.signPersonName(message.senderId, message.senderName, message.senderSite);
 
     const QString ownId = ownUserId();
@@ -274,7 +279,8 @@ void ChatManager::storeOne(FetchedMessage &message)
     }
 
     // A row stored from a notice that said the message was read waits for its body.
-    const QString noticed = m_store->personMessages().noticedRowOwner(message.msgId);
+    const QString noticed =
+        message.placeholder ? m_store->personMessages().noticedRowOwner(message.msgId) : QString();
     const bool stored = !noticed.isNull();
     if (stored)
         m_store->personMessages().fillNoticedRow(message.msgId, message.body, noticed == ownId, firstReceiver);

@@ -4,6 +4,34 @@
 
 #include <QSqlDatabase>
 
+QHash<QString, MessageStore::Received> MessageStore::received(const QList<QPair<QString, int>> &messages)
+{
+    QStringList ids;
+    ids.reserve(messages.size());
+    for (const auto &message : messages)
+        ids << message.first;
+    const QHash<QString, bool> rows = m_persons.receivedRows(ids);
+    QHash<QString, Received> found;
+    QStringList elsewhere;
+    for (const auto &message : messages) {
+        const QString &msgId = message.first;
+        const auto row = rows.constFind(msgId);
+        bool placeholder = false;
+        if (row != rows.constEnd())
+            found.insert(msgId, row.value() ? Received::Placeholder : Received::Stored);
+        else if (message.second == MessageKind::Bulk && m_bulk.receivedRow(msgId, &placeholder))
+            found.insert(msgId, placeholder ? Received::Placeholder : Received::Stored);
+        else if (message.second == MessageKind::Application)
+            found.insert(msgId, m_notices.contains(msgId) ? Received::Stored : Received::Absent);
+        else
+            elsewhere << msgId;
+    }
+    const QSet<QString> multiDevice = m_multiDevice.containing(elsewhere);
+    for (const QString &msgId : qAsConst(elsewhere))
+        found.insert(msgId, multiDevice.contains(msgId) ? Received::Stored : Received::Absent);
+    return found;
+}
+
 void MessageStore::setDatabase(DatabaseSource database)
 {
     m_database = database;
@@ -89,6 +117,11 @@ void MessageStore::markBulkRead(const QString &msgId)
 
 MessageStore::Received MessageStore::received(const QString &msgId, int msgType)
 {
+    // Notices come by the thousand: their look-ups share the write batch's
+    // transaction, which their messages join, instead of locking the file
+    // each.
+    if (UserDatabase *db = database())
+        db->batchWrites();
     bool placeholder = false;
     if (m_persons.receivedRow(msgId, &placeholder)
         || (msgType == MessageKind::Bulk && m_bulk.receivedRow(msgId, &placeholder)))

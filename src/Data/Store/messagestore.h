@@ -11,6 +11,9 @@
 #include "personmessagestore.h"
 #include "verifymessagestore.h"
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 // The message tables of the per-user database, one store per table, and
@@ -73,8 +76,10 @@ public:
     void markBulkRead(const QString &msgId);
     // Whether a received one-to-one message is stored: a row still waiting
     // for its body (read elsewhere, or a bulk message) is only a placeholder.
-    // The kind ("msgtype") names the tables to look in.
+    // The kind ("msgtype") names the tables to look in. Opens the write batch.
     Received received(const QString &msgId, int msgType);
+    // The same for many messages (id and kind), in a few statements.
+    QHash<QString, Received> received(const QList<QPair<QString, int>> &messages);
 
 private:
     UserDatabase *database() const;

@@ -4,7 +4,9 @@
 #include "tablestatements.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 // What the user's other devices sent (vel_Msg_MultiDevice).
 class MultiDeviceStore : public TableStatements
@@ -13,6 +15,8 @@ public:
     void addMultiDeviceLog(const QString &msgId, int platform, const QDateTime &time, const QString &content,
                            const QString &dataPath, bool own, const QString &folderName);
     bool contains(const QString &msgId);
+    // Of msgIds, those the table holds (as asked), a statement per LookupChunk.
+    QSet<QString> containing(const QStringList &msgIds);
 };
 
 #endif // MULTIDEVICESTORE_H

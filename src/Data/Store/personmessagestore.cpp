@@ -45,16 +45,51 @@ void PersonMessageStore::fillNoticedRow(const QString &msgId, const QString &bod
     }
 }
 
+namespace {
+
+// Whether a message still waits for its body, given one more of its rows:
+// a row with a body outweighs any without, else the first one tells.
+bool stillWaiting(bool first, bool waiting, int state, bool hasBody)
+{
+    if (hasBody)
+        return false;
+    return first ? state == int(MessageState::Read) : waiting;
+}
+
+} // namespace
+
 bool PersonMessageStore::receivedRow(const QString &msgId, bool *placeholder)
 {
+    // Neither sorted nor the bodies read: a sort costs a temporary table
+    // per notice, and a body can be megabytes.
     bool found = false;
-    run(QStringLiteral("SELECT Msg_State, Msg_Content FROM vel_Msg WHERE Msg_ID = ? ORDER BY Msg_Content <> '' DESC "
-                       "LIMIT 1"),
-        {msgId}, [&](QSqlQuery &query) {
-            if (!(found = query.next()))
-                return;
-            *placeholder = query.value(0).toInt() == int(MessageState::Read) && query.value(1).toString().isEmpty();
+    run(QStringLiteral("SELECT Msg_State, COALESCE(Msg_Content <> '', 0) FROM vel_Msg WHERE Msg_ID = ?"), {msgId},
+        [&](QSqlQuery &query) {
+            while (query.next()) {
+                *placeholder = stillWaiting(!found, *placeholder, query.value(0).toInt(), query.value(1).toBool());
+                found = true;
+            }
         });
+    return found;
+}
+
+QHash<QString, bool> PersonMessageStore::receivedRows(const QStringList &msgIds)
+{
+    static const QString statement = QStringLiteral("SELECT Msg_ID, Msg_State, COALESCE(Msg_Content <> '', 0) "
+                                                    "FROM vel_Msg WHERE Msg_ID IN (%1)")
+                                         .arg(chunkOf(QStringLiteral("?")));
+    QHash<QString, bool> found;
+    for (int from = 0; from < msgIds.size(); from += LookupChunk) {
+        run(statement, chunkValues(msgIds, from), [&found](QSqlQuery &query) {
+            while (query.next()) {
+                const QString msgId = query.value(0).toString();
+                const auto known = found.constFind(msgId);
+                const bool first = known == found.constEnd();
+                found.insert(msgId, stillWaiting(first, !first && known.value(), query.value(1).toInt(),
+                                                 query.value(2).toBool()));
+            }
+        });
+    }
     return found;
 }
 

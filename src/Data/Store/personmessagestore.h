@@ -5,6 +5,9 @@
 #include "conversationtable.h"
 #include "logentry.h"
 
+#include <QHash>
+#include <QStringList>
+
 // The one-to-one messages (vel_Msg), bulk messages' copies among them.
 class PersonMessageStore : public ConversationTable
 {
@@ -21,6 +24,9 @@ public:
     // How far a received message got into the table: absent (false), or
     // present and with placeholder telling whether it still waits for its body.
     bool receivedRow(const QString &msgId, bool *placeholder);
+    // The same for many messages, a statement per LookupChunk of them: the
+    // ids found, each with whether it is a placeholder.
+    QHash<QString, bool> receivedRows(const QStringList &msgIds);
     void markRead(const QString &msgId);
     // A bulk message's copy here; false when there is none.
     bool bulkRow(const QString &msgId, BulkRow *row);

@@ -70,6 +70,24 @@ int TableStatements::count(const QString &statement, const QVariantList &values)
     return found;
 }
 
+QString TableStatements::chunkOf(const QString &item)
+{
+    QStringList items;
+    items.reserve(LookupChunk);
+    for (int i = 0; i < LookupChunk; ++i)
+        items << item;
+    return items.join(QLatin1Char(','));
+}
+
+QVariantList TableStatements::chunkValues(const QStringList &ids, int from)
+{
+    QVariantList values;
+    values.reserve(LookupChunk);
+    for (int i = from; i < from + LookupChunk; ++i)
+        values << (i < ids.size() ? QVariant(ids.at(i)) : QVariant(QVariant::String));
+    return values;
+}
+
 void TableStatements::batch() const
 {
     if (UserDatabase *db = database())

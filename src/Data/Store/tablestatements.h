@@ -21,6 +21,10 @@ public:
     void setDatabase(DatabaseSource database);
     UserDatabase *database() const;
 
+    // Ids looked up together go LookupChunk to a statement, the last chunk
+    // filled up with NULL, so one kept statement serves every chunk.
+    static constexpr int LookupChunk = 100;
+
 protected:
     bool run(const QString &statement, const QVariantList &values,
              const std::function<void(QSqlQuery &)> &read = {}) const;
@@ -32,6 +36,10 @@ protected:
     int batchedChange(const QString &statement, QVariantList values) const;
     // Whether the read finds a row.
     bool exists(const QString &statement, const QVariantList &values) const;
+    // LookupChunk times item (e.g. "?"), comma-separated.
+    static QString chunkOf(const QString &item);
+    // The chunk of ids that begins at from, filled up with NULL.
+    static QVariantList chunkValues(const QStringList &ids, int from);
     // The first column of the first row as a number; 0 without one.
     int count(const QString &statement, const QVariantList &values) const;
     // Message writes come in bursts; they share the connection's write batch.

@@ -185,7 +185,12 @@ void UserDatabase::batchWrites()
 {
     if (m_batchOpen || !m_database.isOpen())
         return;
-    if (m_transactionDepth == 0 && !m_database.transaction())
+    // The write lock is taken at once: a batch a look-up opens (a burst of
+    // notices) would otherwise read a snapshot that another connection's
+    // commit can leave behind, and its first write would then fail. A file
+    // that cannot be written gets the plain transaction it always had.
+    if (m_transactionDepth == 0 && !QSqlQuery(m_database).exec(QStringLiteral("BEGIN IMMEDIATE"))
+        && !m_database.transaction())
         return;
     m_batchOpen = true;
     m_batchTimer.start();

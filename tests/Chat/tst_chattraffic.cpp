@@ -415,7 +415,10 @@ void TestChatTraffic::manyNewSendersCostPerPass()
     // Profiles and presence of the rows shown: asked per pass at most.
     for (const Command asked : {Command::GetUserInfo, Command::QueryPresence}) {
         QVERIFY2(sent.value(commandNumber(asked)) <= passes + 2,
-                 qPrintable(QString::number(sent.value(commandNumber(asked)))));
+                 qPrintable(QStringLiteral("command %1: %2 in %3 passes")
+                                .arg(commandNumber(asked))
+                                .arg(sent.value(commandNumber(asked)))
+                                .arg(passes)));
     }
     // A new sender is signed by one statement, with no look first; a new
     // conversation costs its list row, not a page.

@@ -18,6 +18,7 @@
 #include "Chat/groupmemberpanel.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
+#include "Data/appsettings.h"
 #include "Data/avatarcache.h"
 #include "Data/basemodel.h"
 #include "Data/baserecentnode.h"
@@ -60,6 +61,7 @@
 #include "support/testtime.h"
 #include "support/quietdatabase.h"
 #include "fileserver.h"
+#include "messageconnection.h"
 #include "testserver.h"
 
 #include <QLabel>
@@ -170,6 +172,7 @@ private slots:
     void hostileField_data();
     void hostileField();
     void megabyteNoticeTitle();
+    void changedUserListIsFetchedOnce();
 
 private:
     using Recipe = std::function<Seen(TestHostileInventory &, const QString &hostile)>;
@@ -536,6 +539,12 @@ void TestHostileInventory::initTestCase()
     group.members.append({Anna, QString(), 0});
     m_groupId = m_server.company().addGroup(group).id;
     QVERIFY(logInToConversations(m_server));
+    // The login's directory is stored before any case counts: a list the
+    // server answers late is the login's work, not the first case's.
+    AppSettings *settings = runningApp()->settings();
+    QTRY_VERIFY_WITH_TIMEOUT(settings->userSyncId() == m_server.company().userSyncId()
+                                 && settings->orgSyncId() == m_server.company().orgSyncId(),
+                             scaledMsecs(20000));
     QVERIFY(logInPeer(m_anna, m_server));
     runningApp()->settings()->setMsgReadedTipShow(true);
     runningApp()->settings()->setRecvMsgTipShow(false);
@@ -603,6 +612,7 @@ void TestHostileInventory::hostileField()
         return;
     QVERIFY2(m_statements && m_layouts, "the recipe counted nothing");
     const int statements = m_statements->count();
+    const QString made = m_statements->summary();
     const int layouts = m_layouts->count();
     const qint64 guiDecodes = m_decodes->guiDecodes();
     m_statements.reset();
@@ -621,7 +631,7 @@ void TestHostileInventory::hostileField()
         }
     }
     // Arrival, storing and showing: the same few steps whatever the size.
-    QVERIFY2(statements < 60, qPrintable(QString::number(statements)));
+    QVERIFY2(statements < 60, qPrintable(QStringLiteral("%1: %2").arg(statements).arg(made)));
     QVERIFY2(layouts < 60, qPrintable(QString::number(layouts)));
 }
 
@@ -638,6 +648,46 @@ void TestHostileInventory::megabyteNoticeTitle()
     const QString shown = m_card->titleLabel()->shownText();
     QVERIFY2(shown.startsWith(QLatin1String("ttt")) && shown.endsWith(QChar(0x2026)), qPrintable(shown.left(40)));
     QVERIFY2(statements.count() < 60, qPrintable(QString::number(statements.count())));
+}
+
+void TestHostileInventory::changedUserListIsFetchedOnce()
+{
+    // The directory changed while the line was down. The relogin asks for
+    // the users; that answer is held until the group list's answer has
+    // asked for them too: asked again with the old sync id, the whole list
+    // would come twice. Asked after the list is written, nothing comes.
+    settle();
+    MessageServer &messaging = m_server.messaging();
+    const MessageServer::Handler answer = messaging.handler(Command::GetOrganizationUsers);
+    QPointer<MessageConnection> heldLine;
+    Packet held;
+    int stale = 0;
+    int current = 0;
+    messaging.setHandler(Command::GetOrganizationUsers, [&](MessageConnection *line, const Packet &request) {
+        const bool whole = request.property(QStringLiteral("syncid")) != m_server.company().userSyncId().toUtf8();
+        (whole ? stale : current) += 1;
+        if (!heldLine && whole) {
+            heldLine = line;
+            held = request;
+            return;
+        }
+        answer(line, request);
+    });
+    const auto restore = qScopeGuard([&] { messaging.setHandler(Command::GetOrganizationUsers, answer); });
+    m_server.company().touchUsers();
+    QSignalSpy applied(runningApp()->dataManager(), &DataManager::userListApplied);
+
+    QVERIFY(relogin());
+    QVERIFY(heldLine);
+    answer(heldLine, held);
+    QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), scaledMsecs(20000));
+    QTRY_VERIFY2_WITH_TIMEOUT(current == 1, qPrintable(QStringLiteral("asked with the old sync id %1 times, then %2")
+                                                          .arg(stale)
+                                                          .arg(current)),
+                              scaledMsecs(20000));
+    QCOMPARE(stale, 1);
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(runningApp()->settings()->userSyncId(), m_server.company().userSyncId());
 }
 
 Seen TestHostileInventory::messageSubject(const QString &hostile)
@@ -1638,12 +1688,24 @@ bool TestHostileInventory::relogin()
     quick.reloginTickMsecs = 1;
     runningApp()->setTiming(quick);
     const auto restore = qScopeGuard([&] { runningApp()->setTiming(timing); });
-    // Its reply taken, the relogin's own requests go out.
+    // Its reply taken, the relogin's own requests go out; the last of them
+    // follows the group list's answer, which the relogin's work ends with.
     QSignalSpy relogged(runningApp()->session(), &SessionController::reloggedIn);
-    m_server.closeConnection(m_server.connectionOf(QStringLiteral("demo")));
+    const int before = m_server.connectionOf(QStringLiteral("demo"));
+    const auto groupsTaken = [&] {
+        const int now = m_server.connectionOf(QStringLiteral("demo"));
+        if (now == before)
+            return false;
+        const QList<Packet> sent = m_server.receivedPackets(now);
+        return std::any_of(sent.cbegin(), sent.cend(), [](const Packet &packet) {
+            return packet.command() == commandNumber(Command::GetBrands);
+        });
+    };
+    m_server.closeConnection(before);
     if (!QTest::qWaitFor([&] { return !relogged.isEmpty(); }, scaledMsecs(30000))
         || !QTest::qWaitFor([] { return runningApp()->loginState() == VelApplication::LoggedIn; },
-                            scaledMsecs(30000))) {
+                            scaledMsecs(30000))
+        || !QTest::qWaitFor(groupsTaken, scaledMsecs(30000))) {
         QTest::qFail("not logged in again", __FILE__, __LINE__);
         return false;
     }

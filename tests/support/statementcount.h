@@ -6,9 +6,13 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSqlDriver>
+#include <QStringList>
+#include <QVector>
 #include <QVariant>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 // Counts the statements SQLite runs on the user's connection while it lives:
 // the work of a burst, told without a clock.
@@ -43,6 +47,21 @@ public:
                 n += it.value();
         }
         return n;
+    }
+    // The texts run, the most frequent first, each cut to a line: what a
+    // failed count says it was made of.
+    QString summary(int texts = 12) const
+    {
+        QVector<QPair<int, QByteArray>> ranked;
+        for (auto it = m_byText.constBegin(); it != m_byText.constEnd(); ++it)
+            ranked.append({it.value(), it.key()});
+        std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        QStringList lines;
+        for (int i = 0; i < ranked.size() && i < texts; ++i)
+            lines << QStringLiteral("%1x %2").arg(ranked.at(i).first).arg(QString::fromUtf8(ranked.at(i).second.left(100)).simplified());
+        return lines.join(QLatin1String("; "));
     }
 
 private:

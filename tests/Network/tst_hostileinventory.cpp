@@ -104,6 +104,14 @@ QString rowKey(const FieldInventory::Field &field)
                        : rowKey(field.command, field.name);
 }
 
+// The test's own read of what the client stored, polled while it waits:
+// the client's work is counted, not how often the test looked.
+QVariant storedValue(const QString &sql, const QVariantList &binds = {})
+{
+    const StatementCount::Uncounted own;
+    return queryValue(sql, binds);
+}
+
 QString newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -711,12 +719,12 @@ Seen TestHostileInventory::readNoticeSubject(const QString &hostile)
     countFromHere();
     m_server.push(m_server.connectionOf(QStringLiteral("demo")), notice);
     // Stored as read and not listed: the list shows what is new.
-    if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).isNull(); },
+    if (!QTest::qWaitFor([&] { return !storedValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).isNull(); },
                          scaledMsecs(20000))) {
         QTest::qFail("the notice was not stored", __FILE__, __LINE__);
         return {};
     }
-    return {queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), QString()};
+    return {storedValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), QString()};
 }
 
 Seen TestHostileInventory::listedSubject(const QString &msgId)
@@ -728,7 +736,7 @@ Seen TestHostileInventory::listedSubject(const QString &msgId)
     }
     recentTab()->window()->repaint();
     const QModelIndex index = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Person, Anna));
-    return {queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+    return {storedValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
             index.data(NoteRole).toString()};
 }
 
@@ -750,16 +758,16 @@ Seen TestHostileInventory::notice(const QString &element, const QString &hostile
     send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
     countFromHere();
     m_anna.send(send);
-    if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).isNull(); },
+    if (!QTest::qWaitFor([&] { return !storedValue("SELECT Msg_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).isNull(); },
                          scaledMsecs(20000))) {
         QTest::qFail("the notice was not stored", __FILE__, __LINE__);
         return {};
     }
-    const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
+    const QString stored = storedValue("SELECT Msg_Content FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
     if (keyed) {
         // Filed under the key as cut, which names no listed application:
         // no board shows it; before the list came its board had the key's name.
-        const QString key = queryValue("SELECT App_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
+        const QString key = storedValue("SELECT App_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
         BaseNode *board = recent()->getNode(RecentManager::Board, key);
         const QString name = board ? recent()->model()->getIndexByNode(board).data(Qt::DisplayRole).toString()
                                    : QString();
@@ -858,7 +866,7 @@ Seen TestHostileInventory::groupMessageSubject(const QString &hostile)
     }
     recentTab()->window()->repaint();
     const QModelIndex index = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Group, m_groupId));
-    return {queryValue("SELECT Msg_Subject FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(),
+    return {storedValue("SELECT Msg_Subject FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(),
             index.data(NoteRole).toString()};
 }
 
@@ -884,7 +892,7 @@ Seen TestHostileInventory::readGroupNotice(NoticeField field, const QString &hos
                          : field == NoticeField::GroupName ? "Group_Name"
                                                            : "Sender_Name";
     const auto stored = [&] {
-        return queryValue(QStringLiteral("SELECT %1 FROM vel_Msg_Group WHERE Msg_ID = ?").arg(QLatin1String(column)),
+        return storedValue(QStringLiteral("SELECT %1 FROM vel_Msg_Group WHERE Msg_ID = ?").arg(QLatin1String(column)),
                           {msgId});
     };
     if (!QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000))) {
@@ -954,7 +962,7 @@ Seen TestHostileInventory::addedGroupDescription(const QString &hostile)
     }
     // Stored without it: the description on disk is the one a fetch brings.
     const auto *edit = groupPane(id)->findChild<GroupNoticeEdit *>(QStringLiteral("textEdit_describe"));
-    if (!queryValue("SELECT Group_Desc FROM vel_Group WHERE Group_ID = ?", {id}).toString().isEmpty()) {
+    if (!storedValue("SELECT Group_Desc FROM vel_Group WHERE Group_ID = ?", {id}).toString().isEmpty()) {
         QTest::qFail("the description was stored as sent", __FILE__, __LINE__);
         return {};
     }
@@ -1033,7 +1041,7 @@ Seen TestHostileInventory::bodyText(bool inGroup, const QString &hostile)
     m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("hello"), body)
                         : rawMessage(Me, msgId, QStringLiteral("hello"), body));
     const auto stored = [&] {
-        return queryValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
+        return storedValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
                                   : "SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?",
                           {msgId});
     };
@@ -1069,7 +1077,7 @@ QString TestHostileInventory::storedBody(bool inGroup, const QString &body)
     m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("hello"), body.toUtf8())
                         : rawMessage(Me, msgId, QStringLiteral("hello"), body.toUtf8()));
     const auto stored = [&] {
-        return queryValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
+        return storedValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
                                   : "SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?",
                           {msgId});
     };
@@ -1225,7 +1233,7 @@ Seen TestHostileInventory::groupMessageSender(const QString &hostile)
     const QString msgId = newId();
     countFromHere();
     m_anna.send(groupMessage(m_groupId, msgId, QStringLiteral("hello"), "<VMF><Text>hello</Text></VMF>"));
-    const auto stored = [&] { return queryValue("SELECT Sender_Name FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}); };
+    const auto stored = [&] { return storedValue("SELECT Sender_Name FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}); };
     const bool arrived = QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000));
     anna->name = name;
     if (!arrived) {
@@ -1243,11 +1251,11 @@ Seen TestHostileInventory::sharedFileUploader(const QString &hostile)
     const QString x = QStringLiteral("x");
     Packet shared(Command::SharedFile);
     shared.setParameters({x, QStringLiteral("group"), m_groupId, x, QStringLiteral("0"), x, Anna, hostile});
-    const QString before = queryValue("SELECT MAX(rowid) FROM vel_Msg_Group").toString();
+    const QString before = storedValue("SELECT MAX(rowid) FROM vel_Msg_Group").toString();
     countFromHere();
     m_server.push(m_server.connectionOf(QStringLiteral("demo")), shared);
     const auto tip = [&] {
-        return queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Group_ID = ? AND rowid > ? ORDER BY rowid DESC",
+        return storedValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Group_ID = ? AND rowid > ? ORDER BY rowid DESC",
                           {m_groupId, before.isEmpty() ? QStringLiteral("0") : before})
             .toString();
     };
@@ -1288,7 +1296,7 @@ Seen TestHostileInventory::groupName(bool answered, const QString &hostile)
     }
     const QModelIndex row = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Group, m_groupId));
     recentTab()->window()->repaint();
-    return {queryValue("SELECT Group_Name FROM vel_Group WHERE Group_ID = ?", {m_groupId}).toString(),
+    return {storedValue("SELECT Group_Name FROM vel_Group WHERE Group_ID = ?", {m_groupId}).toString(),
             row.data(Qt::DisplayRole).toString()};
 }
 
@@ -1331,7 +1339,7 @@ Seen TestHostileInventory::friendRequest(bool name, const QString &hostile)
     }
     const char *column = name ? "User_Name" : "Msg_Content";
     const QString stored =
-        queryValue(QStringLiteral("SELECT %1 FROM vel_Msg_Verify WHERE Msg_ID = ?").arg(QLatin1String(column)),
+        storedValue(QStringLiteral("SELECT %1 FROM vel_Msg_Verify WHERE Msg_ID = ?").arg(QLatin1String(column)),
                    {msgId})
             .toString();
     // Rich labels: what the user reads of them.
@@ -1425,7 +1433,7 @@ Seen TestHostileInventory::bulkText(const QString &hostile)
     const QByteArray body = "<VMF><Text>" + hostile.toHtmlEscaped().toUtf8() + "</Text></VMF>";
     countFromHere();
     m_anna.send(bulkMessage(Me, msgId, body));
-    const auto stored = [&] { return queryValue("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}); };
+    const auto stored = [&] { return storedValue("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}); };
     if (!QTest::qWaitFor([&] { return !stored().toString().isEmpty(); }, scaledMsecs(30000))) {
         QTest::qFail("the bulk message was not stored", __FILE__, __LINE__);
         return {};
@@ -1465,7 +1473,7 @@ Seen TestHostileInventory::bulkReaders()
     const auto answerNormally = qScopeGuard([this] { m_server.relay().answerBulkReaders(QByteArray()); });
     countFromHere();
     m_anna.send(bulkMessage(Me + QLatin1Char(';') + colleague, msgId, "<VMF><Text>readers</Text></VMF>"));
-    if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}).isNull(); },
+    if (!QTest::qWaitFor([&] { return !storedValue("SELECT Msg_ID FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}).isNull(); },
                          scaledMsecs(30000))) {
         QTest::qFail("the bulk message was not stored", __FILE__, __LINE__);
         return {};
@@ -1842,7 +1850,7 @@ Seen TestHostileInventory::createdGroup(bool description, const QString &hostile
         return {};
     }
     const char *column = description ? "Group_Desc" : "Group_Name";
-    return {queryValue(QStringLiteral("SELECT %1 FROM vel_Group WHERE Group_ID = ?").arg(QLatin1String(column)), {id})
+    return {storedValue(QStringLiteral("SELECT %1 FROM vel_Group WHERE Group_ID = ?").arg(QLatin1String(column)), {id})
                 .toString(),
             description ? record->description() : record->name()};
 }

@@ -66,7 +66,13 @@ PacketDispatcher::PacketDispatcher(const Parts &parts, QObject *parent)
             [this](const QString &code, const QString &syncId) {
                 if (code != ResendCode)
                     m_parts.settings.setUserSyncID(syncId);
+                askForUsersAgainIfHeld();
             });
+    // Requests die with the connection; the relogin asks afresh.
+    connect(&m_parts.session, &SessionController::sessionLost, this, [this] {
+        m_usersAsked = false;
+        m_usersHeld = false;
+    });
 }
 
 void PacketDispatcher::dispatch(Packet *packet, Packet *request)
@@ -113,8 +119,39 @@ void PacketDispatcher::askForGroups()
     m_parts.socket.addGroupListPacket();
 }
 
+void PacketDispatcher::askForUsers()
+{
+    if (m_usersAsked || m_parts.directory.isApplyingUserLists()) {
+        m_usersHeld = true;
+        return;
+    }
+    m_usersAsked = true;
+    m_parts.socket.addGetOrgUserInfo(m_parts.settings.userSyncId());
+}
+
+void PacketDispatcher::askForUsersAgainIfHeld()
+{
+    if (!m_usersHeld || m_usersAsked || m_parts.directory.isApplyingUserLists())
+        return;
+    m_usersHeld = false;
+    askForUsers();
+}
+
+void PacketDispatcher::handleUsersAnswer(Packet *)
+{
+    // A changed list comes before the answer and is in the directory's hands.
+    m_usersAsked = false;
+    askForUsersAgainIfHeld();
+}
+
 void PacketDispatcher::requestFailed(Packet *request)
 {
+    if (request->command() == commandNumber(Command::GetOrganizationUsers)) {
+        m_usersAsked = false;
+        // A lost line asks afresh with the relogin.
+        if (m_parts.socket.state() == QAbstractSocket::ConnectedState)
+            askForUsersAgainIfHeld();
+    }
     qCDebug(lcNetwork) << "request" << request->command() << "got no reply";
     m_parts.chat.requestFailed(request);
     GroupEditAnswer::lose(m_parts.socket, *request);
@@ -126,7 +163,7 @@ void PacketDispatcher::handleSyncStatePacket(Packet *packet)
     // over several turns, and keeps the sync id once the tables hold it.
     m_parts.directory.getPacket(packet, nullptr);
     if (packet->parameterAt(0) == ResendCode) {
-        m_parts.socket.addGetOrgUserInfo(m_parts.settings.userSyncId());
+        askForUsers();
         m_parts.socket.addGetUserListPacket();
     }
 }
@@ -144,7 +181,7 @@ void PacketDispatcher::handleGroupListPacket(Packet *packet)
             connect(record, &PersonData::dataChanged, this, &PacketDispatcher::currentUserDataChanged,
                     Qt::UniqueConnection);
     }
-    m_parts.socket.addGetOrgUserInfo(m_parts.settings.userSyncId());
+    askForUsers();
     m_parts.socket.addMsgOffLineFilePacket();
     m_parts.socket.addGetBrandListPacket();
 }

@@ -57,6 +57,7 @@ public:
     void handleSyncStatePacket(Packet *packet);
     void handleUserListPacket(Packet *packet);
     void handleGroupListPacket(Packet *packet);
+    void handleUsersAnswer(Packet *packet);
     void handleGetUserConfigPacket(Packet *packet);
     void handleSetUserConfigPacket(Packet *packet);
 
@@ -65,6 +66,12 @@ signals:
 
 private:
     void askForGroups();
+    // One user-list request at a time: a list the server sends whole is
+    // read and written over many turns, and an ask made meanwhile would
+    // carry the old sync id and bring the whole list again. Such an ask
+    // waits and goes once the list is written, with the id it stored.
+    void askForUsers();
+    void askForUsersAgainIfHeld();
     template <auto Handler>
     static void toSession(PacketDispatcher &dispatcher, Packet *packet, Packet *request);
     template <auto Handler>
@@ -76,6 +83,8 @@ private:
     QStringList m_onlineReminderList;
     QSet<QString> m_onlineReminders;
     int m_onlineReminderFlag = 0;
+    bool m_usersAsked = false; // a user-list request awaits its answer
+    bool m_usersHeld = false;  // an ask made meanwhile, not sent yet
 };
 
 #endif // PACKETDISPATCHER_H

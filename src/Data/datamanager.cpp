@@ -110,6 +110,11 @@ bool DataManager::hasOnlineReminderCheck() const
     return m_presence->hasReminderCheck();
 }
 
+bool DataManager::isApplyingUserLists() const
+{
+    return m_userLists->isBusy();
+}
+
 QString DataManager::webServer() const
 {
     return m_loginValues.webServer;

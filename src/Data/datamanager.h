@@ -79,6 +79,8 @@ public:
     const LoginValues *loginValues() const { return &m_loginValues; }
     QNetworkAccessManager *networkAccessManager() const { return &m_network; }
     bool hasOnlineReminderCheck() const;
+    // A user list is read, held or written: its sync id is not stored yet.
+    bool isApplyingUserLists() const;
 
     OrganizationManager *organizationManager() const { return m_organizationManager.get(); }
     ContactsManager *contactsManager() const { return m_contactsManager.get(); }

@@ -50,7 +50,7 @@ enum class Arrival : quint8 {
     ROUTE(LogOutMobile, nullptr, Release, NOBODY, NOBODY) \
     ROUTE(Typing, nullptr, Release, NOBODY, NOBODY) \
     ROUTE(GetOrganization, nullptr, Reply, NOBODY, NOBODY) \
-    ROUTE(GetOrganizationUsers, nullptr, Reply, NOBODY, NOBODY) \
+    ROUTE(GetOrganizationUsers, nullptr, Reply, DISPATCHER(handleUsersAnswer), NOBODY) \
     ROUTE(GetUserInfo, nullptr, UserInfoReply, DIRECTORY(handleGetUserInfoPacket), NOBODY) \
     ROUTE(SetUserInfo, nullptr, Reply, DIRECTORY(handleOrgSetORGUserInfoPacket), NOBODY) \
     ROUTE(ChangePassword, nullptr, PasswordReply, NOBODY, NOBODY) \

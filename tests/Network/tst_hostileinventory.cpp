@@ -18,6 +18,7 @@
 #include "Chat/groupmemberpanel.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
+#include "Data/appsettings.h"
 #include "Data/avatarcache.h"
 #include "Data/basemodel.h"
 #include "Data/baserecentnode.h"
@@ -60,6 +61,7 @@
 #include "support/testtime.h"
 #include "support/quietdatabase.h"
 #include "fileserver.h"
+#include "messageconnection.h"
 #include "testserver.h"
 
 #include <QLabel>
@@ -100,6 +102,14 @@ QString rowKey(const FieldInventory::Field &field)
 {
     return field.reply ? QStringLiteral("%1: %2").arg(QLatin1String(field.reply), QLatin1String(field.name))
                        : rowKey(field.command, field.name);
+}
+
+// The test's own read of what the client stored, polled while it waits:
+// the client's work is counted, not how often the test looked.
+QVariant storedValue(const QString &sql, const QVariantList &binds = {})
+{
+    const StatementCount::Uncounted own;
+    return queryValue(sql, binds);
 }
 
 QString newId()
@@ -170,6 +180,7 @@ private slots:
     void hostileField_data();
     void hostileField();
     void megabyteNoticeTitle();
+    void changedUserListIsFetchedOnce();
 
 private:
     using Recipe = std::function<Seen(TestHostileInventory &, const QString &hostile)>;
@@ -536,6 +547,12 @@ void TestHostileInventory::initTestCase()
     group.members.append({Anna, QString(), 0});
     m_groupId = m_server.company().addGroup(group).id;
     QVERIFY(logInToConversations(m_server));
+    // The login's directory is stored before any case counts: a list the
+    // server answers late is the login's work, not the first case's.
+    AppSettings *settings = runningApp()->settings();
+    QTRY_VERIFY_WITH_TIMEOUT(settings->userSyncId() == m_server.company().userSyncId()
+                                 && settings->orgSyncId() == m_server.company().orgSyncId(),
+                             scaledMsecs(20000));
     QVERIFY(logInPeer(m_anna, m_server));
     runningApp()->settings()->setMsgReadedTipShow(true);
     runningApp()->settings()->setRecvMsgTipShow(false);
@@ -603,6 +620,7 @@ void TestHostileInventory::hostileField()
         return;
     QVERIFY2(m_statements && m_layouts, "the recipe counted nothing");
     const int statements = m_statements->count();
+    const QString made = m_statements->summary();
     const int layouts = m_layouts->count();
     const qint64 guiDecodes = m_decodes->guiDecodes();
     m_statements.reset();
@@ -621,7 +639,7 @@ void TestHostileInventory::hostileField()
         }
     }
     // Arrival, storing and showing: the same few steps whatever the size.
-    QVERIFY2(statements < 60, qPrintable(QString::number(statements)));
+    QVERIFY2(statements < 60, qPrintable(QStringLiteral("%1: %2").arg(statements).arg(made)));
     QVERIFY2(layouts < 60, qPrintable(QString::number(layouts)));
 }
 
@@ -638,6 +656,46 @@ void TestHostileInventory::megabyteNoticeTitle()
     const QString shown = m_card->titleLabel()->shownText();
     QVERIFY2(shown.startsWith(QLatin1String("ttt")) && shown.endsWith(QChar(0x2026)), qPrintable(shown.left(40)));
     QVERIFY2(statements.count() < 60, qPrintable(QString::number(statements.count())));
+}
+
+void TestHostileInventory::changedUserListIsFetchedOnce()
+{
+    // The directory changed while the line was down. The relogin asks for
+    // the users; that answer is held until the group list's answer has
+    // asked for them too: asked again with the old sync id, the whole list
+    // would come twice. Asked after the list is written, nothing comes.
+    settle();
+    MessageServer &messaging = m_server.messaging();
+    const MessageServer::Handler answer = messaging.handler(Command::GetOrganizationUsers);
+    QPointer<MessageConnection> heldLine;
+    Packet held;
+    int stale = 0;
+    int current = 0;
+    messaging.setHandler(Command::GetOrganizationUsers, [&](MessageConnection *line, const Packet &request) {
+        const bool whole = request.property(QStringLiteral("syncid")) != m_server.company().userSyncId().toUtf8();
+        (whole ? stale : current) += 1;
+        if (!heldLine && whole) {
+            heldLine = line;
+            held = request;
+            return;
+        }
+        answer(line, request);
+    });
+    const auto restore = qScopeGuard([&] { messaging.setHandler(Command::GetOrganizationUsers, answer); });
+    m_server.company().touchUsers();
+    QSignalSpy applied(runningApp()->dataManager(), &DataManager::userListApplied);
+
+    QVERIFY(relogin());
+    QVERIFY(heldLine);
+    answer(heldLine, held);
+    QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), scaledMsecs(20000));
+    QTRY_VERIFY2_WITH_TIMEOUT(current == 1, qPrintable(QStringLiteral("asked with the old sync id %1 times, then %2")
+                                                          .arg(stale)
+                                                          .arg(current)),
+                              scaledMsecs(20000));
+    QCOMPARE(stale, 1);
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(runningApp()->settings()->userSyncId(), m_server.company().userSyncId());
 }
 
 Seen TestHostileInventory::messageSubject(const QString &hostile)
@@ -661,12 +719,12 @@ Seen TestHostileInventory::readNoticeSubject(const QString &hostile)
     countFromHere();
     m_server.push(m_server.connectionOf(QStringLiteral("demo")), notice);
     // Stored as read and not listed: the list shows what is new.
-    if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).isNull(); },
+    if (!QTest::qWaitFor([&] { return !storedValue("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID = ?", {msgId}).isNull(); },
                          scaledMsecs(20000))) {
         QTest::qFail("the notice was not stored", __FILE__, __LINE__);
         return {};
     }
-    return {queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), QString()};
+    return {storedValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(), QString()};
 }
 
 Seen TestHostileInventory::listedSubject(const QString &msgId)
@@ -678,7 +736,7 @@ Seen TestHostileInventory::listedSubject(const QString &msgId)
     }
     recentTab()->window()->repaint();
     const QModelIndex index = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Person, Anna));
-    return {queryValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+    return {storedValue("SELECT Msg_Subject FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
             index.data(NoteRole).toString()};
 }
 
@@ -700,16 +758,16 @@ Seen TestHostileInventory::notice(const QString &element, const QString &hostile
     send.addProperty(QStringLiteral("msgtype"), QString::number(MessageKind::Application));
     countFromHere();
     m_anna.send(send);
-    if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).isNull(); },
+    if (!QTest::qWaitFor([&] { return !storedValue("SELECT Msg_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).isNull(); },
                          scaledMsecs(20000))) {
         QTest::qFail("the notice was not stored", __FILE__, __LINE__);
         return {};
     }
-    const QString stored = queryValue("SELECT Msg_Content FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
+    const QString stored = storedValue("SELECT Msg_Content FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
     if (keyed) {
         // Filed under the key as cut, which names no listed application:
         // no board shows it; before the list came its board had the key's name.
-        const QString key = queryValue("SELECT App_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
+        const QString key = storedValue("SELECT App_ID FROM vel_Msg_App WHERE Msg_ID = ?", {msgId}).toString();
         BaseNode *board = recent()->getNode(RecentManager::Board, key);
         const QString name = board ? recent()->model()->getIndexByNode(board).data(Qt::DisplayRole).toString()
                                    : QString();
@@ -808,7 +866,7 @@ Seen TestHostileInventory::groupMessageSubject(const QString &hostile)
     }
     recentTab()->window()->repaint();
     const QModelIndex index = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Group, m_groupId));
-    return {queryValue("SELECT Msg_Subject FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(),
+    return {storedValue("SELECT Msg_Subject FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}).toString(),
             index.data(NoteRole).toString()};
 }
 
@@ -834,7 +892,7 @@ Seen TestHostileInventory::readGroupNotice(NoticeField field, const QString &hos
                          : field == NoticeField::GroupName ? "Group_Name"
                                                            : "Sender_Name";
     const auto stored = [&] {
-        return queryValue(QStringLiteral("SELECT %1 FROM vel_Msg_Group WHERE Msg_ID = ?").arg(QLatin1String(column)),
+        return storedValue(QStringLiteral("SELECT %1 FROM vel_Msg_Group WHERE Msg_ID = ?").arg(QLatin1String(column)),
                           {msgId});
     };
     if (!QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000))) {
@@ -904,7 +962,7 @@ Seen TestHostileInventory::addedGroupDescription(const QString &hostile)
     }
     // Stored without it: the description on disk is the one a fetch brings.
     const auto *edit = groupPane(id)->findChild<GroupNoticeEdit *>(QStringLiteral("textEdit_describe"));
-    if (!queryValue("SELECT Group_Desc FROM vel_Group WHERE Group_ID = ?", {id}).toString().isEmpty()) {
+    if (!storedValue("SELECT Group_Desc FROM vel_Group WHERE Group_ID = ?", {id}).toString().isEmpty()) {
         QTest::qFail("the description was stored as sent", __FILE__, __LINE__);
         return {};
     }
@@ -983,7 +1041,7 @@ Seen TestHostileInventory::bodyText(bool inGroup, const QString &hostile)
     m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("hello"), body)
                         : rawMessage(Me, msgId, QStringLiteral("hello"), body));
     const auto stored = [&] {
-        return queryValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
+        return storedValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
                                   : "SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?",
                           {msgId});
     };
@@ -1019,7 +1077,7 @@ QString TestHostileInventory::storedBody(bool inGroup, const QString &body)
     m_anna.send(inGroup ? groupMessage(m_groupId, msgId, QStringLiteral("hello"), body.toUtf8())
                         : rawMessage(Me, msgId, QStringLiteral("hello"), body.toUtf8()));
     const auto stored = [&] {
-        return queryValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
+        return storedValue(inGroup ? "SELECT Msg_Content FROM vel_Msg_Group WHERE Msg_ID = ?"
                                   : "SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?",
                           {msgId});
     };
@@ -1175,7 +1233,7 @@ Seen TestHostileInventory::groupMessageSender(const QString &hostile)
     const QString msgId = newId();
     countFromHere();
     m_anna.send(groupMessage(m_groupId, msgId, QStringLiteral("hello"), "<VMF><Text>hello</Text></VMF>"));
-    const auto stored = [&] { return queryValue("SELECT Sender_Name FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}); };
+    const auto stored = [&] { return storedValue("SELECT Sender_Name FROM vel_Msg_Group WHERE Msg_ID = ?", {msgId}); };
     const bool arrived = QTest::qWaitFor([&] { return !stored().isNull(); }, scaledMsecs(20000));
     anna->name = name;
     if (!arrived) {
@@ -1193,11 +1251,11 @@ Seen TestHostileInventory::sharedFileUploader(const QString &hostile)
     const QString x = QStringLiteral("x");
     Packet shared(Command::SharedFile);
     shared.setParameters({x, QStringLiteral("group"), m_groupId, x, QStringLiteral("0"), x, Anna, hostile});
-    const QString before = queryValue("SELECT MAX(rowid) FROM vel_Msg_Group").toString();
+    const QString before = storedValue("SELECT MAX(rowid) FROM vel_Msg_Group").toString();
     countFromHere();
     m_server.push(m_server.connectionOf(QStringLiteral("demo")), shared);
     const auto tip = [&] {
-        return queryValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Group_ID = ? AND rowid > ? ORDER BY rowid DESC",
+        return storedValue("SELECT Msg_Content FROM vel_Msg_Group WHERE Group_ID = ? AND rowid > ? ORDER BY rowid DESC",
                           {m_groupId, before.isEmpty() ? QStringLiteral("0") : before})
             .toString();
     };
@@ -1238,7 +1296,7 @@ Seen TestHostileInventory::groupName(bool answered, const QString &hostile)
     }
     const QModelIndex row = recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Group, m_groupId));
     recentTab()->window()->repaint();
-    return {queryValue("SELECT Group_Name FROM vel_Group WHERE Group_ID = ?", {m_groupId}).toString(),
+    return {storedValue("SELECT Group_Name FROM vel_Group WHERE Group_ID = ?", {m_groupId}).toString(),
             row.data(Qt::DisplayRole).toString()};
 }
 
@@ -1281,7 +1339,7 @@ Seen TestHostileInventory::friendRequest(bool name, const QString &hostile)
     }
     const char *column = name ? "User_Name" : "Msg_Content";
     const QString stored =
-        queryValue(QStringLiteral("SELECT %1 FROM vel_Msg_Verify WHERE Msg_ID = ?").arg(QLatin1String(column)),
+        storedValue(QStringLiteral("SELECT %1 FROM vel_Msg_Verify WHERE Msg_ID = ?").arg(QLatin1String(column)),
                    {msgId})
             .toString();
     // Rich labels: what the user reads of them.
@@ -1375,7 +1433,7 @@ Seen TestHostileInventory::bulkText(const QString &hostile)
     const QByteArray body = "<VMF><Text>" + hostile.toHtmlEscaped().toUtf8() + "</Text></VMF>";
     countFromHere();
     m_anna.send(bulkMessage(Me, msgId, body));
-    const auto stored = [&] { return queryValue("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}); };
+    const auto stored = [&] { return storedValue("SELECT Msg_Content FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}); };
     if (!QTest::qWaitFor([&] { return !stored().toString().isEmpty(); }, scaledMsecs(30000))) {
         QTest::qFail("the bulk message was not stored", __FILE__, __LINE__);
         return {};
@@ -1415,7 +1473,7 @@ Seen TestHostileInventory::bulkReaders()
     const auto answerNormally = qScopeGuard([this] { m_server.relay().answerBulkReaders(QByteArray()); });
     countFromHere();
     m_anna.send(bulkMessage(Me + QLatin1Char(';') + colleague, msgId, "<VMF><Text>readers</Text></VMF>"));
-    if (!QTest::qWaitFor([&] { return !queryValue("SELECT Msg_ID FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}).isNull(); },
+    if (!QTest::qWaitFor([&] { return !storedValue("SELECT Msg_ID FROM vel_Msg_Bulk WHERE Msg_ID = ?", {msgId}).isNull(); },
                          scaledMsecs(30000))) {
         QTest::qFail("the bulk message was not stored", __FILE__, __LINE__);
         return {};
@@ -1638,12 +1696,24 @@ bool TestHostileInventory::relogin()
     quick.reloginTickMsecs = 1;
     runningApp()->setTiming(quick);
     const auto restore = qScopeGuard([&] { runningApp()->setTiming(timing); });
-    // Its reply taken, the relogin's own requests go out.
+    // Its reply taken, the relogin's own requests go out; the last of them
+    // follows the group list's answer, which the relogin's work ends with.
     QSignalSpy relogged(runningApp()->session(), &SessionController::reloggedIn);
-    m_server.closeConnection(m_server.connectionOf(QStringLiteral("demo")));
+    const int before = m_server.connectionOf(QStringLiteral("demo"));
+    const auto groupsTaken = [&] {
+        const int now = m_server.connectionOf(QStringLiteral("demo"));
+        if (now == before)
+            return false;
+        const QList<Packet> sent = m_server.receivedPackets(now);
+        return std::any_of(sent.cbegin(), sent.cend(), [](const Packet &packet) {
+            return packet.command() == commandNumber(Command::GetBrands);
+        });
+    };
+    m_server.closeConnection(before);
     if (!QTest::qWaitFor([&] { return !relogged.isEmpty(); }, scaledMsecs(30000))
         || !QTest::qWaitFor([] { return runningApp()->loginState() == VelApplication::LoggedIn; },
-                            scaledMsecs(30000))) {
+                            scaledMsecs(30000))
+        || !QTest::qWaitFor(groupsTaken, scaledMsecs(30000))) {
         QTest::qFail("not logged in again", __FILE__, __LINE__);
         return false;
     }
@@ -1780,7 +1850,7 @@ Seen TestHostileInventory::createdGroup(bool description, const QString &hostile
         return {};
     }
     const char *column = description ? "Group_Desc" : "Group_Name";
-    return {queryValue(QStringLiteral("SELECT %1 FROM vel_Group WHERE Group_ID = ?").arg(QLatin1String(column)), {id})
+    return {storedValue(QStringLiteral("SELECT %1 FROM vel_Group WHERE Group_ID = ?").arg(QLatin1String(column)), {id})
                 .toString(),
             description ? record->description() : record->name()};
 }

@@ -77,6 +77,8 @@ public:
 
     void setHandler(quint16 command, Handler handler) { m_handlers.insert(command, std::move(handler)); }
     void setHandler(Command command, Handler handler) { setHandler(commandNumber(command), std::move(handler)); }
+    // The handler in place, to wrap or put back.
+    Handler handler(Command command) const { return m_handlers.value(commandNumber(command)); }
     void setReplyRule(quint16 command, const ReplyRule &rule);
     void clearReplyRules() { m_rules.clear(); }
     // Every packet of the command comes back as it was sent, before any rule or

@@ -311,7 +311,14 @@ void TestChatTraffic::emoticons()
 
 void TestChatTraffic::burstIntoOpenPage()
 {
+#ifdef __SANITIZE_ADDRESS__
+    // Each message costs the sanitized build its full path through store and
+    // page, allocations unwound the slow way; a few times the page's own
+    // bound still shows the order kept and the oldest dropped.
+    constexpr int Burst = 2000;
+#else
     constexpr int Burst = 10000;
+#endif
     app()->settings()->setSoundMap({});
     recentTab()->CreateChat(BaseNode::Person, Clear);
     PersonChatDialog *page = recentTab()->getPersonDialog(Clear);

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
@@ -308,6 +309,12 @@ VerifyChatDialog::VerifyChatDialog(QString verifyId, ChatManager &engine, QWidge
     m_arrivalTimer.setSingleShot(true);
     m_arrivalTimer.setInterval(0);
     connect(&m_arrivalTimer, &QTimer::timeout, this, &VerifyChatDialog::showArrivals);
+    m_arrivalPause.setSingleShot(true);
+    m_arrivalPause.setInterval(ArrivalPauseMsecs);
+    connect(&m_arrivalPause, &QTimer::timeout, this, [this] {
+        if (!m_arrivals.isEmpty())
+            showArrivals();
+    });
     // A page opened at start-up comes before the organisation's members are
     // read; who belongs where is known once a reading has ended, so a turn
     // after the tree was reset.
@@ -362,11 +369,17 @@ void VerifyChatDialog::addBox(const QString &userId, const QString &userName, co
                               bool ownRequest)
 {
     m_arrivals.append({userId, userName, msgId, groupId, content, time, state, ownRequest});
-    m_arrivalTimer.start();
+    // The first of a while shows at the next turn; the rest wait for the pause's end.
+    if (!m_arrivalPause.isActive())
+        m_arrivalTimer.start();
 }
 
 void VerifyChatDialog::showArrivals()
 {
+    m_arrivalTimer.stop();
+    // Counted from the end of the work: on a slow machine the rebuild alone
+    // may outlast the pause.
+    auto pause = qScopeGuard([this] { m_arrivalPause.start(); });
     const QList<Entry> arrivals = std::exchange(m_arrivals, {});
     if (m_arrivedOnTop + arrivals.size() > EntryRows) {
         // The entries the page had are among the older ones now.

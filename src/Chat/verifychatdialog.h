@@ -108,6 +108,9 @@ public:
     static constexpr int EntryRows = 10;
     // The wheel loads more within this distance of the scroll bar's end.
     static constexpr int LoadMoreMargin = 30;
+    // Between two showings of arrivals: a flood costs a page rebuild per
+    // pause, not per turn of the event loop.
+    static constexpr int ArrivalPauseMsecs = 250;
 
     VerifyChatDialog(QString verifyId, ChatManager &engine, QWidget *parent = nullptr);
     ~VerifyChatDialog() override;
@@ -117,6 +120,8 @@ public:
     // A new entry goes on top, with the others of its turn of the event
     // loop; once more than a page of them came since the page was read, it
     // shows the newest page afresh, so a burst never builds an entry each.
+    // While they keep coming the page changes at most once a pause, however
+    // few a turn of a slow machine brings.
     void addBox(const QString &userId, const QString &userName, const QString &msgId, const QString &groupId,
                 const QString &content, const QDateTime &time, int state, bool ownRequest);
     // An id the page does not show changes nothing.
@@ -148,6 +153,7 @@ private:
     PagedColumn m_paging;
     QList<Entry> m_arrivals;
     QTimer m_arrivalTimer;
+    QTimer m_arrivalPause;
     // Entries put on top since the newest page was read.
     int m_arrivedOnTop = 0;
 };

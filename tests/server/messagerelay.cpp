@@ -109,7 +109,10 @@ QStringList MessageRelay::pendingFor(const QString &account) const
     QStringList ids;
     if (!a)
         return ids;
-    for (const Push &push : m_outbox.pending(a->userId)) {
+    // Read in place: a copy of ten thousand waiting pushes made each time a
+    // test polls this would starve the client sharing the thread.
+    const QList<Push> box = m_outbox.pending(a->userId);
+    for (const Push &push : box) {
         if (push.packet.command() == 800)
             ids.append(push.ackParam);
     }

@@ -8,6 +8,7 @@
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
+#include "Data/presencepoller.h"
 #include "Data/recentmanager.h"
 #include "Data/baserecentnode.h"
 #include "Data/recentmodel.h"
@@ -421,9 +422,13 @@ void TestChatTraffic::manyNewSendersCostPerPass()
     QCOMPARE(sent.value(commandNumber(Command::MessageFetch)), Senders);
     QCOMPARE(sent.value(commandNumber(Command::MessageAcknowledge)), Senders);
     QCOMPARE(sent.value(commandNumber(Command::MessageMarkRead)), 0);
-    // Profiles and presence of the rows shown: asked per pass at most.
-    for (const Command asked : {Command::GetUserInfo, Command::QueryPresence}) {
-        QVERIFY2(sent.value(commandNumber(asked)) <= passes + 2,
+    // Profiles and presence of the rows shown: asked per pass at most, and
+    // presence also once per full round of ids (rows that came faster than
+    // the poller's rounds wait for the next one).
+    const int presenceRounds = (Senders + PresencePoller::BatchSize - 1) / PresencePoller::BatchSize;
+    for (const auto &[asked, most] : {std::pair{Command::GetUserInfo, passes + 2},
+                                      std::pair{Command::QueryPresence, passes + presenceRounds + 2}}) {
+        QVERIFY2(sent.value(commandNumber(asked)) <= most,
                  qPrintable(QStringLiteral("command %1: %2 in %3 passes")
                                 .arg(commandNumber(asked))
                                 .arg(sent.value(commandNumber(asked)))

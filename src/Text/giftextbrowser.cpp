@@ -134,7 +134,11 @@ QMovie *GIFTextBrowser::insertGif(const QString &name, const QString &fileName)
 
 QTextImageFormat GIFTextBrowser::gifFormat(QMovie *movie, const QString &name) const
 {
-    const QSize size = movie->currentImage().size();
+    return gifFormat(movie, name, movie->currentImage().size());
+}
+
+QTextImageFormat GIFTextBrowser::gifFormat(QMovie *movie, const QString &name, const QSize &size) const
+{
     QTextImageFormat format;
     format.setObjectType(GifObjectType);
     format.setName(name);
@@ -414,15 +418,8 @@ QMovie *GIFTextBrowser::insertWaitingMovie(QTextCursor &cursor, const QString &n
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     movie->setScaledSize(shown * ratio);
     MovieRegistry::track(movie);
-    QTextImageFormat format;
-    format.setObjectType(GifObjectType);
-    format.setName(name);
-    format.setProperty(QTextFormat::ImageWidth, shown.width());
-    format.setProperty(QTextFormat::ImageHeight, shown.height());
-    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
-    format.setProperty(QTextFormat::UserProperty, MovieRegistry::toVariant(movie));
     m_insertedMovies.insert(movie, cursor.position());
-    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), gifFormat(movie, name, shown));
     connect(movie, &QMovie::updated, this, &GIFTextBrowser::onMovieUpdated, Qt::QueuedConnection);
     return movie;
 }

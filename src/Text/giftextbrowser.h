@@ -186,6 +186,7 @@ private:
     bool findMovieCharacter(QMovie *movie, int position, int charsAdded, int *found) const;
     void trackMovie(QMovie *movie, int position);
     QTextImageFormat gifFormat(QMovie *movie, const QString &name) const;
+    QTextImageFormat gifFormat(QMovie *movie, const QString &name, const QSize &size) const;
     void trackInserted(int position, int charsAdded);
     void moveTrackedMovies(int position, int charsRemoved, int charsAdded);
 

@@ -441,9 +441,11 @@ void TestChatTraffic::manyNewSendersCostPerPass()
     QVERIFY2(statements.count("INTO vel_Recent_Contact") <= Senders,
              qPrintable(QString::number(statements.count("INTO vel_Recent_Contact"))));
     // A notice looks its message up once; the pass that stores the answers
-    // looks them up together, not one by one.
+    // looks them up together, not one by one: a chunk a pass, and one more
+    // each time a pass takes more than the pass cut short before it (each
+    // but a pass's last chunk of at least MinShownPerPass).
     QCOMPARE(statements.count("FROM vel_Msg WHERE Msg_ID = "), Senders);
-    QVERIFY2(statements.count("FROM vel_Msg WHERE Msg_ID IN (") <= passes,
+    QVERIFY2(statements.count("FROM vel_Msg WHERE Msg_ID IN (") <= passes + Senders / ChatManager::MinShownPerPass,
              qPrintable(QString::number(statements.count("FROM vel_Msg WHERE Msg_ID IN ("))));
     QCOMPARE(statements.count("SELECT User_ID FROM vel_Msg WHERE Msg_State"), 0);
     QVERIFY2(statements.count() <= 9 * Senders, qPrintable(QString::number(statements.count())));

@@ -397,6 +397,8 @@ private:
     std::unique_ptr<MemberListLoader> m_memberLists;
     QList<FetchedMessage> m_fetched;
     QSet<QString> m_fetchedIds;
+    // How many messages the next store pass asks the tables about first.
+    int m_storedPerBudget = MaxStoredPerPass;
     QList<FetchedMessage> m_toShow; // stored, in order
     QList<std::function<void(CommonSocket *)>> m_acks; // in order
     quint64 m_noticeOrder = 0;

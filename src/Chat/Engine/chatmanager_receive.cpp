@@ -209,15 +209,26 @@ void ChatManager::storeFetched()
     m_storeQueued = false;
     QElapsedTimer clock;
     clock.start();
-    // What the tables hold of the pass's messages, asked in one go.
-    QList<QPair<QString, int>> asked;
-    for (int i = 0; i < m_fetched.size() && i < MaxStoredPerPass; ++i)
-        asked.append({m_fetched.at(i).msgId, m_fetched.at(i).msgType});
-    const QHash<QString, MessageStore::Received> held = m_store->received(asked);
+    // What the tables hold of the pass's messages, asked a chunk at a time
+    // as the pass reaches them, each as many as the last pass cut short by
+    // its budget stored (all a pass may take when none was cut): a slow
+    // pass leaves what it did not reach unasked instead of asking it again
+    // next pass.
+    QHash<QString, MessageStore::Received> held;
     QList<FetchedMessage> batch;
+    bool cut = false;
     while (!m_fetched.isEmpty() && batch.size() < MaxStoredPerPass) {
-        if (batch.size() >= MinShownPerPass && clock.elapsed() >= StoreBudgetMsecs)
+        if (batch.size() >= MinShownPerPass && clock.elapsed() >= StoreBudgetMsecs) {
+            cut = true;
             break;
+        }
+        if (!held.contains(m_fetched.first().msgId)) {
+            const int chunk = qMin(m_storedPerBudget, MaxStoredPerPass - batch.size());
+            QList<QPair<QString, int>> asked;
+            for (int i = 0; i < m_fetched.size() && asked.size() < chunk; ++i)
+                asked.append({m_fetched.at(i).msgId, m_fetched.at(i).msgType});
+            held.insert(m_store->received(asked));
+        }
         FetchedMessage message = m_fetched.takeFirst();
         m_fetchedIds.remove(message.msgId);
         const MessageStore::Received received = held.value(message.msgId, MessageStore::Received::Absent);
@@ -228,6 +239,7 @@ void ChatManager::storeFetched()
             m_acks.append(pushAck(message.ack, message.ackParam));
         batch.append(message);
     }
+    m_storedPerBudget = cut ? qMax(int(MinShownPerPass), batch.size()) : MaxStoredPerPass;
 
     if (!m_acks.isEmpty()) {
         if (m_store->flush()) {

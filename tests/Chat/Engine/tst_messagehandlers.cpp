@@ -960,7 +960,7 @@ void TestMessageHandlers::noticeBurstIntoOpenBoard()
     // (before, one card and its layout a notice).
     // A pass stores at least MinShownPerPass, more when its time allows.
     const int passes = (burst + ChatManager::MinShownPerPass - 1) / ChatManager::MinShownPerPass;
-    QVERIFY2(statements.count() <= 4 * burst + 10 * passes, qPrintable(QString::number(statements.count())));
+    QVERIFY2(statements.count() <= 4 * burst + 10 * passes, qPrintable(statements.summary()));
     // (A pass that runs out of its showing time ends in the next turn.)
     QVERIFY2(layouts.count <= 2 * passes, qPrintable(QString::number(layouts.count)));
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Recent_Contact WHERE User_ID = ?", {app}), 1);

@@ -346,7 +346,11 @@ void TestVelApplication::firstLogin()
     QTRY_COMPARE(commandsAfterLogin(id, {8, 205, 200, 259, 225, 261, 815}).mid(0, 7), expected);
     // 815 answers "220": 203 and 500; 500 asks for 400, which asks for 203, 600 and 260.
     QTRY_VERIFY(!sent(Command::GetBrands, id).isEmpty());
-    const QStringList all = commandsAfterLogin(id, {203, 260, 400, 500, 600, 815});
+    // The user list the group list asks for again goes once the first is
+    // written, which a slow machine may not have done yet.
+    QStringList all;
+    QTRY_VERIFY_WITH_TIMEOUT((all = commandsAfterLogin(id, {203, 260, 400, 500, 600, 815})).count("203") >= 2,
+                             scaledMsecs(15000));
     const int sync = all.indexOf("815");
     const int contacts = all.indexOf("500", sync);
     const int groups = all.indexOf("400", contacts);

@@ -1136,10 +1136,12 @@ void HostileBench::sharedFilesAndBulk()
         waitQuietly(SettleMsecs);
     }
 
-    // As any account may send it, past the compose view.
+    // As any account may send it, past the compose view; made before the
+    // case, as the peer's own copies are not the client's memory.
     const int count = m_sizes.bulkAttachments;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    Peer anna(m_server.port(), QStringLiteral("demo2"), [count, id](RawClient &raw) {
+    Packet send(Command::BulkSend);
+    {
         QString body = QStringLiteral("<VMF><Text>many files</Text>");
         QList<BulkLists::Attachment> attachments;
         for (int i = 0; i < count; ++i) {
@@ -1149,7 +1151,6 @@ void HostileBench::sharedFilesAndBulk()
         }
         body += QStringLiteral("</VMF>");
         const QByteArray bytes = body.toUtf8();
-        Packet send(Command::BulkSend);
         send.setParameters({Demo});
         send.addProperty(QStringLiteral("msgid"), id);
         send.addProperty(QStringLiteral("subject"), QStringLiteral("many files"));
@@ -1158,7 +1159,10 @@ void HostileBench::sharedFilesAndBulk()
         send.addProperty(QStringLiteral("attachments"), BulkLists::writeAttachments(attachments));
         send.addProperty(QStringLiteral("content-length"), QString::number(bytes.size()));
         send.setBody(bytes);
+    }
+    Peer anna(m_server.port(), QStringLiteral("demo2"), [&send](RawClient &raw) {
         raw.send(send);
+        send = Packet(0);
     });
     const QString name = QStringLiteral("bulk_%1_attachments").arg(count);
     measure(name, [] {},
@@ -1926,12 +1930,12 @@ void HostileBench::messageBodies()
                 restarted->readSettings();
                 tab()->CreateChat(BaseNode::Person, carl);
             },
-            [&] {
-                return restarted->getNode(RecentManager::Person, carl) && tab()->getPersonDialog(carl)
-                    && queryValue(QStringLiteral("SELECT length(Msg_Content) FROM vel_Msg WHERE Msg_ID = 'OLDBODY1'"))
-                           .toInt()
-                    < FieldBounds::MessageRead;
-            });
+            [&] { return restarted->getNode(RecentManager::Person, carl) && tab()->getPersonDialog(carl); });
+    // Asked after the case: reading a 30 MB value's length is the bench's
+    // own turn, and the cut is written within the settling time.
+    if (queryValue(QStringLiteral("SELECT length(Msg_Content) FROM vel_Msg WHERE Msg_ID = 'OLDBODY1'")).toInt()
+        >= FieldBounds::MessageRead)
+        fail(QStringLiteral("message_30mb_restart: the stored body was not cut"));
     restarted.reset();
     closeConversations();
 }

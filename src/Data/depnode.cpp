@@ -1,4 +1,5 @@
 #include "depnode.h"
+#include <utility>
 
 DepNode::DepNode(const QString &name, BaseModel *model)
     : BaseNode(BaseNode::Department, model)
@@ -100,6 +101,20 @@ DepNode *DepNode::takeDepartmentAt(int i)
     department->setParent(nullptr);
     department->setPosition(-1);
     return department;
+}
+
+void DepNode::takeDepartmentsOf(DepNode *from)
+{
+    const int first = m_departments.size();
+    QVector<DepNode *> moved = std::exchange(from->m_departments, {});
+    for (int i = 0; i < moved.size(); ++i) {
+        moved.at(i)->setParent(this);
+        moved.at(i)->setPosition(first + i);
+    }
+    if (m_departments.isEmpty())
+        m_departments.swap(moved);
+    else
+        m_departments += moved;
 }
 
 void DepNode::removeDepartment(DepNode *department)

@@ -37,6 +37,9 @@ public:
     void addDepartment(DepNode *department);
     void insertDepartment(DepNode *department, int position);
     DepNode *takeDepartmentAt(int i);
+    // Moves every department of from behind this one's, in order, in one
+    // pass: a flat company has a hundred thousand on one level.
+    void takeDepartmentsOf(DepNode *from);
     // Detaches the department without deleting it.
     void removeDepartment(DepNode *department);
 

@@ -368,15 +368,7 @@ void OrganizationManager::takeFullDocument(std::unique_ptr<OrgTableWriter> *rows
     const std::unique_ptr<StagedTree> staged = std::move(m_staged);
     m_model->velBeginResetModel();
     dropDepartments();
-    // Taken from the end and put back in order: a flat company has its
-    // hundred thousand departments on one level.
-    OrgDepNode *built = staged->root.get();
-    QVector<DepNode *> tops;
-    tops.reserve(built->departmentCount());
-    while (built->departmentCount() > 0)
-        tops.append(built->takeDepartmentAt(built->departmentCount() - 1));
-    for (auto it = tops.crbegin(); it != tops.crend(); ++it)
-        m_root->addDep(*it);
+    m_root->addDepsOf(staged->root.get());
     m_departments.swap(staged->departments);
     if (m_names.isEmpty()) {
         m_names.swap(staged->names);

@@ -107,6 +107,21 @@ void OrgDepNode::addDep(DepNode *department)
         addCounts(child->memberCount(), child->onlineCount());
 }
 
+void OrgDepNode::addDepsOf(OrgDepNode *from)
+{
+    int members = 0;
+    int online = 0;
+    for (const DepNode *department : from->departments()) {
+        if (const auto *child = dynamic_cast<const OrgDepNode *>(department)) {
+            members += child->memberCount();
+            online += child->onlineCount();
+        }
+    }
+    takeDepartmentsOf(from);
+    from->addCounts(-members, -online);
+    addCounts(members, online);
+}
+
 void OrgDepNode::takeDep(OrgDepNode *department)
 {
     const int i = indexOfDepartment(department);

@@ -63,6 +63,8 @@ public:
     void addPersonInfo(const QString &userId, int orderIndex);
     // Attaches a sub-department; its counters add up to every ancestor.
     void addDep(DepNode *department);
+    // Every sub-department of from attached behind this one's, in order.
+    void addDepsOf(OrgDepNode *from);
     // Takes a sub-department out without deleting it; its counters leave
     // every ancestor.
     void takeDep(OrgDepNode *department);

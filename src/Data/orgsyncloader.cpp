@@ -101,8 +101,11 @@ void OrgSyncLoader::runSlice(const QElapsedTimer &clock)
                         continue;
                     }
                 }
-                if (m_organization->buildFullDocument(clock, sliceMsecs))
+                // Shown in a turn of its own: the swap is the longest step.
+                if (job->built)
                     m_organization->takeFullDocument(&job->rows);
+                else
+                    job->built = m_organization->buildFullDocument(clock, sliceMsecs);
                 scheduleStep();
                 break;
             }

@@ -50,6 +50,7 @@ private:
         bool logged = false;
         std::shared_ptr<OrgDocument> document; // null until read
         bool building = false;
+        bool built = false;
         bool presenceAsked = false;
         std::unique_ptr<OrgTableWriter> rows; // set while they are written
     };

@@ -454,7 +454,8 @@ void RecentManager::readSettings()
 QList<BaseNode *> RecentManager::loadUnlisted(QStringList &presence)
 {
     // A conversation's row is written after its messages are committed: a
-    // program killed in between left unread messages without one.
+    // program killed in between left unread messages without one. Only as
+    // many as the list holds: any number of senders may have written.
     const struct
     {
         int nodeType;
@@ -464,7 +465,7 @@ QList<BaseNode *> RecentManager::loadUnlisted(QStringList &presence)
     QList<BaseNode *> found;
     for (const auto &source : sources) {
         const Conversation::Kind kind = source.kind == Group ? Conversation::Group : Conversation::Person;
-        for (const RecentStore::Row &row : store.newestUnread(kind)) {
+        for (const RecentStore::Row &row : store.newestUnread(kind, MaxRows)) {
             if (getNode(source.kind, row.id))
                 continue;
             loadNode(source.nodeType, row.id, StoredTime::parse(row.time), row.msgId, row.text, false, presence);

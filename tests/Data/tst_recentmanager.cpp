@@ -547,6 +547,22 @@ void TestRecentManager::capAtHundredRows()
     later->recent()->readSettings();
     QCOMPARE(later->model()->rowCount(), 110);
     QCOMPARE(later->rows().first(), QStringLiteral("top9*"));
+    later.reset();
+
+    // Conversations left without a row load no further than the list
+    // holds, the most recent first: any number of senders may have written.
+    {
+        auto writer = start();
+        for (int i = 0; i < RecentManager::MaxRows + 20; ++i)
+            writer->chat->addLog({QString("s%1").arg(i), QString("S%1").arg(i), at(2000 + i), "b", "s", false,
+                                  ChatManager::Unread, 0, "", "", 0, "", 0});
+    }
+    auto recovered = start();
+    recovered->recent()->readSettings();
+    QCOMPARE(recovered->model()->rowCount(), 110 + RecentManager::MaxRows);
+    QCOMPARE(recovered->rows().at(10), QString("s%1").arg(RecentManager::MaxRows + 19));
+    QVERIFY(recovered->recent()->getNode(RecentManager::Person, "s20"));
+    QVERIFY(!recovered->recent()->getNode(RecentManager::Person, "s19"));
 }
 
 void TestRecentManager::unreadTotal()

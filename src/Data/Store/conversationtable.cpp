@@ -177,14 +177,16 @@ void ConversationTable::clearConversation(const QString &chatId)
     batchedChange(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table(), ownerColumn(m_kind)), {chatId});
 }
 
-QVector<ListedMessage> ConversationTable::newestUnread()
+QVector<ListedMessage> ConversationTable::newestUnread(int limit)
 {
     const bool group = isGroup(m_kind);
     const QString newest =
         group ? QStringLiteral("SELECT Group_ID, MAX(rowid) FROM vel_Msg_Group WHERE Msg_State = ? "
-                               "AND Msg_Sender = 'false' AND Msg_ID <> '' GROUP BY Group_ID")
+                               "AND Msg_Sender = 'false' AND Msg_ID <> '' GROUP BY Group_ID "
+                               "ORDER BY MAX(rowid) DESC LIMIT ?")
               : QStringLiteral("SELECT User_ID, MAX(rowid) FROM vel_Msg WHERE Msg_State = ? AND Msg_Type = ? "
-                               "AND Msg_Sender = 'false' GROUP BY User_ID");
+                               "AND Msg_Sender = 'false' GROUP BY User_ID "
+                               "ORDER BY MAX(rowid) DESC LIMIT ?");
     const QString row =
         group ? QStringLiteral("SELECT Msg_ID, Sender_Name || ': ' || Msg_Subject, Send_Time FROM vel_Msg_Group "
                                "WHERE rowid = ?")
@@ -192,6 +194,7 @@ QVector<ListedMessage> ConversationTable::newestUnread()
     QVariantList values{int(MessageState::Unread)};
     if (!group)
         values.append(int(MessageType::Plain));
+    values.append(limit);
     QVector<QPair<QString, QVariant>> newestRows;
     run(newest, values, [&newestRows](QSqlQuery &query) {
         while (query.next())

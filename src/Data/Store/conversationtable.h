@@ -67,8 +67,9 @@ public:
     void clearConversation(const QString &chatId);
 
     // The conversation list's reads: the newest unread received message of
-    // each conversation (groups: the subject behind the sender's name).
-    QVector<ListedMessage> newestUnread();
+    // the most recent conversations, at most `limit` (groups: the subject
+    // behind the sender's name).
+    QVector<ListedMessage> newestUnread(int limit);
 
     // Which rows of a conversation a page reads, newest first.
     struct HistoryWindow

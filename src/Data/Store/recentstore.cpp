@@ -97,11 +97,11 @@ QVector<RecentStore::Row> RecentStore::rows(bool pinned) const
     return found;
 }
 
-QVector<RecentStore::Row> RecentStore::newestUnread(Conversation::Kind kind) const
+QVector<RecentStore::Row> RecentStore::newestUnread(Conversation::Kind kind, int limit) const
 {
     const QVector<ListedMessage> newest = kind == Conversation::Group
-                                              ? on<GroupMessageStore>(m_database).newestUnread()
-                                              : on<PersonMessageStore>(m_database).newestUnread();
+                                              ? on<GroupMessageStore>(m_database).newestUnread(limit)
+                                              : on<PersonMessageStore>(m_database).newestUnread(limit);
     return listRows(newest);
 }
 

@@ -42,8 +42,9 @@ public:
     // Cuts the texts an older version kept whole, once, as a start finds them.
     void trimTexts();
     // The newest unread received message of each person's (or group's)
-    // conversation, its text as the list shows it.
-    QVector<Row> newestUnread(Conversation::Kind kind) const;
+    // conversation, its text as the list shows it: the `limit` most recent
+    // conversations.
+    QVector<Row> newestUnread(Conversation::Kind kind, int limit) const;
     // The newest unread notice of each application that wanted accepts (the
     // row's id is the application key, its text the notice's subject).
     QVector<Row> newestUnreadNotices(const std::function<bool(const QString &appKey)> &wanted) const;

@@ -500,6 +500,8 @@ private:
     // Answers the client's next request of the command with reply instead of
     // the server's own answer.
     void answerNext(Command command, const Packet &reply);
+    // Every packet pushed to a connection in one turn of the server.
+    void pushAll(int connection, const QList<Packet> &packets);
     // Whether the group of cases whose names start with one of prefixes runs.
     bool runs(std::initializer_list<const char *> prefixes) const;
 
@@ -1041,13 +1043,7 @@ void HostileBench::subjectsAndReceipts()
         for (int i = 0; i < m_sizes.receipts; ++i)
             reads << receipt(QStringLiteral("RBURST%1").arg(i, 5, 10, QLatin1Char('0')),
                              QStringLiteral("subject %1").arg(i));
-        measure(QStringLiteral("receipts_burst"),
-                [&] {
-                    m_server.run([&](TestServer &s) {
-                        for (const Packet &read : qAsConst(reads))
-                            s.push(connection, read);
-                    });
-                },
+        measure(QStringLiteral("receipts_burst"), [&] { pushAll(connection, reads); },
                 [&] { return readCount(QStringLiteral("RBURST%")) == m_sizes.receipts; });
     }
     m_app.settings()->setMsgReadedTipShow(false);
@@ -1073,14 +1069,8 @@ void HostileBench::unknownPushes()
         withdrawal.addProperty(QStringLiteral("msgid"), msgId);
         withdrawals << withdrawal;
     }
-    const auto pushAll = [&](const QList<Packet> &packets) {
-        m_server.run([&](TestServer &s) {
-            for (const Packet &packet : packets)
-                s.push(connection, packet);
-        });
-    };
     m_messageAcks = 0;
-    measure(QStringLiteral("receipts_unknown_%1").arg(m_sizes.unknownPushes), [&] { pushAll(receipts); },
+    measure(QStringLiteral("receipts_unknown_%1").arg(m_sizes.unknownPushes), [&] { pushAll(connection, receipts); },
             [&] { return m_messageAcks >= m_sizes.unknownPushes; });
     receipts.clear();
     // Withdrawals are not acknowledged, but taken in order: the last one
@@ -1093,7 +1083,8 @@ void HostileBench::unknownPushes()
     withdrawal.addProperty(QStringLiteral("msgid"), last);
     withdrawals << withdrawal;
     waitQuietly(SettleMsecs);
-    measure(QStringLiteral("withdrawals_unknown_%1").arg(m_sizes.unknownPushes), [&] { pushAll(withdrawals); },
+    measure(QStringLiteral("withdrawals_unknown_%1").arg(m_sizes.unknownPushes),
+            [&] { pushAll(connection, withdrawals); },
             [&] {
                 return chat->waitingPushes() == 0
                     && queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?"), {last}).toInt() == 0;
@@ -1662,13 +1653,7 @@ void HostileBench::sendersAndLogin()
         groupNotices << notice;
     }
     const QString groupsCase = QStringLiteral("messages_%1_groups").arg(count);
-    measure(groupsCase,
-            [&] {
-                m_server.run([&](TestServer &s) {
-                    for (const Packet &notice : qAsConst(groupNotices))
-                        s.push(connection, notice);
-                });
-            },
+    measure(groupsCase, [&] { pushAll(connection, groupNotices); },
             [&] {
                 return queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID LIKE 'GROUPS%'"))
                            .toInt()
@@ -1737,13 +1722,7 @@ void HostileBench::presenceAndStall()
     }
     DataManager *data = m_app.dataManager();
     const auto flood = [&](const QString &name) {
-        measure(name,
-                [&] {
-                    m_server.run([&](TestServer &s) {
-                        for (const Packet &notice : qAsConst(notices))
-                            s.push(m_demoConnection, notice);
-                    });
-                },
+        measure(name, [&] { pushAll(m_demoConnection, notices); },
                 [&] {
                     PersonData *record = data->findPersonData(last);
                     return record && record->state() == PersonData::DoNotDisturb;
@@ -1938,6 +1917,14 @@ void HostileBench::messageBodies()
         fail(QStringLiteral("message_30mb_restart: the stored body was not cut"));
     restarted.reset();
     closeConversations();
+}
+
+void HostileBench::pushAll(int connection, const QList<Packet> &packets)
+{
+    m_server.run([&](TestServer &s) {
+        for (const Packet &packet : packets)
+            s.push(connection, packet);
+    });
 }
 
 void HostileBench::answerNext(Command command, const Packet &reply)

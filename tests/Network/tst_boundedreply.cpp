@@ -44,7 +44,24 @@ private:
     // socket takes it, whatever the client's thread is doing.
     ServerThread m_server{20};
     QNetworkAccessManager m_network;
+
+    // Serves the row's answer under a path named by the row: a plain one of
+    // size bytes when how is negative, else that hostile answer.
+    QString serveRow(const QString &prefix, int how, int size);
 };
+
+QString TestBoundedReply::serveRow(const QString &prefix, int how, int size)
+{
+    WebServer &web = m_server.get().web();
+    const QString path = prefix + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    m_server.run([&](TestServer &) {
+        if (how < 0)
+            web.setFile(path, QByteArray(size, 'b'));
+        else
+            web.setHostile(path, WebServer::Hostile(how));
+    });
+    return path;
+}
 
 void TestBoundedReply::initTestCase()
 {
@@ -115,13 +132,7 @@ void TestBoundedReply::capped()
     QFETCH(bool, post);
     const qint64 Bound = bound;
     WebServer &web = m_server.get().web();
-    const QString path = QStringLiteral("/bounded/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
-    m_server.run([&](TestServer &) {
-        if (how < 0)
-            web.setFile(path, QByteArray(size, 'b'));
-        else
-            web.setHostile(path, WebServer::Hostile(how));
-    });
+    const QString path = serveRow(QStringLiteral("/bounded/"), how, size);
 
     QNetworkRequest request(QUrl(web.baseUrl() + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
@@ -195,13 +206,7 @@ void TestBoundedReply::heldBeforeItsCap()
     QFETCH(bool, tooLarge);
     const qint64 Bound = bound;
     WebServer &web = m_server.get().web();
-    const QString path = QStringLiteral("/held/%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
-    m_server.run([&](TestServer &) {
-        if (how < 0)
-            web.setFile(path, QByteArray(size, 'b'));
-        else
-            web.setHostile(path, WebServer::Hostile(how));
-    });
+    const QString path = serveRow(QStringLiteral("/held/"), how, size);
     QNetworkReply *made = m_network.get(QNetworkRequest(QUrl(web.baseUrl() + path)));
     QElapsedTimer held;
     held.start();

@@ -194,6 +194,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdio>
@@ -2407,6 +2408,18 @@ void HostileBench::openedPictures()
                 name, [&] { QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at()); },
                 [] { return ImagePreviewWidget::current() && !ImagePreviewWidget::current()->isLoading(); });
             report(name + QStringLiteral("_gui_decodes"), PictureDecoder::guiThreadDecodes() - decodes, "pictures");
+            // "Save as" converting it to JPEG: the window keeps its turns.
+            if (ImagePreviewWidget *viewer = ImagePreviewWidget::current()) {
+                QTemporaryDir saves;
+                ImagePreviewWidget::setSaveFileChooser(
+                    [&](QWidget *, const QString &, const QString &) { return saves.filePath("saved.jpg"); });
+                const double guiCpu = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+                measure(name + QStringLiteral("_save_as"), [&] { viewer->onSaveAs(); },
+                        [&] { return !viewer->isSaving(); });
+                report(name + QStringLiteral("_save_as_gui_cpu"), clockSeconds(CLOCK_THREAD_CPUTIME_ID) - guiCpu,
+                       "s");
+                ImagePreviewWidget::setSaveFileChooser({});
+            }
             ImagePreviewWidget::destoryInstance();
         }
         queryValue(QStringLiteral("DELETE FROM vel_Msg WHERE Msg_ID = ?"), {msgId});

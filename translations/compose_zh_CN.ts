@@ -113,6 +113,11 @@
         <source>Loading the picture...</source>
         <translation>正在加载图片…</translation>
     </message>
+    <message>
+        <location filename="../src/Tool/imagepreviewwidget.cpp" line="156"/>
+        <source>The picture could not be saved.</source>
+        <translation>图片未能保存。</translation>
+    </message>
 </context>
 <context>
     <name>InPutTextBrowser</name>

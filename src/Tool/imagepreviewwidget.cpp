@@ -3,7 +3,7 @@
 #include "Data/datamanager.h"
 #include "Data/picturedecodeservice.h"
 #include "Data/picturedecoder.h"
-#include "Network/privatefiles.h"
+#include "Data/picturesavejob.h"
 #include "Tool/toolhost.h"
 
 #include <QAction>
@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -27,8 +26,6 @@
 QPointer<ImagePreviewWidget> ImagePreviewWidget::s_current;
 
 namespace {
-
-constexpr qint64 CopyChunkBytes = 1 << 20;
 
 ImagePreviewWidget::SaveFileChooser &saveFileChooser()
 {
@@ -155,6 +152,12 @@ void ImagePreviewWidget::build()
         "QLabel{color: white;background-color:rgba(75,75,75,150);border-radius:5px;padding:6px;}"));
     m_loadingLabel->setAlignment(Qt::AlignCenter);
     m_loadingLabel->hide();
+
+    m_saveFailedLabel = new QLabel(tr("The picture could not be saved."), this);
+    m_saveFailedLabel->setTextFormat(Qt::PlainText);
+    m_saveFailedLabel->setStyleSheet(m_loadingLabel->styleSheet());
+    m_saveFailedLabel->setAlignment(Qt::AlignCenter);
+    m_saveFailedLabel->hide();
 }
 
 ImagePreviewWidget::~ImagePreviewWidget() = default;
@@ -188,6 +191,7 @@ void ImagePreviewWidget::setInfo(const QImage &given, const QString &name, const
     placeToolbar();
     m_toolBarFrame->hide();
     m_loadingLabel->setVisible(m_loading);
+    m_saveFailedLabel->hide();
     update();
     activateWindow();
     if (m_loading)
@@ -260,6 +264,11 @@ void ImagePreviewWidget::placeToolbar()
     QRect label = m_loadingLabel->geometry();
     label.moveCenter(rect().center());
     m_loadingLabel->setGeometry(label);
+    // Above the tool strip, clear of the picture's middle.
+    m_saveFailedLabel->adjustSize();
+    label = m_saveFailedLabel->geometry();
+    label.moveCenter(QPoint(rect().center().x(), height() - 60 - label.height() / 2));
+    m_saveFailedLabel->setGeometry(label);
 }
 
 void ImagePreviewWidget::paintEvent(QPaintEvent *event)
@@ -412,6 +421,9 @@ void ImagePreviewWidget::onShowFullScreen()
 
 void ImagePreviewWidget::onSaveAs()
 {
+    // One writer at a time: "Save as" is refused until the last one ends.
+    if (m_saving)
+        return;
     const QString proposed =
         QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/')
         + QFileInfo(m_file.isEmpty() ? m_name : m_file).fileName();
@@ -424,43 +436,25 @@ void ImagePreviewWidget::onSaveAs()
     if (!fileName.contains(QLatin1Char('.')))
         fileName += QLatin1String(".png");
     const QString format = fileName.mid(fileName.lastIndexOf(QLatin1Char('.')) + 1);
-    // Saved for the user: his own umask, not the program's owner-only one.
-    if ((!m_file.isEmpty() && saveOriginal(fileName, format.toLower().toLatin1()))
-        || m_original.save(fileName, format.toLatin1().constData()))
-        PrivateFiles::giveToUser(fileName);
+    PictureSaveJob::Request request{m_file, m_original, fileName, format.toLower().toLatin1()};
+    // Another viewer still writing that very file keeps it: quietly nothing.
+    if (!PictureSaveJob::start(std::move(request), this, [this](bool saved) { saveEnded(saved); }))
+        return;
+    m_saving = true;
+    m_saveAsAction->setEnabled(false);
+    m_saveFailedLabel->hide();
 }
 
-bool ImagePreviewWidget::saveOriginal(const QString &target, const QByteArray &format) const
+void ImagePreviewWidget::saveEnded(bool saved)
 {
-    QFile source(m_file);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray wanted = format;
-    if (wanted == "jpg")
-        wanted = "jpeg";
-    else if (wanted == "tif")
-        wanted = "tiff";
-    // The user confirmed replacing a file of that name: it is replaced whole
-    // or not at all.
-    QSaveFile saved(target);
-    if (!saved.open(QIODevice::WriteOnly))
-        return false;
-    if (QImageReader(&source).format() == wanted) {
-        source.seek(0);
-        QByteArray chunk;
-        while (!(chunk = source.read(CopyChunkBytes)).isEmpty()) {
-            if (saved.write(chunk) != chunk.size())
-                return false;
-        }
-        if (source.error() != QFileDevice::NoError)
-            return false;
-    } else {
-        source.seek(0);
-        const QImage whole = PictureDecoder::read(&source, QSize());
-        if (whole.isNull() || !whole.save(&saved, wanted.constData()))
-            return false;
+    m_saving = false;
+    m_saveAsAction->setEnabled(true);
+    if (!saved) {
+        placeToolbar();
+        m_saveFailedLabel->show();
+        m_saveFailedLabel->raise();
     }
-    return saved.commit();
+    emit saveFinished(saved);
 }
 
 void ImagePreviewWidget::onPageChanged()

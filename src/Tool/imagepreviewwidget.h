@@ -57,6 +57,10 @@ public:
     // Whether the original is still being decoded.
     bool isLoading() const { return m_loading; }
     QLabel *loadingLabel() const { return m_loadingLabel; }
+    // Whether a "Save as" is being written; meanwhile another is refused.
+    bool isSaving() const { return m_saving; }
+    // The line that says the last save failed.
+    QLabel *saveFailedLabel() const { return m_saveFailedLabel; }
 
     int zoom() const { return m_zoom; }
     QPoint pictureCentre() const { return m_pictureCentre; }
@@ -75,6 +79,8 @@ signals:
     void sgnPreviewChanged(QString name, bool forward);
     // The original took the opener's copy's place (or could not be read).
     void pictureLoaded();
+    // A "Save as" ended, written whole or not at all.
+    void saveFinished(bool saved);
 
 public slots:
     void onShow1to1();
@@ -102,9 +108,7 @@ private:
     bool place(const QSize &pixels);
     void originalDecoded(const QImage &picture);
     void placeToolbar();
-    // Writes the stored original to target: its bytes when format is its
-    // own, else the whole picture converted. False when that cannot be done.
-    bool saveOriginal(const QString &target, const QByteArray &format) const;
+    void saveEnded(bool saved);
 
     static QPointer<ImagePreviewWidget> s_current;
 
@@ -115,6 +119,8 @@ private:
     bool m_loading = false;
     bool m_reduced = false;
     QLabel *m_loadingLabel = nullptr;
+    bool m_saving = false;
+    QLabel *m_saveFailedLabel = nullptr;
 
     qint64 m_paintedPixels = 0;
     bool m_dragging = false;

@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,7 +173,10 @@ private slots:
             proposed = offer;
             return target;
         });
+        QSignalSpy finished(viewer, &ImagePreviewWidget::saveFinished);
         viewer->onSaveAs();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, scaledMsecs(20000));
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
         QCOMPARE(QFileInfo(proposed).fileName(), QFileInfo(original).fileName());
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));

@@ -1,6 +1,11 @@
+#include "Data/picturesavejob.h"
 #include "Tool/imagepreviewwidget.h"
 #include "support/apptestmain.h"
+#include "support/decodework.h"
+#include "support/hugepicture.h"
 #include "support/runningapp.h"
+#include "support/screenshots.h"
+#include "support/testtime.h"
 #include "support/usermodes.h"
 
 #include <QAction>
@@ -17,6 +22,8 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+
+#include <functional>
 
 namespace {
 
@@ -58,6 +65,44 @@ QRect available()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
+// Runs save, which starts a "Save as", and waits for the worker's answer.
+bool savedThroughWorker(ImagePreviewWidget *viewer, const std::function<void()> &save)
+{
+    QSignalSpy finished(viewer, &ImagePreviewWidget::saveFinished);
+    save();
+    if (!QTest::qWaitFor([&] { return finished.count() > 0; }, scaledMsecs(30000)))
+        return false;
+    return finished.count() == 1 && finished.at(0).at(0).toBool();
+}
+
+// Clicks "Save as" on the viewer's tool strip, shown as the pointer enters.
+void clickSaveAs(ImagePreviewWidget *viewer)
+{
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(viewer, &enter);
+    auto *bar = viewer->findChild<QToolBar *>();
+    QVERIFY(bar && bar->isVisible());
+    for (QAction *action : bar->actions()) {
+        if (action->text() == QLatin1String("Save as")) {
+            QWidget *button = bar->widgetForAction(action);
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    QFAIL("no Save as");
+}
+
+// A picture at the pixel bound, stored in dir.
+QString storeHuge(const QTemporaryDir &dir)
+{
+    const QString stored = dir.filePath(QStringLiteral("huge.png"));
+    QFile file(stored);
+    if (!file.open(QIODevice::WriteOnly) || file.write(hugePng(QSize(8192, 8192))) < 0)
+        return QString();
+    return stored;
+}
+
 } // namespace
 
 class TestImagePreviewWidget : public QObject
@@ -75,6 +120,9 @@ private slots:
     void saveAsPicksTheFormatByName();
     void saveAsWritesTheStoredOriginal_data();
     void saveAsWritesTheStoredOriginal();
+    void conversionRunsOnAWorker();
+    void closingMidSaveLeavesNoHalfFile();
+    void failedSaveSaysSo();
     void pagingAndFullScreen();
     void toolBarShowsEveryButton_data();
     void toolBarShowsEveryButton();
@@ -123,7 +171,7 @@ void TestImagePreviewWidget::tallPictureFillsTheScreenButSavesTheOriginal()
             return QString();
         return target;
     });
-    viewer->onSaveAs();
+    QVERIFY(savedThroughWorker(viewer, [viewer] { viewer->onSaveAs(); }));
     const QImage saved(target + QStringLiteral(".png"));
     QCOMPARE(saved.size(), original.size());
 }
@@ -243,7 +291,7 @@ void TestImagePreviewWidget::saveAsPicksTheFormatByName()
         proposed = offer;
         return dir.filePath(chosen);
     });
-    viewer->onSaveAs();
+    QVERIFY(savedThroughWorker(viewer, [viewer] { viewer->onSaveAs(); }));
     QVERIFY(proposed.endsWith(QLatin1String("/pic.gif")));
     QFile file(dir.filePath(written));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -286,7 +334,7 @@ void TestImagePreviewWidget::saveAsWritesTheStoredOriginal()
     ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &, const QString &) {
         return dir.filePath(chosen);
     });
-    viewer->onSaveAs();
+    QVERIFY(savedThroughWorker(viewer, [viewer] { viewer->onSaveAs(); }));
     QImageReader saved(target);
     QCOMPARE(saved.format(), format);
     QCOMPARE(saved.size(), size);
@@ -296,6 +344,92 @@ void TestImagePreviewWidget::saveAsWritesTheStoredOriginal()
     QCOMPARE(copy.readAll() == original.readAll(), format == "jpeg");
     // Saved for the user: his umask, not the program's owner-only one.
     QCOMPARE(permissionsOf(target), mode_t(0644));
+}
+
+// Converting a picture at the pixel bound decodes and encodes it whole: the
+// worker does it, a second click meanwhile starts no second writer, and a
+// picture shown meanwhile is not what gets written.
+void TestImagePreviewWidget::conversionRunsOnAWorker()
+{
+    QTemporaryDir dir;
+    const QString stored = storeHuge(dir);
+    QVERIFY(!stored.isEmpty());
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
+    viewer->setInfo(pattern(QSize(50, 40)), QStringLiteral("huge"), stored);
+    viewer->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->isLoading(), scaledMsecs(20000));
+    const QString target = dir.filePath(QStringLiteral("huge.jpg"));
+    int asked = 0;
+    ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &, const QString &) {
+        ++asked;
+        return target;
+    });
+
+    const DecodeWork work;
+    QVERIFY(savedThroughWorker(viewer, [&] {
+        clickSaveAs(viewer);
+        QVERIFY(viewer->isSaving());
+        clickSaveAs(viewer);
+        viewer->setInfo(pattern(QSize(30, 30)), QStringLiteral("next"));
+    }));
+    QCOMPARE(asked, 1);
+    QVERIFY(work.decodes() >= 1);
+    QCOMPARE(work.guiDecodes(), 0);
+    QVERIFY(!viewer->isSaving());
+    QVERIFY(!viewer->saveFailedLabel()->isVisible());
+    QImageReader saved(target);
+    QCOMPARE(saved.format(), QByteArray("jpeg"));
+    QCOMPARE(saved.read().size(), QSize(8192, 8192));
+}
+
+// The viewer goes while its save runs: the file is still written whole and
+// no piece is left beside it.
+void TestImagePreviewWidget::closingMidSaveLeavesNoHalfFile()
+{
+    QTemporaryDir dir;
+    const QString stored = storeHuge(dir);
+    QVERIFY(!stored.isEmpty());
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
+    viewer->setInfo(pattern(QSize(50, 40)), QStringLiteral("huge"), stored);
+    viewer->show();
+    const QString target = dir.filePath(QStringLiteral("saved.jpg"));
+    ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &, const QString &) { return target; });
+    clickSaveAs(viewer);
+    QVERIFY(viewer->isSaving());
+    QPointer<ImagePreviewWidget> closed = viewer;
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    ImagePreviewWidget::getInstance(*runningApp());
+    QVERIFY(!closed);
+
+    QTRY_COMPARE_WITH_TIMEOUT(PictureSaveJob::running(), 0, scaledMsecs(30000));
+    QCoreApplication::processEvents(); // the end reaches no viewer
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({QStringLiteral("huge.png"), QStringLiteral("saved.jpg")}));
+    QCOMPARE(QImageReader(target).read().size(), QSize(8192, 8192));
+}
+
+void TestImagePreviewWidget::failedSaveSaysSo()
+{
+    QTemporaryDir dir;
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
+    viewer->setInfo(pattern(QSize(100, 100)), QStringLiteral("pic.png"));
+    viewer->show();
+    const QString target = dir.filePath(QStringLiteral("missing/pic.png"));
+    ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &, const QString &) { return target; });
+    QVERIFY(!viewer->saveFailedLabel()->isVisible());
+    QSignalSpy finished(viewer, &ImagePreviewWidget::saveFinished);
+    clickSaveAs(viewer);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, scaledMsecs(20000));
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QVERIFY(viewer->saveFailedLabel()->isVisible());
+    QCOMPARE(viewer->saveFailedLabel()->text(), QStringLiteral("The picture could not be saved."));
+    QVERIFY(viewer->rect().contains(viewer->saveFailedLabel()->geometry()));
+    QVERIFY(!QFileInfo::exists(target));
+    viewer->grab().save(screenshotFolder() + QStringLiteral("/imagepreview-save-failed.png"));
+
+    // The next picture starts clean; a save that works then says nothing.
+    viewer->setInfo(pattern(QSize(100, 100)), QStringLiteral("pic.png"));
+    QVERIFY(!viewer->saveFailedLabel()->isVisible());
 }
 
 void TestImagePreviewWidget::pagingAndFullScreen()

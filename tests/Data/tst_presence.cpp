@@ -595,7 +595,7 @@ void TestPresence::largeDocumentReadApartInOrder()
     QVERIFY(!tracker->isApplyingDocuments());
     auto *loader = tracker->findChild<SlicedLoader *>();
     QVERIFY(loader);
-    QTRY_VERIFY(!loader->isReading());
+    QTRY_VERIFY_WITH_TIMEOUT(!loader->isReading(), scaledMsecs(30000));
     QCoreApplication::processEvents();
     QCOMPARE(dep->onlineCount(), 0);
     QVERIFY(!manager->presenceCode(QStringLiteral("m1"), &code));

@@ -23,6 +23,14 @@ QThreadPool &decodePool()
     return pool;
 }
 
+PictureDecodeService::WorkDone picture(PictureDecodeService::Done done)
+{
+    return [done = std::move(done)](const QVariant &result) {
+        if (done)
+            done(result.value<QImage>());
+    };
+}
+
 } // namespace
 
 // What a job reaches of its service: the service, until it goes. A job posts
@@ -52,14 +60,14 @@ quint64 PictureDecodeService::decodeFile(const QString &path, const QSize &bound
                                          qint64 maxPixels)
 {
     return start([path, bounds, maxPixels] { return QVariant(PictureDecoder::read(path, bounds, maxPixels)); },
-                 context, [done](const QVariant &result) { if (done) done(result.value<QImage>()); }, true);
+                 context, picture(std::move(done)), true);
 }
 
 quint64 PictureDecodeService::decodeData(const QByteArray &bytes, const QSize &bounds, QObject *context, Done done,
                                          qint64 maxPixels)
 {
     return start([bytes, bounds, maxPixels] { return QVariant(PictureDecoder::fromData(bytes, bounds, maxPixels)); },
-                 context, [done](const QVariant &result) { if (done) done(result.value<QImage>()); }, true);
+                 context, picture(std::move(done)), true);
 }
 
 quint64 PictureDecodeService::run(Work work, QObject *context, WorkDone done)

@@ -545,10 +545,9 @@ std::shared_ptr<PictureUploadBytes> InPutTextBrowser::startUpload(const QString 
     if (!upload) {
         // Only the copy the box shows is left of a picture that does not read.
         const QPointer<QTextDocument> shown(document());
+        const auto fallback = [shown, name] { return shown ? documentImage(shown, name) : QImage(); };
         upload = std::make_shared<PictureUploadBytes>(pictureDecoder(), m_originals.value(name), pictureSource(name),
-                                                 [shown, name] {
-                                                     return shown ? documentImage(shown, name) : QImage();
-                                                 });
+                                                      fallback);
     }
     return upload;
 }
@@ -605,6 +604,11 @@ OutgoingMessage::Picture InPutTextBrowser::outgoingPicture(const QString &name, 
         picture.writeLocal = true;
     }
     picture.upload = startUploads ? startUpload(name) : m_uploads.value(name);
+    if (startUploads && !picture.upload->isReady()) {
+        // The box is cleared at Send: its copy is kept while the bytes are made.
+        const QImage shown = documentImage(document(), name);
+        picture.upload->setFallback([shown] { return shown; });
+    }
     return picture;
 }
 
@@ -695,9 +699,8 @@ void InPutTextBrowser::toVmfBody(QString &vmfBody, QString &subject, QList<Image
             if (picture.upload && picture.upload->isReady()) {
                 info.data = picture.upload->bytes();
             } else {
-                info.data = PictureUploadBytes::encodeNow(m_originals.value(name), pictureSource(name), [this, &name] {
-                    return documentImage(document(), name);
-                });
+                const auto fallback = [this, &name] { return documentImage(document(), name); };
+                info.data = PictureUploadBytes::encodeNow(m_originals.value(name), pictureSource(name), fallback);
             }
         }
         if (picture.writeLocal && !info.data.isEmpty()) {

@@ -32,6 +32,8 @@ public:
     // names what is sent instead.
     PictureUploadBytes(PictureDecodeService &service, const QImage &image, const QString &path, Fallback fallback);
 
+    // What is sent when neither the image nor the file gives a picture.
+    void setFallback(Fallback fallback) { m_fallback = std::move(fallback); }
     bool isReady() const { return m_ready; }
     // Empty when there was no picture to send.
     const QByteArray &bytes() const { return m_bytes; }

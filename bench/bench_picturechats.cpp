@@ -6,7 +6,9 @@
 // a few such chats and after the last one: what each further chat keeps.
 // Usage: bench_picturechats [--small] (small: 3 warm-up and 6 measured
 // chats; full: 5 and 40). Goal: under 0.25 MiB kept per chat (its
-// conversation row and message stay).
+// conversation row and message stay). Last, one chat sends a camera-sized
+// picture (6000x4000): the time the Send press holds the GUI thread, whose
+// decode and PNG encode are the picture worker's.
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/chatcomposer.h"
 #include "Chat/personchatdialog.h"
@@ -22,6 +24,7 @@
 #include "support/serverthread.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
@@ -92,7 +95,7 @@ void settle()
 }
 
 // The whole round for one new conversation: open, paste, send, delivered, let go.
-bool pictureChat(const QString &peer, const QString &picture, const QString &anchor)
+bool pictureChat(const QString &peer, const QString &picture, const QString &anchor, double *pressMs = nullptr)
 {
     tabWidget_Recent *tab = recentTab();
     tab->CreateChat(BaseNode::Person, peer);
@@ -105,8 +108,13 @@ bool pictureChat(const QString &peer, const QString &picture, const QString &anc
     QApplication::clipboard()->setMimeData(mime);
     input->setFocus();
     input->paste();
+    QElapsedTimer press;
+    press.start();
     page->onSendMessageButtonClicked();
-    if (page->messages().isEmpty())
+    if (pressMs)
+        *pressMs = press.nsecsElapsed() / 1e6;
+    // The message goes once its picture's upload bytes are made.
+    if (!waitUntil([&] { return page->waitingMessages() == 0; }, 60000) || page->messages().isEmpty())
         return false;
     const QString msgId = page->messages().last().msgId;
     if (!waitUntil([&] { return stateOf(msgId) == ChatManager::Unread; }, 20000))
@@ -152,6 +160,16 @@ int runBench(VelApplication &app, bool small)
     report("picturechats_baseline_resident", baseline, "MiB");
     report("picturechats_kept_per_chat", (last - baseline) / chats, "MiB (goal < 0.25)");
     report("picturechats_peak_over_baseline", most - baseline, "MiB");
+
+    QImage camera(6000, 4000, QImage::Format_RGB32);
+    camera.fill(QColor(90, 120, 160));
+    const QString cameraPath = pictures.filePath(QStringLiteral("camera.png"));
+    double pressMs = 0;
+    if (!camera.save(cameraPath))
+        fail("the camera picture could not be written");
+    else if (!pictureChat(QStringLiteral("U00099"), cameraPath, anchor, &pressMs))
+        fail("the camera picture chat did not complete");
+    report("picturechats_send_press_camera", pressMs, "ms (goal < 100)");
     return failures ? 1 : 0;
 }
 

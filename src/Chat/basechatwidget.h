@@ -4,6 +4,7 @@
 #include "Chat/pagemessage.h"
 #include "Data/Store/conversationtable.h"
 #include "Network/conversationkind.h"
+#include "Text/outgoingmessage.h"
 
 #include <QFrame>
 #include <QList>
@@ -76,6 +77,9 @@ public:
     bool isVoiceUploading() const { return m_voiceUploads > 0; }
     // A message of this page waiting for its pictures' upload.
     bool isSendingPictures() const { return m_pictureUploads > 0; }
+    // Messages sent from the input box that wait for their pictures' upload
+    // bytes.
+    int waitingMessages() const { return m_outgoing.size(); }
 
     // The window key of the chat log pages: the one-to-one and the group log
     // share one window in every language.
@@ -272,6 +276,18 @@ protected:
     int m_pictureUploads = 0;
 
 private:
+    // A message taken from the input box, waiting for its pictures' upload
+    // bytes; messages go in the order Send was pressed.
+    struct Outgoing
+    {
+        QPointer<OutgoingMessage> message;
+        QString msgId;
+        QString subject;
+        int flag = 0;
+    };
+    void sendReadyMessages();
+    QList<Outgoing> m_outgoing;
+
     void resizeForRecordBar(int growth);
     static QString picturesNotSentText();
     // Holds the message's turn in its conversation, uploads its pictures in

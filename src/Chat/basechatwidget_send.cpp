@@ -264,17 +264,36 @@ void BaseChatWidget::sendInput(const std::function<int(QString &subject)> &mark)
         return;
     }
     const QString msgId = ChatManager::newId();
-    QString body;
-    QString subject;
-    QList<ImageInfo> pictures;
-    input->toVmfBody(body, subject, pictures);
+    OutgoingMessage *message = input->takeMessage();
+    QString subject = message->subject();
     const int flag = mark(subject);
     input->clear();
     input->clearGif();
-    if (pictures.isEmpty())
-        onSendMessageTriggered(msgId, subject, body, flag);
-    else
-        sendWithPictures(msgId, subject, body, flag, pictures);
+    // Pictures still being encoded for upload: the message goes once they
+    // are, after those sent before it.
+    m_outgoing.append({message, msgId, subject, flag});
+    if (!message->isReady())
+        connect(message, &OutgoingMessage::ready, this, &BaseChatWidget::sendReadyMessages);
+    sendReadyMessages();
+}
+
+void BaseChatWidget::sendReadyMessages()
+{
+    while (!m_outgoing.isEmpty()) {
+        const Outgoing next = m_outgoing.first();
+        if (next.message && !next.message->isReady())
+            return;
+        m_outgoing.removeFirst();
+        if (!next.message)
+            continue;
+        const QString body = next.message->body();
+        const QList<ImageInfo> pictures = next.message->images();
+        next.message->deleteLater();
+        if (pictures.isEmpty())
+            onSendMessageTriggered(next.msgId, next.subject, body, next.flag);
+        else
+            sendWithPictures(next.msgId, next.subject, body, next.flag, pictures);
+    }
 }
 
 void BaseChatWidget::onFileUploaded(const QString &msgId, const struct_UpInfo &info)

@@ -16,6 +16,13 @@ namespace {
 std::atomic<qint64> decodeCount{0};
 std::atomic<qint64> pixelCount{0};
 std::atomic<qint64> guiDecodeCount{0};
+std::atomic<qint64> pngCount{0};
+std::atomic<qint64> guiPngCount{0};
+
+bool onGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 // The pixels a decode takes. A GIF tells the size of its first frame, yet
 // every frame is drawn on the whole canvas its header declares.
@@ -72,7 +79,7 @@ QImage PictureDecoder::read(QImageReader &reader, const QSize &bounds, qint64 ma
     const QSize asked = reader.scaledSize().isValid() ? reader.scaledSize() : size;
     ++decodeCount;
     pixelCount += qint64(asked.width()) * asked.height();
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+    if (onGuiThread())
         ++guiDecodeCount;
     // Qt reads a PNG whole before it scales it: reduced row by row instead.
     QIODevice *device = reader.device();
@@ -126,6 +133,30 @@ qint64 PictureDecoder::decodedPixels()
 qint64 PictureDecoder::guiThreadDecodes()
 {
     return guiDecodeCount;
+}
+
+QByteArray PictureDecoder::png(const QImage &image)
+{
+    QByteArray bytes;
+    if (image.isNull())
+        return bytes;
+    ++pngCount;
+    if (onGuiThread())
+        ++guiPngCount;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+qint64 PictureDecoder::pngEncodes()
+{
+    return pngCount;
+}
+
+qint64 PictureDecoder::guiThreadPngEncodes()
+{
+    return guiPngCount;
 }
 
 QSize PictureDecoder::avatarBounds()

@@ -50,6 +50,13 @@ public:
     static qint64 decodedPixels();
     // Of them, those decoded on the application's own (GUI) thread.
     static qint64 guiThreadDecodes();
+
+    // The picture as PNG, as a picture of the user's own is sent; empty for
+    // a null one. Counted as decodes are: those made and those made on the
+    // GUI thread.
+    static QByteArray png(const QImage &image);
+    static qint64 pngEncodes();
+    static qint64 guiThreadPngEncodes();
 };
 
 #endif // PICTUREDECODER_H

@@ -23,6 +23,14 @@ QThreadPool &decodePool()
     return pool;
 }
 
+PictureDecodeService::WorkDone picture(PictureDecodeService::Done done)
+{
+    return [done = std::move(done)](const QVariant &result) {
+        if (done)
+            done(result.value<QImage>());
+    };
+}
+
 } // namespace
 
 // What a job reaches of its service: the service, until it goes. A job posts
@@ -51,41 +59,46 @@ PictureDecodeService::~PictureDecodeService()
 quint64 PictureDecodeService::decodeFile(const QString &path, const QSize &bounds, QObject *context, Done done,
                                          qint64 maxPixels)
 {
-    return start(path, QByteArray(), bounds, context, std::move(done), maxPixels);
+    return start([path, bounds, maxPixels] { return QVariant(PictureDecoder::read(path, bounds, maxPixels)); },
+                 context, picture(std::move(done)), true);
 }
 
 quint64 PictureDecodeService::decodeData(const QByteArray &bytes, const QSize &bounds, QObject *context, Done done,
                                          qint64 maxPixels)
 {
-    return start(QString(), bytes, bounds, context, std::move(done), maxPixels);
+    return start([bytes, bounds, maxPixels] { return QVariant(PictureDecoder::fromData(bytes, bounds, maxPixels)); },
+                 context, picture(std::move(done)), true);
 }
 
-quint64 PictureDecodeService::start(const QString &path, const QByteArray &bytes, const QSize &bounds,
-                                    QObject *context, Done done, qint64 maxPixels)
+quint64 PictureDecodeService::run(Work work, QObject *context, WorkDone done)
+{
+    return start(std::move(work), context, std::move(done), false);
+}
+
+quint64 PictureDecodeService::start(Work work, QObject *context, WorkDone done, bool decode)
 {
     const quint64 ticket = ++m_nextTicket;
     auto dropped = std::make_shared<std::atomic<bool>>(false);
-    Request request{context, context != nullptr, std::move(done), dropped, {}};
+    Request request{context, context != nullptr, std::move(done), decode, dropped, {}};
     // A closed picker or page leaves its queued pictures undecoded.
     if (context)
         request.watch = connect(context, &QObject::destroyed, this, [this, ticket] { drop(ticket); });
     m_requests.insert(ticket, std::move(request));
     std::shared_ptr<Mailbox> mailbox = m_mailbox;
-    decodePool().start([mailbox, dropped, ticket, path, bytes, bounds, maxPixels] {
+    decodePool().start([mailbox, dropped, ticket, work = std::move(work)] {
         // A service or caller gone before its turn came costs no decode.
         if (mailbox->closed || *dropped)
             return;
-        const QImage image = path.isEmpty() ? PictureDecoder::fromData(bytes, bounds, maxPixels)
-                                            : PictureDecoder::read(path, bounds, maxPixels);
+        const QVariant result = work();
         QMutexLocker lock(&mailbox->mutex);
         if (PictureDecodeService *service = mailbox->service)
             QMetaObject::invokeMethod(
-                service, [service, ticket, image] { service->deliver(ticket, image); }, Qt::QueuedConnection);
+                service, [service, ticket, result] { service->deliver(ticket, result); }, Qt::QueuedConnection);
     });
     return ticket;
 }
 
-void PictureDecodeService::deliver(quint64 ticket, const QImage &image)
+void PictureDecodeService::deliver(quint64 ticket, const QVariant &result)
 {
     const auto it = m_requests.find(ticket);
     if (it == m_requests.end())
@@ -93,11 +106,12 @@ void PictureDecodeService::deliver(quint64 ticket, const QImage &image)
     const Request request = it.value();
     m_requests.erase(it);
     disconnect(request.watch);
-    emit decoded(ticket, image);
+    if (request.decode)
+        emit decoded(ticket, result.value<QImage>());
     if (request.hasContext && !request.context)
         return;
     if (request.done)
-        request.done(image);
+        request.done(result);
 }
 
 void PictureDecodeService::drop(quint64 ticket)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QVariant>
 
 #include <atomic>
 #include <functional>
@@ -42,12 +43,18 @@ public:
     quint64 decodeData(const QByteArray &bytes, const QSize &bounds, QObject *context, Done done,
                        qint64 maxPixels = PictureDecoder::MaxPixels);
 
-    // Decodes asked for and not yet handed back.
+    // Other work on a picture (an encode, a write of its bytes) run on the
+    // same worker and under the same rules: done gets what work returned.
+    using Work = std::function<QVariant()>;
+    using WorkDone = std::function<void(const QVariant &result)>;
+    quint64 run(Work work, QObject *context, WorkDone done);
+
+    // Decodes and work asked for and not yet handed back.
     int pending() const { return m_requests.size(); }
 
 signals:
-    // Each ticket's picture, once, before its done runs; none for one whose
-    // context went first.
+    // Each decode ticket's picture, once, before its done runs; none for one
+    // whose context went first.
     void decoded(quint64 ticket, const QImage &image);
 
 private:
@@ -55,16 +62,16 @@ private:
     {
         QPointer<QObject> context;
         bool hasContext = false;
-        Done done;
+        WorkDone done;
+        bool decode = false;
         // Set when the context goes: the job then skips its decode.
         std::shared_ptr<std::atomic<bool>> dropped;
         QMetaObject::Connection watch;
     };
     struct Mailbox;
 
-    quint64 start(const QString &path, const QByteArray &bytes, const QSize &bounds, QObject *context, Done done,
-                  qint64 maxPixels);
-    void deliver(quint64 ticket, const QImage &image);
+    quint64 start(Work work, QObject *context, WorkDone done, bool decode);
+    void deliver(quint64 ticket, const QVariant &result);
     void drop(quint64 ticket);
 
     std::shared_ptr<Mailbox> m_mailbox;

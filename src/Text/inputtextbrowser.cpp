@@ -22,7 +22,9 @@
 #include <QMimeData>
 #include <QMovie>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -49,6 +51,12 @@ QImage documentImage(QTextDocument *document, const QString &name)
     return QImage();
 }
 
+// An animated GIF goes as its file's bytes; every other picture as PNG.
+bool isAnimationName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".gif")) || name.endsWith(QLatin1String(".GIF"));
+}
+
 } // namespace
 
 InPutTextBrowser::InPutTextBrowser(QWidget *parent, const MessageViewContext &context)
@@ -68,7 +76,16 @@ InPutTextBrowser::InPutTextBrowser(QWidget *parent, const MessageViewContext &co
         if (document()->isEmpty()) {
             m_originals.clear();
             m_encodedOriginals.clear();
+            m_uploads.clear();
         }
+    });
+    // A picture moved within the box is removed and inserted in one turn:
+    // looked for once the turn is over.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int) {
+        if (removed <= 0 || m_uploads.isEmpty() || m_uploadSweepQueued)
+            return;
+        m_uploadSweepQueued = true;
+        QTimer::singleShot(0, this, &InPutTextBrowser::dropRemovedUploads);
     });
 
     m_atObject = new AtTextObject(this);
@@ -333,6 +350,7 @@ void InPutTextBrowser::insertScaledImage(QTextCursor &cursor, const QImage &imag
         m_originals.insert(name, image);
     }
     GIFTextBrowser::insertScaledImage(cursor, image, maxWidth, maxHeight, name);
+    startUpload(name);
 }
 
 QString InPutTextBrowser::freshPictureName() const
@@ -374,6 +392,7 @@ bool InPutTextBrowser::insertEncodedPicture(QTextCursor &cursor, const QByteArra
     format.setWidth(shown.width());
     format.setHeight(shown.height());
     cursor.insertImage(format);
+    startUpload(name);
     pictureDecoder().decodeFile(original->fileName(), bounds, this, [this, name](const QImage &image) {
         // Sent or cleared meanwhile; one that does not decode keeps its
         // placeholder.
@@ -414,6 +433,7 @@ void InPutTextBrowser::insertFromMimeData(const QMimeData *source)
             QTextCursor cursor = textCursor();
             if (PictureDecoder::playable(reader)) {
                 insertGif(cursor, path, path);
+                startUpload(path);
                 setTextCursor(cursor);
                 continue;
             }
@@ -421,6 +441,7 @@ void InPutTextBrowser::insertFromMimeData(const QMimeData *source)
             // others are decoded by a worker at the size shown.
             if (!PictureDecoder::decodeSize(reader, decodeBounds(ViewPictureWidth, ViewPictureHeight)).isEmpty()) {
                 insertPictureFile(cursor, path, path, ViewPictureWidth, ViewPictureHeight);
+                startUpload(path);
                 setTextCursor(cursor);
                 continue;
             }
@@ -508,54 +529,96 @@ QByteArray InPutTextBrowser::encodedImage(const QMimeData *source)
     return QByteArray();
 }
 
-ImageInfo InPutTextBrowser::pictureInfo(const QString &name) const
+QString InPutTextBrowser::pictureSource(const QString &name) const
 {
-    ImageInfo info;
+    const auto encoded = m_encodedOriginals.constFind(name);
+    if (encoded != m_encodedOriginals.constEnd())
+        return (*encoded)->fileName();
+    return QFileInfo(name).isFile() ? name : QString();
+}
+
+std::shared_ptr<PictureUploadBytes> InPutTextBrowser::startUpload(const QString &name)
+{
+    if (isAnimationName(name))
+        return nullptr;
+    std::shared_ptr<PictureUploadBytes> &upload = m_uploads[name];
+    if (!upload) {
+        // Only the copy the box shows is left of a picture that does not read.
+        const QPointer<QTextDocument> shown(document());
+        const auto fallback = [shown, name] { return shown ? documentImage(shown, name) : QImage(); };
+        upload = std::make_shared<PictureUploadBytes>(pictureDecoder(), m_originals.value(name), pictureSource(name),
+                                                      fallback);
+    }
+    return upload;
+}
+
+bool InPutTextBrowser::uploadsReady() const
+{
+    return std::all_of(m_uploads.begin(), m_uploads.end(),
+                       [](const std::shared_ptr<PictureUploadBytes> &upload) { return upload->isReady(); });
+}
+
+void InPutTextBrowser::dropRemovedUploads()
+{
+    m_uploadSweepQueued = false;
+    QSet<QString> names;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                names.insert(format.toImageFormat().name());
+        }
+    }
+    for (auto it = m_uploads.begin(); it != m_uploads.end();) {
+        if (names.contains(it.key()))
+            ++it;
+        else
+            it = m_uploads.erase(it);
+    }
+}
+
+OutgoingMessage::Picture InPutTextBrowser::outgoingPicture(const QString &name, bool startUploads)
+{
+    OutgoingMessage::Picture picture;
+    ImageInfo &info = picture.info;
     info.fileId = newMessageFileId();
     const QString last = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
     const int dot = last.lastIndexOf(QLatin1Char('.'));
     info.fileName = info.fileId + (dot >= 0 ? last.mid(dot) : QString());
 
-    if (name.endsWith(QLatin1String(".gif")) || name.endsWith(QLatin1String(".GIF"))) {
+    if (isAnimationName(name)) {
         const QMovie *movie = getMovieByUrl(name);
         info.localPath = movie ? movie->fileName() : name;
         QFile file(info.localPath);
         if (QImageReader(info.localPath).supportsAnimation() && file.open(QIODevice::ReadOnly))
             info.data = file.readAll();
-        return info;
+        return picture;
     }
 
-    // The picture as given: the document keeps only a display-size copy.
-    QImage image = m_originals.value(name);
-    const auto encoded = m_encodedOriginals.constFind(name);
-    if (image.isNull() && encoded != m_encodedOriginals.constEnd())
-        image = PictureDecoder::read((*encoded)->fileName(), QSize());
-    if (image.isNull() && QFileInfo(name).isFile())
-        image = PictureDecoder::read(name, QSize());
-    if (image.isNull())
-        image = documentImage(document(), name);
     if (QFileInfo(name).isFile()) {
         info.localPath = name;
     } else {
         AppSettings *settings = m_context.settings;
         const QString folder = settings ? settings->downloadPath() : QDir::tempPath();
         info.localPath = folder + QLatin1Char('/') + info.fileName;
-        image.save(info.localPath, "PNG");
+        picture.writeLocal = true;
     }
-    if (!image.isNull()) {
-        QBuffer buffer(&info.data);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+    picture.upload = startUploads ? startUpload(name) : m_uploads.value(name);
+    if (startUploads && !picture.upload->isReady()) {
+        // The box is cleared at Send: its copy is kept while the bytes are made.
+        const QImage shown = documentImage(document(), name);
+        picture.upload->setFallback([shown] { return shown; });
     }
-    return info;
+    return picture;
 }
 
-void InPutTextBrowser::toVmfBody(QString &vmfBody, QString &subject, QList<ImageInfo> &images)
+InPutTextBrowser::Draft InPutTextBrowser::draft(bool startUploads)
 {
+    Draft draft;
     const EmoticonMap *emoticons = emoticonMap();
     QString children;
     QString pending;
-    subject.clear();
+    QString &subject = draft.subject;
     // The subject is a one-line preview: a line break reads as one space
     // there, so "Line one" and "Line two" do not run together.
     bool subjectBreak = false;
@@ -574,7 +637,7 @@ void InPutTextBrowser::toVmfBody(QString &vmfBody, QString &subject, QList<Image
     };
 
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (!pending.isEmpty() || !children.isEmpty()) {
+        if (!pending.isEmpty() || !children.isEmpty() || !draft.pieces.isEmpty()) {
             pending += QLatin1Char('\n');
             breakSubject();
         }
@@ -610,14 +673,51 @@ void InPutTextBrowser::toVmfBody(QString &vmfBody, QString &subject, QList<Image
                     children += VmfBody::mentionElement(format.anchorHref(), shown.mid(1));
                     continue;
                 }
-                const ImageInfo info = pictureInfo(name);
-                images.append(info);
+                draft.pieces.append(children);
+                children.clear();
+                draft.pictures.append(outgoingPicture(name, startUploads));
+                draft.names.append(name);
                 addSubject(VmfBody::pictureWord());
-                children += VmfBody::pictureElement(info.fileName, info.data.size(), info.fileId);
             }
         }
     }
     flush();
-    vmfBody = VmfBody::typedMessage(m_fontFamily, m_fontSize, children);
+    draft.pieces.append(children);
     subject = VmfBody::cutSubject(subject);
+    return draft;
+}
+
+void InPutTextBrowser::toVmfBody(QString &vmfBody, QString &subject, QList<ImageInfo> &images)
+{
+    const Draft made = draft(false);
+    QList<ImageInfo> infos;
+    for (int i = 0; i < made.pictures.size(); ++i) {
+        const OutgoingMessage::Picture &picture = made.pictures.at(i);
+        ImageInfo info = picture.info;
+        const QString &name = made.names.at(i);
+        if (!isAnimationName(name)) {
+            if (picture.upload && picture.upload->isReady()) {
+                info.data = picture.upload->bytes();
+            } else {
+                const auto fallback = [this, &name] { return documentImage(document(), name); };
+                info.data = PictureUploadBytes::encodeNow(m_originals.value(name), pictureSource(name), fallback);
+            }
+        }
+        if (picture.writeLocal && !info.data.isEmpty()) {
+            QFile file(info.localPath);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(info.data);
+        }
+        infos.append(info);
+    }
+    vmfBody = OutgoingMessage::writeBody(m_fontFamily, m_fontSize, made.pieces, infos);
+    subject = made.subject;
+    images.append(infos);
+}
+
+OutgoingMessage *InPutTextBrowser::takeMessage()
+{
+    const Draft made = draft(true);
+    return new OutgoingMessage(pictureDecoder(), m_fontFamily, m_fontSize, made.pieces, made.pictures, made.subject,
+                               this);
 }

@@ -3,6 +3,7 @@
 
 #include "Network/imageinfo.h"
 #include "Text/giftextbrowser.h"
+#include "Text/outgoingmessage.h"
 
 #include <QCompleter>
 #include <QHash>
@@ -50,8 +51,17 @@ public:
                            QString name);
 
     // Replaces body and subject; appends one record per picture to images.
-    // The document is left as it is.
+    // The document is left as it is. A picture whose upload bytes are not
+    // made yet is encoded on the calling thread: Send uses takeMessage().
     void toVmfBody(QString &vmfBody, QString &subject, QList<ImageInfo> &images);
+    // What the box holds now, as toVmfBody writes it, once every picture's
+    // upload bytes are made on the worker. The box owns it until the caller
+    // deletes it; it goes with the box.
+    OutgoingMessage *takeMessage();
+    // Pictures of the box whose upload bytes are made or on their way.
+    int pictureUploads() const { return m_uploads.size(); }
+    // Whether every picture in the box has its upload bytes.
+    bool uploadsReady() const;
 
     // Bytes of the files under a folder; links to folders are not followed.
     static qint64 dirFileSize(const QString &path);
@@ -94,7 +104,21 @@ private:
     bool mayUpload();
     bool withinLimit(const QString &path);
     void warn(const QString &text);
-    ImageInfo pictureInfo(const QString &name) const;
+    struct Draft
+    {
+        QStringList pieces;
+        QList<OutgoingMessage::Picture> pictures;
+        QStringList names;
+        QString subject;
+    };
+    // The body's pieces and pictures; startUploads starts what is missing.
+    Draft draft(bool startUploads);
+    OutgoingMessage::Picture outgoingPicture(const QString &name, bool startUploads);
+    // Where a picture's whole original is read from: the image it was given
+    // as, else a file (empty when none).
+    QString pictureSource(const QString &name) const;
+    std::shared_ptr<PictureUploadBytes> startUpload(const QString &name);
+    void dropRemovedUploads();
     // A pasted picture's encoded bytes: a placeholder of its shown size now,
     // the display-size copy from a worker. False when its header refuses it.
     bool insertEncodedPicture(QTextCursor &cursor, const QByteArray &bytes, int maxWidth, int maxHeight);
@@ -109,6 +133,10 @@ private:
     // Pasted encoded pictures, kept as files of their bytes for as long as
     // the box holds them: decoded whole only when sent or viewed.
     QHash<QString, std::shared_ptr<QTemporaryFile>> m_encodedOriginals;
+    // Upload bytes of the pictures in the box, by name; one removed from
+    // the box is let go.
+    QHash<QString, std::shared_ptr<PictureUploadBytes>> m_uploads;
+    bool m_uploadSweepQueued = false;
     AtTextObject *m_atObject = nullptr;
 };
 

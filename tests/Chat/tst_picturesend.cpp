@@ -7,6 +7,7 @@
 #include "Chat/personchatdialog.h"
 #include "Chat/Engine/sendtracker.h"
 #include "Text/vmfbody.h"
+#include "Data/picturedecodeservice.h"
 #include "Data/appsettings.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"
@@ -28,6 +29,8 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -85,6 +88,8 @@ private slots:
     void pictureMessageKeepsItsTurn();
     void resendUploadsPicturesAgain_data();
     void resendUploadsPicturesAgain();
+    void sendWaitsForThePictureBytes_data();
+    void sendWaitsForThePictureBytes();
 
 private:
     PersonChatDialog *page(const QString &peer = Peer);
@@ -144,6 +149,9 @@ QString TestPictureSend::sendPicture(PersonChatDialog *person, Qt::GlobalColor c
         return QString();
     input->insertScaledImage(cursor, picture, 100, 84, file);
     person->onSendMessageButtonClicked();
+    // The send goes once the picture's upload bytes are made on the worker.
+    if (!QTest::qWaitFor([person] { return person->waitingMessages() == 0; }))
+        return QString();
     return person->messages().last().msgId;
 }
 
@@ -299,6 +307,92 @@ void TestPictureSend::resendUploadsPicturesAgain()
     const QImage fetched = QImage::fromData(m_server.files().fileData(ids.first()));
     QCOMPARE(fetched.size(), QSize(40, 30));
     QCOMPARE(fetched.pixelColor(5, 5), QColor(Qt::darkMagenta));
+}
+
+void TestPictureSend::sendWaitsForThePictureBytes_data()
+{
+    QTest::addColumn<bool>("closePage");
+    QTest::newRow("page open") << false;
+    QTest::newRow("page closed while waiting") << true;
+}
+
+// Return pressed while the picture's upload bytes are still on the worker:
+// the box is cleared at once, a second Return sends nothing, and the message
+// goes once, with the picture's whole PNG, when the bytes are made. A page
+// closed meanwhile sends nothing and does not crash.
+void TestPictureSend::sendWaitsForThePictureBytes()
+{
+    QFETCH(bool, closePage);
+    QPointer<PersonChatDialog> person = page();
+    InPutTextBrowser *input = person->composer()->input();
+    input->clear();
+    const int sent = sentIds().size();
+    const int shown = person->messages().size();
+
+    // The worker is held until the Return was pressed.
+    QSemaphore gate;
+    auto open = qScopeGuard([&gate] { gate.release(); });
+    input->pictureDecoder().run([&gate] {
+        gate.acquire();
+        return QVariant();
+    }, nullptr, {});
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("own.png"));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    picture.setPixelColor(5, 7, Qt::yellow);
+    QVERIFY(picture.save(file));
+    QByteArray expected;
+    {
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(QImage(file).save(&buffer, "PNG"));
+    }
+    QTest::keyClicks(input, QStringLiteral("look"));
+    QTextCursor cursor = input->textCursor();
+    input->insertScaledImage(cursor, picture, 100, 84, file);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Return);
+    QVERIFY(input->document()->isEmpty());
+    QCOMPARE(person->waitingMessages(), 1);
+    QTest::keyClick(input, Qt::Key_Return);
+    QCOMPARE(person->waitingMessages(), 1);
+    QCOMPARE(person->messages().size(), shown);
+    QCOMPARE(sentIds().size(), sent);
+
+    if (closePage) {
+        tabWidget_Recent *tab = recentTab();
+        page(QStringLiteral("U00003"));
+        const QDateTime later = QDateTime::currentDateTime().addSecs(tabWidget_Recent::IdleSecs + 60);
+        tab->setClock([later] { return later; });
+        tab->closeIdlePages();
+        tab->setClock({});
+        QTRY_VERIFY(!person);
+        open.dismiss();
+        gate.release();
+        // The bytes come to nobody: nothing is sent. The workers take jobs
+        // in turn, so one queued now runs after the picture's.
+        PictureDecodeService probe;
+        bool drained = false;
+        probe.run([] { return QVariant(); }, &probe, [&drained](const QVariant &) { drained = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(drained, 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(sentIds().size(), sent);
+        return;
+    }
+    open.dismiss();
+    gate.release();
+    QTRY_COMPARE_WITH_TIMEOUT(person->waitingMessages(), 0, 30000);
+    QCOMPARE(person->messages().size(), shown + 1);
+    const QString msgId = person->messages().last().msgId;
+    QTRY_COMPARE(sentIds().size(), sent + 1);
+    QCOMPARE(sentIds().last(), msgId);
+    QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
+    const QString body = person->messages().last().body;
+    QCOMPARE(pictureIds(body).size(), 1);
+    QVERIFY2(body.contains(QStringLiteral("size=\"%1\"").arg(expected.size())), qPrintable(body));
+    QVERIFY(body.contains(QStringLiteral("look")));
 }
 
 VEL_APP_TEST_MAIN(TestPictureSend)

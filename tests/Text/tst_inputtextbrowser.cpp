@@ -4,6 +4,8 @@
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/chatviewservices.h"
 #include "Text/inputtextbrowser.h"
+#include "Text/vmfbody.h"
+#include "Data/picturedecodeservice.h"
 #include "Tool/imagepreviewwidget.h"
 #include "Tool/qbasemessagebox.h"
 #include "support/apptestmain.h"
@@ -21,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QXmlStreamReader>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QtTest>
 
 namespace {
@@ -117,6 +121,7 @@ private slots:
     void doubleClickOnAPictureOpensTheViewer();
     void ownHugePicturesDecodeOnAWorker_data();
     void ownHugePicturesDecodeOnAWorker();
+    void removedPictureCostsNothingMore();
     void fontChangesRestyleTheBox();
 
 private:
@@ -619,6 +624,8 @@ void TestInPutTextBrowser::ownHugePicturesDecodeOnAWorker()
     Box box;
     box.resize(400, 200);
     const DecodeWork work;
+    const qint64 encodes = PictureDecoder::pngEncodes();
+    const qint64 guiEncodes = PictureDecoder::guiThreadPngEncodes();
     box.pasteData(&data);
     QCOMPARE(work.guiDecodes(), 0);
 
@@ -645,7 +652,36 @@ void TestInPutTextBrowser::ownHugePicturesDecodeOnAWorker()
     QCOMPARE(work.guiDecodes(), 0);
     const QSize decodeBounds = GIFTextBrowser::decodeBounds(bounds.width(), bounds.height());
     QVERIFY(resource().width() <= decodeBounds.width() && resource().height() <= decodeBounds.height());
-    QVERIFY2(work.within(decodeBounds), qPrintable(QString::number(work.pixels())));
+    // Every decode at the box's size, but the one whole decode that makes
+    // the upload bytes, on the worker too.
+    const qint64 boundsPixels = qint64(decodeBounds.width()) * decodeBounds.height();
+    QVERIFY2(work.pixels() <= (work.decodes() - 1) * boundsPixels + qint64(whole.width()) * whole.height(),
+             qPrintable(QString::number(work.pixels())));
+
+    // Sent as before: the whole picture as PNG, its byte count in the body,
+    // decoded and encoded on the worker.
+    QByteArray before;
+    {
+        QBuffer buffer(&before);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(QImage::fromData(png).save(&buffer, "PNG"));
+    }
+    std::unique_ptr<OutgoingMessage> message(box.takeMessage());
+    QTRY_VERIFY_WITH_TIMEOUT(message->isReady(), 30000);
+    QCOMPARE(work.guiDecodes(), 0);
+    QCOMPARE(PictureDecoder::guiThreadPngEncodes(), guiEncodes);
+    QVERIFY(PictureDecoder::pngEncodes() > encodes);
+    const QList<ImageInfo> outgoing = message->images();
+    QCOMPARE(outgoing.size(), 1);
+    QVERIFY(outgoing.at(0).data == before);
+    QVERIFY(message->body().contains(
+        VmfBody::pictureElement(outgoing.at(0).fileName, before.size(), outgoing.at(0).fileId)));
+    if (pastedBytes) {
+        // No file of its own: its copy in the download folder is what was sent.
+        QFile copy(outgoing.at(0).localPath);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll() == before);
+    }
 
     QString body, subject;
     QList<ImageInfo> images;
@@ -656,6 +692,38 @@ void TestInPutTextBrowser::ownHugePicturesDecodeOnAWorker()
     QCOMPARE(QImageReader(&sent).size(), whole);
     if (!pastedBytes)
         QCOMPARE(images.at(0).localPath, path);
+}
+
+// A picture taken out of the box before Send: its upload bytes are let go,
+// a job not yet begun is never made, and the send names only what is left.
+void TestInPutTextBrowser::removedPictureCostsNothingMore()
+{
+    Box box;
+    QSemaphore gate;
+    auto open = qScopeGuard([&gate] { gate.release(); });
+    box.pictureDecoder().run([&gate] {
+        gate.acquire();
+        return QVariant();
+    }, nullptr, {});
+    const qint64 encodes = PictureDecoder::pngEncodes();
+    QTextCursor cursor = box.textCursor();
+    box.insertScaledImage(cursor, picture(QSize(60, 40), Qt::red), 100, 84, QString());
+    box.insertScaledImage(cursor, picture(QSize(50, 30), Qt::blue), 100, 84, QString());
+    QCOMPARE(box.pictureUploads(), 2);
+    box.setFocus();
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTRY_COMPARE(box.pictureUploads(), 1);
+    open.dismiss();
+    gate.release();
+
+    std::unique_ptr<OutgoingMessage> message(box.takeMessage());
+    QTRY_VERIFY_WITH_TIMEOUT(message->isReady(), 30000);
+    QCOMPARE(PictureDecoder::pngEncodes() - encodes, 1);
+    const QList<ImageInfo> images = message->images();
+    QCOMPARE(images.size(), 1);
+    QCOMPARE(QImage::fromData(images.at(0).data).size(), QSize(60, 40));
+    QCOMPARE(message->body().count(QStringLiteral("<File ")), 1);
 }
 
 VEL_APP_TEST_MAIN(TestInPutTextBrowser)

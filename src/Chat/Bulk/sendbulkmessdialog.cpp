@@ -576,10 +576,24 @@ void SendBulkMessDialog::on_pushButton_2_clicked()
         warn(tr("Your message cannot be blank."));
         return;
     }
-    QString body;
-    QString subject;
-    QList<ImageInfo> images;
-    input->toVmfBody(body, subject, images);
+    if (m_outgoing)
+        return;
+    m_outgoing = input->takeMessage();
+    if (m_outgoing->isReady())
+        sendOutgoing();
+    else
+        connect(m_outgoing, &OutgoingMessage::ready, this, &SendBulkMessDialog::sendOutgoing);
+}
+
+void SendBulkMessDialog::sendOutgoing()
+{
+    if (!m_outgoing)
+        return;
+    QString body = m_outgoing->body();
+    const QString subject = m_outgoing->subject();
+    const QList<ImageInfo> images = m_outgoing->images();
+    m_outgoing->deleteLater();
+    m_outgoing = nullptr;
 
     const QStringList paths = attachedPaths();
     QString attachments;

@@ -1,6 +1,8 @@
 #ifndef SENDBULKMESSDIALOG_H
 #define SENDBULKMESSDIALOG_H
 
+#include "Text/outgoingmessage.h"
+
 #include <QModelIndex>
 #include <QPointer>
 #include <QStringList>
@@ -91,6 +93,9 @@ private:
     void insertFileTile(int position, const QString &path);
     // Uploads what the body and the list name; false when it failed.
     bool upload(const QStringList &paths, const QStringList &guids, const QList<ImageInfo> &images);
+    // Sends the message taken from the input box once its pictures' upload
+    // bytes are made.
+    void sendOutgoing();
     void warn(const QString &text);
     QString ownId() const;
 
@@ -107,6 +112,9 @@ private:
     QPushButton *m_cancel = nullptr;
     QPushButton *m_send = nullptr;
     SendBulkMessageThread *m_thread = nullptr;
+    // Taken at Send and waiting for its pictures: a second Send meanwhile
+    // sends nothing more.
+    QPointer<OutgoingMessage> m_outgoing;
 };
 
 #endif // SENDBULKMESSDIALOG_H

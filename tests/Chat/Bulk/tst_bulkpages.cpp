@@ -17,6 +17,7 @@
 #include "Network/fieldbounds.h"
 #include "Network/packet.h"
 #include "Text/inputtextbrowser.h"
+#include "Data/picturedecodeservice.h"
 #include "Text/styletextbrowser.h"
 #include "View/orgtreeview.h"
 #include "Workstation/tabwidget_recent.h"
@@ -44,6 +45,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -183,6 +185,7 @@ private slots:
     void ownDepartmentCountsWhomItReached();
     void killedDownloadLeavesNoPartialFile();
     void secondSendKeepsOneRowEach();
+    void pastedPictureWaitsForItsBytes();
     void dropAttachesWithinLimits_data();
     void dropAttachesWithinLimits();
     void readerListSplitsReceivers_data();
@@ -460,6 +463,61 @@ void TestBulkPages::secondSendKeepsOneRowEach()
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?", {id}).toInt(), 1);
     QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg_Bulk WHERE Msg_ID = ?", {id}).toInt(), 1);
     QTRY_VERIFY(!page->isComposing());
+}
+
+// A picture pasted into the composer and sent while its upload bytes are
+// still on the worker: the message goes once, when they are made, with the
+// whole picture as PNG on the file server and its byte count in the body.
+void TestBulkPages::pastedPictureWaitsForItsBytes()
+{
+    chat()->createBulk(Anna);
+    const QString id = recentTab()->getCurrentBulkId();
+    BulkChatWidget *page = recentTab()->getBulkDialog(id);
+    QVERIFY(page && page->composeView());
+    InPutTextBrowser *input = page->composeView()->getInput();
+    const int sent = sentPackets(Command::BulkSend).size();
+
+    QSemaphore gate;
+    auto open = qScopeGuard([&gate] { gate.release(); });
+    input->pictureDecoder().run([&gate] {
+        gate.acquire();
+        return QVariant();
+    }, nullptr, {});
+    QImage picture(320, 240, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 200, 30, 128));
+    QByteArray expected;
+    {
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+    }
+    input->setPlainText(QStringLiteral("a picture"));
+    QTextCursor cursor = input->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    input->insertScaledImage(cursor, picture, 100, 84, QString());
+    QTest::mouseClick(page->composeView()->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(page->composeView()->sendButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    // Nothing uploaded or sent while the bytes are on their way.
+    QVERIFY(!page->composeView()->uploadThread());
+    QCOMPARE(sentPackets(Command::BulkSend).size(), sent);
+    open.dismiss();
+    gate.release();
+
+    QTRY_COMPARE_WITH_TIMEOUT(sentPackets(Command::BulkSend).size(), sent + 1, scaledMsecs(15000));
+    const MessageRelay::Message *stored = m_server.relay().message(id);
+    QVERIFY(stored);
+    QDomDocument body;
+    QVERIFY(body.setContent(stored->body));
+    const QDomNodeList files = body.documentElement().elementsByTagName(QStringLiteral("File"));
+    QCOMPARE(files.size(), 1);
+    const QDomElement file = files.at(0).toElement();
+    QCOMPARE(file.attribute("size"), QString::number(expected.size()));
+    FileServer::StoredFile *held = m_server.files().storedFile(file.text().section(';', 1));
+    QVERIFY(held && held->isComplete());
+    QCOMPARE(held->md5, QCryptographicHash::hash(expected, QCryptographicHash::Md5).toHex());
+    QTRY_VERIFY(!page->isComposing());
+    QCOMPARE(sentPackets(Command::BulkSend).size(), sent + 1);
 }
 
 void TestBulkPages::dropAttachesWithinLimits_data()

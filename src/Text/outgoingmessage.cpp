@@ -1,0 +1,128 @@
+#include "outgoingmessage.h"
+
+#include "Data/picturedecodeservice.h"
+#include "Data/picturedecoder.h"
+#include "Text/vmfbody.h"
+
+#include <QFile>
+
+namespace {
+
+QByteArray encode(const QImage &image, const QString &path)
+{
+    return PictureDecoder::png(image.isNull() ? PictureDecoder::read(path, QSize()) : image);
+}
+
+} // namespace
+
+PictureUploadBytes::PictureUploadBytes(PictureDecodeService &service, const QImage &image, const QString &path,
+                             Fallback fallback)
+    : m_service(&service)
+    , m_fallback(std::move(fallback))
+{
+    service.run([image, path] { return QVariant(encode(image, path)); }, this,
+                [this](const QVariant &result) { finish(result.toByteArray()); });
+}
+
+QByteArray PictureUploadBytes::encodeNow(const QImage &image, const QString &path, const Fallback &fallback)
+{
+    const QByteArray bytes = encode(image, path);
+    return bytes.isEmpty() && fallback ? PictureDecoder::png(fallback()) : bytes;
+}
+
+void PictureUploadBytes::finish(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() && m_fallback && m_service) {
+        // Only the small copy the box shows is left: encoded on the worker too.
+        const QImage shown = m_fallback();
+        m_fallback = nullptr;
+        if (!shown.isNull()) {
+            m_service->run([shown] { return QVariant(PictureDecoder::png(shown)); }, this,
+                           [this](const QVariant &result) { finish(result.toByteArray()); });
+            return;
+        }
+    }
+    m_bytes = bytes;
+    m_ready = true;
+    emit ready();
+}
+
+OutgoingMessage::OutgoingMessage(PictureDecodeService &service, const QString &fontFamily, int fontSize,
+                                 const QStringList &pieces, const QList<Picture> &pictures, const QString &subject,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_service(&service)
+    , m_fontFamily(fontFamily)
+    , m_fontSize(fontSize)
+    , m_pieces(pieces)
+    , m_pictures(pictures)
+    , m_subject(subject)
+{
+    for (const Picture &picture : qAsConst(m_pictures)) {
+        if (picture.upload && !picture.upload->isReady())
+            connect(picture.upload.get(), &PictureUploadBytes::ready, this, &OutgoingMessage::advance);
+    }
+    advance();
+    m_constructed = true;
+}
+
+void OutgoingMessage::advance()
+{
+    if (m_ready)
+        return;
+    for (const Picture &picture : qAsConst(m_pictures)) {
+        if (picture.upload && !picture.upload->isReady())
+            return;
+    }
+    if (!m_writing) {
+        m_writing = true;
+        for (Picture &picture : m_pictures) {
+            if (picture.upload)
+                picture.info.data = picture.upload->bytes();
+            if (!picture.writeLocal || picture.info.data.isEmpty() || !m_service)
+                continue;
+            ++m_writesLeft;
+            const QString path = picture.info.localPath;
+            const QByteArray bytes = picture.info.data;
+            m_service->run(
+                [path, bytes] {
+                    QFile file(path);
+                    return QVariant(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+                },
+                this,
+                [this](const QVariant &) {
+                    --m_writesLeft;
+                    advance();
+                });
+        }
+    }
+    if (m_writesLeft > 0)
+        return;
+    m_ready = true;
+    if (m_constructed)
+        emit ready();
+}
+
+QString OutgoingMessage::body() const
+{
+    return writeBody(m_fontFamily, m_fontSize, m_pieces, images());
+}
+
+QList<ImageInfo> OutgoingMessage::images() const
+{
+    QList<ImageInfo> out;
+    for (const Picture &picture : m_pictures)
+        out.append(picture.info);
+    return out;
+}
+
+QString OutgoingMessage::writeBody(const QString &fontFamily, int fontSize, const QStringList &pieces,
+                                   const QList<ImageInfo> &images)
+{
+    QString children = pieces.value(0);
+    for (int i = 0; i < images.size(); ++i) {
+        const ImageInfo &info = images.at(i);
+        children += VmfBody::pictureElement(info.fileName, info.data.size(), info.fileId) + pieces.value(i + 1);
+    }
+    return VmfBody::typedMessage(fontFamily, fontSize, children);
+}

@@ -36,6 +36,8 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTemporaryDir>
+#include <QBuffer>
+#include <QImageReader>
 #include <QTest>
 
 #include <memory>
@@ -353,9 +355,9 @@ private slots:
             box.insertFromMimeData(&pasted);
         else
             faces.addExpression(path, QStringLiteral("G1"), QStringLiteral("1"));
-        // A huge one is refused from its header. A photo is decoded once, on
-        // a worker, at the bounds shown; a pasted one's original is decoded
-        // whole only when it goes out.
+        // A huge one is refused from its header. A photo is decoded on a
+        // worker at the bounds shown; in the box, once more on the worker
+        // for the bytes it is sent as.
         const QSize bounds = entry == Drop ? GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
                                                                          GIFTextBrowser::ViewPictureHeight)
             : entry == Paste ? GIFTextBrowser::decodeBounds(GIFTextBrowser::PastePictureWidth,
@@ -366,9 +368,16 @@ private slots:
             QTRY_COMPARE(faces.table()->waitingFaces(), 0);
         else
             QTRY_COMPARE(box.pictureDecoder().pending(), 0);
-        QCOMPARE(work.decodes(), huge ? 0 : 1);
+        const bool sent = entry != CustomFace && !huge;
+        QCOMPARE(work.decodes(), huge ? 0 : sent ? 2 : 1);
         QCOMPARE(work.guiDecodes(), 0);
-        QVERIFY2(work.within(bounds), qPrintable(QString::number(work.pixels())));
+        // The display copy within the bounds; the bytes sent are the original's.
+        QBuffer original;
+        original.setData(bytes);
+        const QSize whole = QImageReader(&original).size();
+        const qint64 most =
+            qint64(bounds.width()) * bounds.height() + (sent ? qint64(whole.width()) * whole.height() : 0);
+        QVERIFY2(work.pixels() <= most, qPrintable(QString::number(work.pixels())));
         QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
 
         if (entry == CustomFace) {

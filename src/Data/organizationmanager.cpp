@@ -109,6 +109,33 @@ void OrganizationManager::dropForest(Forest forest)
     }
 }
 
+void OrganizationManager::retireDepartments()
+{
+    // Freeing a hundred thousand departments would take most of the turn
+    // that shows the new tree. Their person nodes go here first: they leave
+    // records of this thread.
+    const Forest forest = shown();
+    auto retired = std::make_shared<OrgDepNode>(QString(), QString(), nullptr);
+    for (OrgDepNode *department : qAsConst(*forest.departments)) {
+        if (department && !department->parent() && department != forest.root)
+            retired->addDepartment(department);
+    }
+    forest.departments->clear();
+    if (forest.root) {
+        retired->takeDepartmentsOf(forest.root);
+        forest.root->clear();
+        forest.root->resetCounters();
+    }
+    QVector<DepNode *> open{retired.get()};
+    while (!open.isEmpty()) {
+        DepNode *node = open.takeLast();
+        while (node->personCount() > 0)
+            delete node->takePersonAt(node->personCount() - 1);
+        open += node->departments();
+    }
+    releaseApart(retired);
+}
+
 void OrganizationManager::appendToLog(const QByteArray &body) const
 {
     AppSettings *settings = m_directory->appSettings();
@@ -367,7 +394,7 @@ void OrganizationManager::takeFullDocument(std::unique_ptr<OrgTableWriter> *rows
     finishLoading();
     const std::unique_ptr<StagedTree> staged = std::move(m_staged);
     m_model->velBeginResetModel();
-    dropDepartments();
+    retireDepartments();
     m_root->addDepsOf(staged->root.get());
     m_departments.swap(staged->departments);
     if (m_names.isEmpty()) {

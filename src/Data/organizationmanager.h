@@ -182,6 +182,8 @@ private:
     // The rows of the whole tree and of the member names.
     std::unique_ptr<OrgTableWriter> treeWriter() const;
     void dropDepartments();
+    // As dropDepartments, the departments themselves freed on a pool thread.
+    void retireDepartments();
     void readTables();
     void readDepartments();
     // Attaches up to limit more members of a load; the last slice reports

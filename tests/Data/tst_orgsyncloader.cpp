@@ -240,6 +240,14 @@ void TestOrgSyncLoader::buildsInSlices()
     Packet small = syncPacket(OldCompany, "1", "s1");
     f.manager->getPacket(&small, nullptr);
     OrganizationManager *org = f.manager->organizationManager();
+    // A member row of the old tree is made, as an expanded department's is.
+    const QModelIndex oldDepartment = org->model()->index(0, 0);
+    QVERIFY(org->model()->canFetchMore(oldDepartment));
+    org->model()->fetchMore(oldDepartment);
+    QTRY_COMPARE(org->model()->rowCount(oldDepartment), 1);
+    const PersonData *ann = f.manager->findPersonData(QStringLiteral("u1"));
+    QVERIFY(ann && ann->findIndexInModel(org->model()).isValid());
+    ann = nullptr;
 
     const int departments = 12000;
     RowsPerTurn madePerTurn([org] { return int(org->departmentsMade()); });
@@ -278,6 +286,9 @@ void TestOrgSyncLoader::buildsInSlices()
     QCOMPARE(own.parent().data(IdRole).toString(), QStringLiteral("mine"));
     QCOMPARE(own.parent().parent().data(IdRole).toString(), QStringLiteral("d11999"));
     QCOMPARE(org->root()->memberCount(), 1);
+    // The old tree's rows left with it, on this thread, and so did their
+    // record, which nothing else holds.
+    QVERIFY(!f.manager->findPersonData(QStringLiteral("u1")));
     QCOMPARE(relationRows(), QStringList{"mine|me|3"});
     QCOMPARE(orgRows().size(), departments + 1);
 }

@@ -1,5 +1,6 @@
 #include "inputtextbrowser.h"
 
+#include "Text/pictureuploadbytes.h"
 #include "Text/vmfbody.h"
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"

@@ -13,10 +13,17 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 constexpr int MaxHead = 64 * 1024;
 constexpr int MaxBody = 32 * 1024 * 1024;
+// A body larger than this goes out in pieces as the socket drains: queued
+// whole, its copy would count in the memory of a client sharing the process.
+constexpr int PiecewiseBody = 1024 * 1024;
+constexpr int BodyPiece = 64 * 1024;
+constexpr qint64 QueuedBytes = 256 * 1024;
 
 QByteArray reasonOf(int status)
 {
@@ -430,7 +437,27 @@ void WebServer::write(QTcpSocket *socket, const Reply &reply, bool keepAlive)
         head += "Location: " + reply.location + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     head += "\r\n";
-    socket->write(head + reply.body);
-    if (!keepAlive)
-        socket->disconnectFromHost();
+    if (reply.body.size() <= PiecewiseBody) {
+        socket->write(head + reply.body);
+        if (!keepAlive)
+            socket->disconnectFromHost();
+        return;
+    }
+    socket->write(head);
+    auto sent = std::make_shared<int>(0);
+    auto feeding = std::make_shared<QMetaObject::Connection>();
+    const auto feed = [socket, body = reply.body, sent, feeding, keepAlive] {
+        while (*sent < body.size() && socket->bytesToWrite() < QueuedBytes) {
+            const int piece = qMin(BodyPiece, body.size() - *sent);
+            socket->write(body.constData() + *sent, piece);
+            *sent += piece;
+        }
+        if (*sent < body.size())
+            return;
+        QObject::disconnect(*feeding);
+        if (!keepAlive)
+            socket->disconnectFromHost();
+    };
+    *feeding = connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    feed();
 }

@@ -5,6 +5,7 @@
 #include "Data/Store/schema.h"
 #include "Data/Store/userdatabase.h"
 #include "Network/fieldbounds.h"
+#include "support/statementcount.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -454,6 +455,7 @@ void TestMessageStore::olderBodyReadInPart()
 
     ConversationTable &messages = m_store.conversation(kindOf(group));
     QString content;
+    const StatementCount statements;
     const SqliteHeld held;
     if (reader == QLatin1String("page")) {
         MessageStore::HistoryWindow window;
@@ -473,8 +475,10 @@ void TestMessageStore::olderBodyReadInPart()
                                 + QStringLiteral("</Text><Cut chars=\"")),
              qPrintable(content.left(20) + content.right(60)));
     QVERIFY(content.size() < FieldBounds::MessageChars + 100);
-    // Written back as read, in a later turn.
+    // Written back as read, in a later turn, by a worker: freeing the pages
+    // of a 30 MB body takes most of a turn.
     QTRY_COMPARE(value(stored.arg("Msg_Content")).toString(), content);
+    QCOMPARE(statements.count("SET Msg_Content"), 0);
 }
 
 void TestMessageStore::rewriteKeepsToItsMessage_data()

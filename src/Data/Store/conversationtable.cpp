@@ -1,6 +1,7 @@
 #include "conversationtable.h"
 
 #include "datalog.h"
+#include "localdatabase.h"
 #include "storedprefix.h"
 #include "storedtime.h"
 #include "userdatabase.h"
@@ -9,9 +10,12 @@
 #include "Network/fieldbounds.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <utility>
 
@@ -248,22 +252,22 @@ std::unique_ptr<StoredPrefix> ConversationTable::prefixReader() const
 
 // The start of a row's body and how many units lie beyond it.
 QString ConversationTable::bodyStart(StoredPrefix &reader, qint64 row, const QString &storageType,
-                                     qint64 *beyond) const
+                                     qint64 *beyond, qint64 *bytes) const
 {
     *beyond = 0;
+    *bytes = 0;
     if (storageType != QLatin1String("text") && storageType != QLatin1String("blob"))
         return QString();
     QString start;
-    qint64 bytes = 0;
     // Longer than this version writes it: an older version's, read no further
     // than its text can be kept, the rest counted by its bytes.
-    if (!reader.read(row, FieldBounds::StoredMessageRead, OlderBodyRead, &start, &bytes)) {
+    if (!reader.read(row, FieldBounds::StoredMessageRead, OlderBodyRead, &start, bytes)) {
         // Never read whole instead: SQL's own functions load all of a value.
         qCWarning(lcData) << "a stored body of" << table() << "could not be read in part";
         return QString();
     }
-    if (bytes > FieldBounds::StoredMessageRead)
-        *beyond = (bytes - OlderBodyRead) / reader.unitBytes();
+    if (*bytes > FieldBounds::StoredMessageRead)
+        *beyond = (*bytes - OlderBodyRead) / reader.unitBytes();
     return start;
 }
 
@@ -271,12 +275,13 @@ QString ConversationTable::content(StoredPrefix &reader, qint64 row, const QStri
                                    const QString &msgId, int type, QList<Rewrite> *cut) const
 {
     qint64 beyond = 0;
-    const QString start = bodyStart(reader, row, storageType, &beyond);
+    qint64 bytes = 0;
+    const QString start = bodyStart(reader, row, storageType, &beyond, &bytes);
     const bool message = !msgId.isEmpty() && isBody(type);
     const QString kept = storedBody(start, beyond, message);
     // Kept cut from now on, so it is read whole this once.
     if (message && (beyond > 0 || kept != start))
-        cut->append({row, msgId, kept});
+        cut->append({row, msgId, kept, bytes});
     return kept;
 }
 
@@ -361,6 +366,16 @@ void ConversationTable::rewrite(const QList<Rewrite> &cut)
 void ConversationTable::writeRewrites()
 {
     const Rewrites pending = std::exchange(*m_rewrites, Rewrites());
+    const QSqlDatabase connection = database() ? database()->database() : UserDatabase::connection();
+    const QString path = connection.databaseName();
+    // SQLite's secure delete zeroes every page a 30 MB body frees, one
+    // write each: most of a second's tenth, kept off this thread.
+    if (QCoreApplication::instance() && QFileInfo(path).isFile()) {
+        LocalDatabase::writeApart(path, [table = table().toUtf8(), pending](sqlite3 *worker) {
+            writeCut(worker, table, pending);
+        });
+        return;
+    }
     // Meanwhile the row may have been withdrawn (it lost its id), or deleted
     // and its number given to another message.
     for (const Rewrite &row : pending) {
@@ -368,4 +383,37 @@ void ConversationTable::writeRewrites()
             QStringLiteral("UPDATE %1 SET Msg_Content = ? WHERE rowid = ? AND Msg_ID = ?").arg(table()),
             {row.body, row.row, row.msgId});
     }
+}
+
+void ConversationTable::writeCut(sqlite3 *connection, const QByteArray &table, const Rewrites &rows)
+{
+    // Taken before the rows are looked at: no write of the window's thread
+    // comes between the look and the change.
+    if (sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        qCWarning(lcData) << "bodies read cut were not written back:" << sqlite3_errmsg(connection);
+        return;
+    }
+    const QByteArray statement = "UPDATE " + table + " SET Msg_Content = ?1 WHERE rowid = ?2 AND Msg_ID = ?3";
+    sqlite3_stmt *update = nullptr;
+    sqlite3_prepare_v2(connection, statement.constData(), statement.size(), &update, nullptr);
+    for (const Rewrite &row : rows) {
+        // Withdrawn, deleted (its number given to another message) or given
+        // a new body meanwhile, the row keeps what it holds now.
+        sqlite3_blob *blob = nullptr;
+        const bool open = sqlite3_blob_open(connection, "main", table.constData(), "Msg_Content", row.row, 0, &blob)
+            == SQLITE_OK;
+        const bool same = open && sqlite3_blob_bytes(blob) == row.bytes;
+        sqlite3_blob_close(blob);
+        if (!same || !update)
+            continue;
+        sqlite3_bind_text16(update, 1, row.body.utf16(), row.body.size() * 2, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(update, 2, row.row);
+        sqlite3_bind_text16(update, 3, row.msgId.utf16(), row.msgId.size() * 2, SQLITE_TRANSIENT);
+        if (sqlite3_step(update) != SQLITE_DONE)
+            qCWarning(lcData) << "a body read cut was not written back:" << sqlite3_errmsg(connection);
+        sqlite3_reset(update);
+    }
+    sqlite3_finalize(update);
+    if (sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
 }

@@ -18,6 +18,7 @@
 #include <memory>
 
 class StoredPrefix;
+struct sqlite3;
 
 // A stored message of a conversation as the pages read it. One-to-one rows
 // have no sender columns: they stay empty there.
@@ -127,6 +128,8 @@ private:
         qint64 row;
         QString msgId;
         QString body;
+        // Bytes the row's body had when it was read.
+        qint64 bytes;
     };
     using Rewrites = QHash<qint64, Rewrite>;
 
@@ -136,9 +139,12 @@ private:
     // cut as a received one is; a message's body read cut goes into cut.
     QString content(StoredPrefix &reader, qint64 row, const QString &storageType, const QString &msgId, int type,
                     QList<Rewrite> *cut) const;
-    QString bodyStart(StoredPrefix &reader, qint64 row, const QString &storageType, qint64 *beyond) const;
+    QString bodyStart(StoredPrefix &reader, qint64 row, const QString &storageType, qint64 *beyond,
+                      qint64 *bytes) const;
     void rewrite(const QList<Rewrite> &cut);
     void writeRewrites();
+    // On a connection of a worker: each row only while it holds the body read.
+    static void writeCut(sqlite3 *connection, const QByteArray &table, const Rewrites &rows);
 
     Conversation::Kind m_kind;
     // Rewrites waiting for their turn, by row; a timer holds them only

@@ -361,6 +361,19 @@ void LocalDatabase::waitForCheckpoints()
     checkpointPool().waitForDone();
 }
 
+void LocalDatabase::writeApart(const QString &path, std::function<void(sqlite3 *)> write)
+{
+    checkpointPool().start([path, write = std::move(write)] {
+        sqlite3 *connection = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &connection, SQLITE_OPEN_READWRITE, nullptr)
+            == SQLITE_OK) {
+            sqlite3_busy_timeout(connection, s_busyTimeout);
+            write(connection);
+        }
+        sqlite3_close(connection);
+    });
+}
+
 void LocalDatabase::checkpoint(QSqlDatabase &db)
 {
     if (!db.isOpen())

@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
+
+struct sqlite3;
 
 // Opens, checks and watches the client's SQLite files. A file that fails its
 // check is moved aside, never deleted; SQLite's own failures (busy, read-only,
@@ -56,6 +59,10 @@ public:
     // The log of a file open()ed here is written back by a worker thread
     // once it has grown; this returns when no such checkpoint runs.
     static void waitForCheckpoints();
+    // Runs write on a connection of its own to path, on the checkpoints'
+    // worker, so close() waits for it too; nothing runs where path cannot
+    // be opened for writing.
+    static void writeApart(const QString &path, std::function<void(sqlite3 *)> write);
 
     // Milliseconds a statement waits for another connection's lock.
     static int busyTimeout() { return s_busyTimeout; }

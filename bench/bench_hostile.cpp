@@ -1901,6 +1901,9 @@ void HostileBench::messageBodies()
                                   "Type, Msg_ID, ALWAYS_TOP) VALUES (?, '2099-01-01 09:00:00.000', 'old', ?, "
                                   "'OLDBODY1', 'false')"),
                    {carl, int(BaseNode::Person)});
+        // A start finds the file as the last close left it: its log written
+        // back and emptied, not grown by the cases before.
+        queryValue(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
     waitQuietly(SettleMsecs);
     std::unique_ptr<RecentManager> restarted;

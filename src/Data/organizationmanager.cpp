@@ -113,27 +113,30 @@ void OrganizationManager::retireDepartments()
 {
     // Freeing a hundred thousand departments would take most of the turn
     // that shows the new tree. Their person nodes go here first: they leave
-    // records of this thread.
+    // records of this thread. Every department is in the map, so one walk
+    // over it reaches them all, each node touched once.
     const Forest forest = shown();
     auto retired = std::make_shared<OrgDepNode>(QString(), QString(), nullptr);
     for (OrgDepNode *department : qAsConst(*forest.departments)) {
-        if (department && !department->parent() && department != forest.root)
+        if (!department)
+            continue;
+        while (department->personCount() > 0)
+            delete department->takePersonAt(department->personCount() - 1);
+        if (!department->parent() && department != forest.root)
             retired->addDepartment(department);
     }
-    forest.departments->clear();
+    // The map's hundred thousand entries are freed apart too. All was built
+    // on this thread, which reuses what is freed: a trim would only stall
+    // its allocations while the new tree is shown.
+    auto map = std::make_shared<QMap<QString, OrgDepNode *>>();
+    map->swap(*forest.departments);
+    releaseApart(map, Trim::None);
     if (forest.root) {
         retired->takeDepartmentsOf(forest.root);
         forest.root->clear();
         forest.root->resetCounters();
     }
-    QVector<DepNode *> open{retired.get()};
-    while (!open.isEmpty()) {
-        DepNode *node = open.takeLast();
-        while (node->personCount() > 0)
-            delete node->takePersonAt(node->personCount() - 1);
-        open += node->departments();
-    }
-    releaseApart(retired);
+    releaseApart(retired, Trim::None);
 }
 
 void OrganizationManager::appendToLog(const QByteArray &body) const
@@ -408,7 +411,9 @@ void OrganizationManager::takeFullDocument(std::unique_ptr<OrgTableWriter> *rows
         membership.first->addPersonInfo(ownId, membership.second);
     m_treeLoaded = true;
     m_model->velEndResetModel();
-    releaseApart(staged->document);
+    // Untrimmed: the next document is parsed into the same pages, and a
+    // trim would stall this turn's allocations.
+    releaseApart(staged->document, Trim::None);
     std::unique_ptr<OrgTableWriter> writer = treeWriter();
     writer->setReplacing(true);
     if (rows)
@@ -425,7 +430,7 @@ void OrganizationManager::dropFullDocument()
         return;
     const std::unique_ptr<StagedTree> staged = std::move(m_staged);
     dropForest(staged->forest());
-    releaseApart(staged->document);
+    releaseApart(staged->document, Trim::None);
 }
 
 void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNode *parent)
@@ -585,8 +590,7 @@ void OrganizationManager::saveSQL()
 std::unique_ptr<OrgTableWriter> OrganizationManager::treeWriter() const
 {
     auto writer = std::make_unique<OrgTableWriter>(m_directory);
-    for (DepNode *department : m_root->departments())
-        writer->addDepartment(static_cast<OrgDepNode *>(department));
+    writer->addDepartments(m_root->departments());
     const QString ownId = m_directory->ownUserId();
     const PersonNode *own = m_directory->ownNode();
     writer->addUsers(m_names, ownId, own ? own->name() : QString());

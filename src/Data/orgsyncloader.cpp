@@ -47,7 +47,7 @@ void OrgSyncLoader::finishNow()
 void OrgSyncLoader::onParsed(std::shared_ptr<OrgDocument> document)
 {
     if (m_jobs.isEmpty()) {
-        releaseApart(document);
+        releaseApart(document, Trim::None);
         return;
     }
     m_jobs.head()->document = std::move(document);
@@ -57,7 +57,8 @@ void OrgSyncLoader::onParsed(std::shared_ptr<OrgDocument> document)
 void OrgSyncLoader::finish(bool applied)
 {
     const std::shared_ptr<Job> done = m_jobs.dequeue();
-    releaseApart(done->document);
+    // Untrimmed, as the tree it built is shown (see takeFullDocument()).
+    releaseApart(done->document, Trim::None);
     emit finished(applied, !done->body.isEmpty(), done->mode, done->syncId);
 }
 

@@ -34,6 +34,14 @@ void OrgTableWriter::addDepartment(const OrgDepNode *department)
     m_tops.append(department);
 }
 
+void OrgTableWriter::addDepartments(const QVector<DepNode *> &departments)
+{
+    // A level of a hundred thousand, taken in one allocation.
+    m_tops.reserve(m_tops.size() + departments.size());
+    for (DepNode *department : departments)
+        m_tops.append(static_cast<const OrgDepNode *>(department));
+}
+
 void OrgTableWriter::takeRows(const OrgDepNode *department)
 {
     const auto *parent = dynamic_cast<const OrgDepNode *>(department->parent());

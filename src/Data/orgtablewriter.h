@@ -12,6 +12,7 @@
 #include "Data/Store/personrowstore.h"
 
 class DataManager;
+class DepNode;
 class OrgDepNode;
 
 // Writes departments, memberships and member names to vel_Org,
@@ -34,6 +35,8 @@ public:
     // The department's row and memberships, then those of each department
     // below it, depth first.
     void addDepartment(const OrgDepNode *department);
+    // addDepartment() for each department of an organisation's level.
+    void addDepartments(const QVector<DepNode *> &departments);
     // Each name with its spellings; a known user keeps his other columns.
     // The signed-in user gets a row when he is not among them.
     void addUsers(const QHash<QString, QString> &names, const QString &ownId, const QString &ownName);

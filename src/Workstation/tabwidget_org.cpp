@@ -133,7 +133,12 @@ tabWidget_ORG::tabWidget_ORG(PanelHost &host, QWidget *parent)
     });
 
     // Before the view lays the new tree out: in the old mode that could
-    // measure every row.
+    // measure every row. A switch lays the view out at once, so the one to
+    // rows of one height comes before the reset, while the old tree is
+    // laid out; after it, that would lay out a level of a hundred thousand
+    // departments in the turn that shows them.
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { setScrollMode(QAbstractItemView::ScrollPerItem); });
     connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
         const QModelIndex level = m_proxy->rowCount() == 1 ? m_proxy->index(0, 0) : QModelIndex();
         setScrollMode(m_proxy->rowCount(level) > PixelScrolledRows ? QAbstractItemView::ScrollPerItem

@@ -131,6 +131,7 @@
 #include "Data/orgdepnode.h"
 #include "Data/contactsmanager.h"
 #include "Data/recentmanager.h"
+#include "Data/Store/storedtime.h"
 #include "Data/recentmodel.h"
 #include "Data/webapplicationservice.h"
 #include "Chat/Bulk/bulkchatwidget.h"
@@ -1911,6 +1912,12 @@ void HostileBench::messageBodies()
             [&] {
                 restarted = std::make_unique<RecentManager>(m_app.dataManager());
                 restarted->readSettings();
+                // The window's list takes the stored row as a start's list
+                // does: opening it reads the conversation, not also its
+                // newest message for a row of its own.
+                QStringList presence;
+                recent()->loadNode(BaseNode::Person, carl, StoredTime::parse(QStringLiteral("2099-01-01 09:00:00.000")),
+                                   QStringLiteral("OLDBODY1"), QStringLiteral("old"), false, presence);
                 tab()->CreateChat(BaseNode::Person, carl);
             },
             [&] { return restarted->getNode(RecentManager::Person, carl) && tab()->getPersonDialog(carl); });

@@ -102,6 +102,7 @@ void PresenceDocumentLoader::onParsed(std::shared_ptr<QVector<PresenceEntry>> en
     m_waitingBytes -= job.body.size();
     job.body = QByteArray();
     job.entries = std::move(entries);
+    job.readApart = true;
     step();
 }
 
@@ -127,7 +128,9 @@ void PresenceDocumentLoader::runSlice(const QElapsedTimer &clock)
             scheduleStep();
             break;
         }
-        releaseApart(job.entries);
+        // Answers come every few seconds: a short one, read here, is not
+        // worth a trim, which stalls this thread's allocations meanwhile.
+        releaseApart(job.entries, job.readApart ? Trim::Pages : Trim::None);
         m_jobs.dequeue();
         if (!m_jobs.isEmpty() && clock.elapsed() >= sliceMsecs) {
             scheduleStep();

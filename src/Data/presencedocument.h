@@ -55,6 +55,8 @@ private:
         QByteArray body;
         std::shared_ptr<QVector<PresenceEntry>> entries; // null until read
         int next = 0;
+        // Read on a worker, whose arena keeps the pages it frees untrimmed.
+        bool readApart = false;
     };
 
     void runSlice(const QElapsedTimer &clock) override;

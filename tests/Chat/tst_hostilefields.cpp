@@ -202,11 +202,12 @@ void TestHostileFields::messageBody()
         QVERIFY(content.contains(QStringLiteral("<Text>") + QString(FieldBounds::MessageChars, QLatin1Char('w'))
                                  + QStringLiteral("</Text><Cut chars=\"")));
         QVERIFY(content.size() < FieldBounds::MessageChars + 120);
-        // Rewritten once, in a turn of its own; read the same again.
+        // Rewritten once, by a worker's connection, never the window's;
+        // read the same again.
         QTRY_COMPARE_WITH_TIMEOUT(
             queryValue("SELECT length(Msg_Content) FROM vel_Msg WHERE Msg_ID = ?", {old}).toInt(), content.size(),
             scaledMsecs(5000));
-        QCOMPARE(statements.count("UPDATE vel_Msg SET Msg_Content"), reading == 0 ? 1 : 0);
+        QCOMPARE(statements.count("SET Msg_Content"), 0);
         if (reading == 0)
             first = content;
         else

@@ -369,7 +369,7 @@ void ConversationTable::writeRewrites()
     const QSqlDatabase connection = database() ? database()->database() : UserDatabase::connection();
     const QString path = connection.databaseName();
     // SQLite's secure delete zeroes every page a 30 MB body frees, one
-    // write each: most of a second's tenth, kept off this thread.
+    // write each: a tenth of a second, kept off this thread.
     if (QCoreApplication::instance() && QFileInfo(path).isFile()) {
         LocalDatabase::writeApart(path, [table = table().toUtf8(), pending](sqlite3 *worker) {
             writeCut(worker, table, pending);

@@ -17,6 +17,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
+#include "support/heldworker.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/fileserveroverride.h"
@@ -30,7 +31,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,6 +93,8 @@ private slots:
 
 private:
     PersonChatDialog *page(const QString &peer = Peer);
+    // Another page comes to the front and the peer's is closed as idle.
+    void closePageAsIdle();
     // Types a picture of that colour and sends it; returns its message id.
     // With a file, the picture is taken from it as a dropped file is.
     QString sendPicture(PersonChatDialog *person, Qt::GlobalColor colour, const QString &file = QString());
@@ -136,6 +138,16 @@ PersonChatDialog *TestPictureSend::page(const QString &peer)
 {
     recentTab()->CreateChat(BaseNode::Person, peer);
     return recentTab()->getPersonDialog(peer);
+}
+
+void TestPictureSend::closePageAsIdle()
+{
+    tabWidget_Recent *tab = recentTab();
+    page(QStringLiteral("U00003"));
+    const QDateTime later = QDateTime::currentDateTime().addSecs(tabWidget_Recent::IdleSecs + 60);
+    tab->setClock([later] { return later; });
+    tab->closeIdlePages();
+    tab->setClock({});
 }
 
 QString TestPictureSend::sendPicture(PersonChatDialog *person, Qt::GlobalColor colour, const QString &file)
@@ -201,12 +213,7 @@ void TestPictureSend::pictureMessageKeepsItsTurn()
     QVERIFY(textId != pictureId);
 
     if (closePage) {
-        tabWidget_Recent *tab = recentTab();
-        page(QStringLiteral("U00003"));
-        const QDateTime later = QDateTime::currentDateTime().addSecs(tabWidget_Recent::IdleSecs + 60);
-        tab->setClock([later] { return later; });
-        tab->closeIdlePages();
-        tab->setClock({});
+        closePageAsIdle();
         QTRY_VERIFY(!person);
     }
 
@@ -330,12 +337,7 @@ void TestPictureSend::sendWaitsForThePictureBytes()
     const int shown = person->messages().size();
 
     // The worker is held until the Return was pressed.
-    QSemaphore gate;
-    auto open = qScopeGuard([&gate] { gate.release(); });
-    input->pictureDecoder().run([&gate] {
-        gate.acquire();
-        return QVariant();
-    }, nullptr, {});
+    HeldWorker held(input->pictureDecoder());
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("own.png"));
@@ -362,15 +364,9 @@ void TestPictureSend::sendWaitsForThePictureBytes()
     QCOMPARE(sentIds().size(), sent);
 
     if (closePage) {
-        tabWidget_Recent *tab = recentTab();
-        page(QStringLiteral("U00003"));
-        const QDateTime later = QDateTime::currentDateTime().addSecs(tabWidget_Recent::IdleSecs + 60);
-        tab->setClock([later] { return later; });
-        tab->closeIdlePages();
-        tab->setClock({});
+        closePageAsIdle();
         QTRY_VERIFY(!person);
-        open.dismiss();
-        gate.release();
+        held.release();
         // The bytes come to nobody: nothing is sent. The workers take jobs
         // in turn, so one queued now runs after the picture's.
         PictureDecodeService probe;
@@ -381,8 +377,7 @@ void TestPictureSend::sendWaitsForThePictureBytes()
         QCOMPARE(sentIds().size(), sent);
         return;
     }
-    open.dismiss();
-    gate.release();
+    held.release();
     QTRY_COMPARE_WITH_TIMEOUT(person->waitingMessages(), 0, 30000);
     QCOMPARE(person->messages().size(), shown + 1);
     const QString msgId = person->messages().last().msgId;

@@ -10,6 +10,7 @@
 #include "Tool/qbasemessagebox.h"
 #include "support/apptestmain.h"
 #include "support/decodework.h"
+#include "support/heldworker.h"
 #include "support/hugepicture.h"
 
 #include <QAbstractItemView>
@@ -24,7 +25,6 @@
 #include <QTextBlock>
 #include <QXmlStreamReader>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QtTest>
 
 namespace {
@@ -699,12 +699,7 @@ void TestInPutTextBrowser::ownHugePicturesDecodeOnAWorker()
 void TestInPutTextBrowser::removedPictureCostsNothingMore()
 {
     Box box;
-    QSemaphore gate;
-    auto open = qScopeGuard([&gate] { gate.release(); });
-    box.pictureDecoder().run([&gate] {
-        gate.acquire();
-        return QVariant();
-    }, nullptr, {});
+    HeldWorker held(box.pictureDecoder());
     const qint64 encodes = PictureDecoder::pngEncodes();
     QTextCursor cursor = box.textCursor();
     box.insertScaledImage(cursor, picture(QSize(60, 40), Qt::red), 100, 84, QString());
@@ -714,8 +709,7 @@ void TestInPutTextBrowser::removedPictureCostsNothingMore()
     box.moveCursor(QTextCursor::End);
     QTest::keyClick(&box, Qt::Key_Backspace);
     QTRY_COMPARE(box.pictureUploads(), 1);
-    open.dismiss();
-    gate.release();
+    held.release();
 
     std::unique_ptr<OutgoingMessage> message(box.takeMessage());
     QTRY_VERIFY_WITH_TIMEOUT(message->isReady(), 30000);

@@ -22,6 +22,7 @@
 #include "View/orgtreeview.h"
 #include "Workstation/tabwidget_recent.h"
 #include "messageserver.h"
+#include "support/heldworker.h"
 #include "support/apptestmain.h"
 #include "support/childclient.h"
 #include "support/packetfields.h"
@@ -45,7 +46,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -477,12 +477,7 @@ void TestBulkPages::pastedPictureWaitsForItsBytes()
     InPutTextBrowser *input = page->composeView()->getInput();
     const int sent = sentPackets(Command::BulkSend).size();
 
-    QSemaphore gate;
-    auto open = qScopeGuard([&gate] { gate.release(); });
-    input->pictureDecoder().run([&gate] {
-        gate.acquire();
-        return QVariant();
-    }, nullptr, {});
+    HeldWorker worker(input->pictureDecoder());
     QImage picture(320, 240, QImage::Format_ARGB32);
     picture.fill(QColor(10, 200, 30, 128));
     QByteArray expected;
@@ -501,8 +496,7 @@ void TestBulkPages::pastedPictureWaitsForItsBytes()
     // Nothing uploaded or sent while the bytes are on their way.
     QVERIFY(!page->composeView()->uploadThread());
     QCOMPARE(sentPackets(Command::BulkSend).size(), sent);
-    open.dismiss();
-    gate.release();
+    worker.release();
 
     QTRY_COMPARE_WITH_TIMEOUT(sentPackets(Command::BulkSend).size(), sent + 1, scaledMsecs(15000));
     const MessageRelay::Message *stored = m_server.relay().message(id);

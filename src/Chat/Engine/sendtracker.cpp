@@ -4,6 +4,8 @@
 
 #include <QTimerEvent>
 
+#include <algorithm>
+
 SendTracker::SendTracker(QObject *parent)
     : QObject(parent)
 {
@@ -42,8 +44,21 @@ void SendTracker::track(const QString &msgId, const PendingSend &send)
     start();
 }
 
+void SendTracker::setLineBlockedCheck(std::function<bool()> blocked)
+{
+    m_lineBlocked = std::move(blocked);
+}
+
 bool SendTracker::take(const QString &msgId, PendingSend *send)
 {
+    const auto waiting = m_awaitingLine.find(msgId);
+    if (waiting != m_awaitingLine.end()) {
+        if (send)
+            *send = waiting->send;
+        m_awaitingChars -= waiting->send.body.size();
+        m_awaitingLine.erase(waiting);
+        return true;
+    }
     const auto it = m_pending.find(msgId);
     if (it == m_pending.end())
         return false;
@@ -51,6 +66,56 @@ bool SendTracker::take(const QString &msgId, PendingSend *send)
         *send = it.value();
     m_pending.erase(it);
     return true;
+}
+
+void SendTracker::lineLost(const QString &msgId)
+{
+    const auto it = m_pending.find(msgId);
+    if (it == m_pending.end())
+        return;
+    m_awaitingChars += it->body.size();
+    m_awaitingLine.insert(msgId, AwaitingLine{it.value(), now()});
+    m_pending.erase(it);
+    if (m_awaitingLine.size() > MaxAwaitingLine || m_awaitingChars > MaxAwaitingChars) {
+        QList<QPair<QString, PendingSend>> expired;
+        expireAwaiting(now(), &expired);
+        for (const auto &send : qAsConst(expired))
+            emit sendExpired(send.first, send.second);
+    }
+    start();
+}
+
+QList<QPair<QString, PendingSend>> SendTracker::takeAwaitingLine()
+{
+    QList<QPair<QString, PendingSend>> sends;
+    sends.reserve(m_awaitingLine.size());
+    for (auto it = m_awaitingLine.cbegin(); it != m_awaitingLine.cend(); ++it)
+        sends.append(qMakePair(it.key(), it->send));
+    m_awaitingLine.clear();
+    m_awaitingChars = 0;
+    std::sort(sends.begin(), sends.end(),
+              [](const auto &a, const auto &b) { return a.second.sentAt < b.second.sentAt; });
+    return sends;
+}
+
+void SendTracker::expireAwaiting(const QDateTime &time, QList<QPair<QString, PendingSend>> *expired)
+{
+    const auto expire = [&](QHash<QString, AwaitingLine>::iterator it) {
+        expired->append(qMakePair(it.key(), it->send));
+        m_awaitingChars -= it->send.body.size();
+        return m_awaitingLine.erase(it);
+    };
+    for (auto it = m_awaitingLine.begin(); it != m_awaitingLine.end();)
+        it = it->lostAt.secsTo(time) >= LineWaitSecs ? expire(it) : std::next(it);
+    // Over a bound the oldest go first.
+    while (m_awaitingLine.size() > MaxAwaitingLine || m_awaitingChars > MaxAwaitingChars) {
+        auto oldest = m_awaitingLine.begin();
+        for (auto it = oldest; it != m_awaitingLine.end(); ++it) {
+            if (it->send.sentAt < oldest->send.sentAt)
+                oldest = it;
+        }
+        expire(oldest);
+    }
 }
 
 void SendTracker::startFetch(const QString &msgId, const QString &dataPath, const QString &sendTime)
@@ -133,22 +198,28 @@ void SendTracker::check()
         if (entry.retries < MaxFetchRetries)
             fetching = true;
     }
-    if (m_pending.isEmpty() && !fetching) {
+    if (m_pending.isEmpty() && m_awaitingLine.isEmpty() && !fetching) {
         killTimer(m_timerId);
         m_timerId = 0;
         return;
     }
 
     const QDateTime time = now();
+    // An answer cannot pass a frame that holds the line: the limit counts
+    // from when the line is free again.
+    if (m_lineBlocked && m_lineBlocked())
+        m_blockedAt = time;
+    const bool answersCame = !m_blockedAt.isValid() || m_blockedAt.secsTo(time) >= SendLimitSecs;
     QList<QPair<QString, PendingSend>> expired;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (it->sentAt.secsTo(time) < SendLimitSecs) {
+        if (!answersCame || it->sentAt.secsTo(time) < SendLimitSecs) {
             ++it;
             continue;
         }
         expired.append(qMakePair(it.key(), it.value()));
         it = m_pending.erase(it);
     }
+    expireAwaiting(time, &expired);
     for (const auto &send : qAsConst(expired))
         emit sendExpired(send.first, send.second);
     retryFetches(time);

@@ -4,8 +4,6 @@
 
 #include <QTimerEvent>
 
-#include <algorithm>
-
 SendTracker::SendTracker(QObject *parent)
     : QObject(parent)
 {
@@ -57,6 +55,7 @@ bool SendTracker::take(const QString &msgId, PendingSend *send)
             *send = waiting->send;
         m_awaitingChars -= waiting->send.body.size();
         m_awaitingLine.erase(waiting);
+        m_awaitingOrder.removeOne(msgId);
         return true;
     }
     const auto it = m_pending.find(msgId);
@@ -75,13 +74,12 @@ void SendTracker::lineLost(const QString &msgId)
         return;
     m_awaitingChars += it->body.size();
     m_awaitingLine.insert(msgId, AwaitingLine{it.value(), now()});
+    m_awaitingOrder.append(msgId);
     m_pending.erase(it);
-    if (m_awaitingLine.size() > MaxAwaitingLine || m_awaitingChars > MaxAwaitingChars) {
-        QList<QPair<QString, PendingSend>> expired;
-        expireAwaiting(now(), &expired);
-        for (const auto &send : qAsConst(expired))
-            emit sendExpired(send.first, send.second);
-    }
+    QList<QPair<QString, PendingSend>> expired;
+    expireAwaiting(QDateTime(), &expired);
+    for (const auto &send : qAsConst(expired))
+        emit sendExpired(send.first, send.second);
     start();
 }
 
@@ -89,32 +87,34 @@ QList<QPair<QString, PendingSend>> SendTracker::takeAwaitingLine()
 {
     QList<QPair<QString, PendingSend>> sends;
     sends.reserve(m_awaitingLine.size());
-    for (auto it = m_awaitingLine.cbegin(); it != m_awaitingLine.cend(); ++it)
-        sends.append(qMakePair(it.key(), it->send));
+    for (const QString &msgId : qAsConst(m_awaitingOrder)) {
+        const auto it = m_awaitingLine.constFind(msgId);
+        if (it != m_awaitingLine.constEnd())
+            sends.append(qMakePair(msgId, it->send));
+    }
     m_awaitingLine.clear();
+    m_awaitingOrder.clear();
     m_awaitingChars = 0;
-    std::sort(sends.begin(), sends.end(),
-              [](const auto &a, const auto &b) { return a.second.sentAt < b.second.sentAt; });
     return sends;
 }
 
 void SendTracker::expireAwaiting(const QDateTime &time, QList<QPair<QString, PendingSend>> *expired)
 {
-    const auto expire = [&](QHash<QString, AwaitingLine>::iterator it) {
+    // In the order the line lost them: the first ones waited longest, and
+    // over a bound the oldest go first.
+    while (!m_awaitingOrder.isEmpty()) {
+        const auto it = m_awaitingLine.find(m_awaitingOrder.first());
+        if (it == m_awaitingLine.end()) {
+            m_awaitingOrder.removeFirst();
+            continue;
+        }
+        const bool over = m_awaitingLine.size() > MaxAwaitingLine || m_awaitingChars > MaxAwaitingChars;
+        if (!over && (!time.isValid() || it->lostAt.secsTo(time) < LineWaitSecs))
+            break;
         expired->append(qMakePair(it.key(), it->send));
         m_awaitingChars -= it->send.body.size();
-        return m_awaitingLine.erase(it);
-    };
-    for (auto it = m_awaitingLine.begin(); it != m_awaitingLine.end();)
-        it = it->lostAt.secsTo(time) >= LineWaitSecs ? expire(it) : std::next(it);
-    // Over a bound the oldest go first.
-    while (m_awaitingLine.size() > MaxAwaitingLine || m_awaitingChars > MaxAwaitingChars) {
-        auto oldest = m_awaitingLine.begin();
-        for (auto it = oldest; it != m_awaitingLine.end(); ++it) {
-            if (it->send.sentAt < oldest->send.sentAt)
-                oldest = it;
-        }
-        expire(oldest);
+        m_awaitingLine.erase(it);
+        m_awaitingOrder.removeFirst();
     }
 }
 

@@ -65,7 +65,8 @@ public:
     void lineLost(const QString &msgId);
     bool isAwaitingLine(const QString &msgId) const { return m_awaitingLine.contains(msgId); }
     int awaitingLineCount() const { return m_awaitingLine.size(); }
-    // The messages to send again on a new line, oldest first; no longer watched.
+    // The messages to send again on a new line, in the order they were lost;
+    // no longer watched.
     QList<QPair<QString, PendingSend>> takeAwaitingLine();
     // The send, which is no longer watched; false when it was not.
     bool take(const QString &msgId, PendingSend *send);
@@ -165,6 +166,8 @@ private:
         QDateTime lostAt;
     };
     QHash<QString, AwaitingLine> m_awaitingLine;
+    // Their ids in the order the line lost them; none that is not above.
+    QList<QString> m_awaitingOrder;
     qint64 m_awaitingChars = 0;
     void expireAwaiting(const QDateTime &time, QList<QPair<QString, PendingSend>> *expired);
     QHash<QString, PendingFetch> m_fetches;

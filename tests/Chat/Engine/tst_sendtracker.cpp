@@ -218,8 +218,8 @@ void TestSendTracker::blockedLineHoldsTheLimit()
 }
 
 // A send whose line went is not failed: it waits for the relogin, which
-// takes it back whole to send again, oldest first; without one it fails
-// once the wait is over.
+// takes it back whole to send again, in the order the line lost them;
+// without one it fails once the wait is over.
 void TestSendTracker::lostLineWaitsForTheNextOne()
 {
     QSignalSpy expired(m_tracker.get(), &SendTracker::sendExpired);

@@ -192,6 +192,7 @@ void TestSilentServer::tricklingFrameIsReplaced()
     }
     QCOMPARE(secs, CommonSocket::frameGraceMsecs / 1000);
     QCOMPARE(app()->userState(), int(VelApplication::StateOffline));
+    QCOMPARE(app()->mainDialog()->userState(), int(VelApplication::StateOffline));
     QVERIFY(engine->sends().isAwaitingLine(mine));
 
     // The relogin sends it again under its id; the server knows the id, so

@@ -55,8 +55,8 @@ public:
     // only while it delivers: within this long it completes a packet or
     // brings livenessBytes more of one. The server answers every keep-alive,
     // so a quiet line completes one at least every 20 s; the limit lets two
-    // answers go missing and the second be late by 5 s. A slow line taking a
-    // large packet keeps itself alive with each kilobyte.
+    // answers go missing and the second be late by 5 s. A large packet on its
+    // way counts as life too, within the frame rules below.
     static constexpr int keepAliveMsecs = 20000;
     static constexpr int silenceLimitMsecs = 2 * keepAliveMsecs + 5000;
     static constexpr int livenessBytes = 1024;

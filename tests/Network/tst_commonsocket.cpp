@@ -120,6 +120,7 @@ private slots:
     void keepAlive();
     void silentLineIsDropped_data();
     void silentLineIsDropped();
+    void heldUpProgramSparesTheFrame();
     void errorStrings_data();
     void errorStrings();
     void errorStringTranslated();
@@ -826,6 +827,35 @@ void TestCommonSocket::silentLineIsDropped()
     QCOMPARE(secs, droppedAfterSecs);
     QCOMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(m_seen.isEmpty());
+}
+
+// This program held up for a minute mid-frame (the machine slept, or a long
+// turn): the line could not bring more than the system buffers meanwhile, so
+// the frame's time does not count that minute.
+void TestCommonSocket::heldUpProgramSparesTheFrame()
+{
+    qint64 now = 1000000;
+    m_socket->setClock([&now] { return now; });
+    m_socket->setLivenessCheckInterval(3600 * 1000);
+    connectAndLogin();
+    m_socket->startSclTimer();
+    // 45 s + 48 s at the slowest pace it may take; it takes 50 s of line.
+    const QByteArray frame = wire(Command::ServerNotice, UnknownId, {"held"}, QByteArray(200000, 'x'));
+    const int step = 20 * 1024;
+    const quint64 before = m_socket->bytesReceived();
+    int sent = 0;
+    for (int i = 0; sent < frame.size(); ++i) {
+        const QByteArray bytes = frame.mid(sent, step);
+        m_server->send(bytes);
+        sent += bytes.size();
+        QTRY_COMPARE(m_socket->bytesReceived() - before, quint64(sent));
+        now += i == 4 ? 60000 : 5000;
+        m_socket->checkLiveness();
+        QCOMPARE(m_disconnects, 0);
+    }
+    settle();
+    QCOMPARE(m_seen.size(), 1);
+    QCOMPARE(m_seen[0].p0, QStringLiteral("held"));
 }
 
 void TestCommonSocket::errorStrings_data()

@@ -71,6 +71,16 @@
 //                                client logged in again and the message stored (its _taken is
 //                                the time to relogin; with --small the client's clocks run 10
 //                                times fast)
+//   command_trickle              the server holds the line with a frame announcing 64 MiB and
+//                                brings 1,100 bytes of it every 40 s, while the user sends a
+//                                message and a colleague sends one: until the line is given
+//                                up, the client logged in again, the colleague's message
+//                                stored and the user's acknowledged (with --small the
+//                                client's clocks and the trickle run 10 times fast); its
+//                                _dropped_seconds and _colleague_stored_seconds count from
+//                                the trickle's start on the client's clock, its
+//                                _own_shown_failed how often the user's message was shown
+//                                failed and _own_copies how many copies the server took
 //   role_document_31mb           a relogin whose reply carries a 31 MB role document
 //   web_address_1mb              a relogin whose reply names a 1 MB web-server address
 //   org_document_1mb_names       the organisation with departments named 1 MB long, with a
@@ -112,6 +122,7 @@
 #include "Chat/boardchatwidget.h"
 #include "Chat/chatfavourites.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/sendtracker.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/grouplistmodel.h"
 #include "Chat/groupmemberpanel.h"
@@ -489,6 +500,7 @@ private:
     void hostilePictureServer();
     void sendersAndLogin();
     void presenceAndStall();
+    void tricklingLine();
     // A relogin measured from its request until it is settled: logged in
     // and the list of web applications answered.
     void measureRelogin(const QString &name);
@@ -1833,6 +1845,86 @@ void HostileBench::presenceAndStall()
     waitQuietly(3000);
 }
 
+void HostileBench::tricklingLine()
+{
+    CommonSocket *socket = m_app.socket();
+    ChatManager *engine = m_app.chatManager();
+    QElapsedTimer fast;
+    fast.start();
+    const int speed = m_sizes.clockSpeed;
+    const auto clock = [&fast, speed] { return fast.elapsed() * speed; };
+    if (speed > 1) {
+        socket->setClock(clock);
+        socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs / speed);
+        VelApplication::Timing timing = m_app.timing();
+        timing.reloginTickMsecs /= speed;
+        m_app.setTiming(timing);
+    }
+    socket->startSclTimer();
+    const QString theirs = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString own = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    Peer colleague(m_server.port(), QStringLiteral("demo2"), [theirs](RawClient &raw) {
+        raw.send(burstMessage(Demo, theirs, 1));
+        Packet ack;
+        raw.readUntil(Command::MessageSend, &ack, 20000);
+    });
+    int ownFailed = 0;
+    const QMetaObject::Connection failures =
+        QObject::connect(&engine->sends(), &SendTracker::sendExpired, [&](const QString &msgId, const PendingSend &) {
+            if (msgId == own)
+                ++ownFailed;
+        });
+    qint64 started = 0;
+    qint64 dropped = -1;
+    qint64 stored = -1;
+    const QMetaObject::Connection drops = QObject::connect(socket, &QAbstractSocket::disconnected, [&] {
+        if (dropped < 0)
+            dropped = clock();
+    });
+    int acceptedBefore = 0;
+    const int held = m_demoConnection;
+    measure(QStringLiteral("command_trickle"),
+            [&] {
+                m_server.run([&](TestServer &s) {
+                    acceptedBefore = s.relay().acceptedCount();
+                    s.messaging().connection(held)->startTrickle(MessageConnection::TrickleIntervalMsecs / speed);
+                });
+                started = clock();
+                colleague.start();
+                engine->addMsgSendMsgPacket(QStringLiteral("U00002"), QStringLiteral("Anna"), own,
+                                            QStringLiteral("held"), QStringLiteral("<VMF><Text>held</Text></VMF>"), 0);
+            },
+            [&] {
+                if (dropped < 0 || m_app.userState() != VelApplication::StateOnline)
+                    return false;
+                if (stored < 0
+                    && queryValue(QStringLiteral("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID = ?"), {theirs}).toInt() == 1)
+                    stored = clock();
+                return stored >= 0 && colleague.finished() && !engine->sends().isPending(own);
+            });
+    QObject::disconnect(drops);
+    QObject::disconnect(failures);
+    int accepted = 0;
+    m_server.run([&](TestServer &s) { accepted = s.relay().acceptedCount() - acceptedBefore; });
+    report(QStringLiteral("command_trickle_dropped_seconds"), (dropped - started) / 1000.0, "s");
+    report(QStringLiteral("command_trickle_colleague_stored_seconds"), (stored - started) / 1000.0, "s");
+    report(QStringLiteral("command_trickle_own_shown_failed"), ownFailed, "times");
+    // The colleague's message and the user's, each once.
+    report(QStringLiteral("command_trickle_own_copies"), accepted - 1, "copies");
+    if (speed > 1) {
+        socket->setClock({});
+        socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs);
+        socket->startSclTimer();
+        VelApplication::Timing timing = m_app.timing();
+        timing.reloginTickMsecs *= speed;
+        m_app.setTiming(timing);
+    }
+    m_server.run([&](TestServer &s) { m_demoConnection = s.connectionOf(QStringLiteral("demo")); });
+    if (m_demoConnection == held)
+        fail(QStringLiteral("command_trickle: no new connection"));
+    waitQuietly(3000);
+}
+
 void HostileBench::measureRelogin(const QString &name)
 {
     // The drop is not what is measured.
@@ -2524,6 +2616,8 @@ int HostileBench::run()
         sendersAndLogin();
     if (runs({"presence_", "relogin_after"}))
         presenceAndStall();
+    if (runs({"command_trickle"}))
+        tricklingLine();
     if (runs({"org_document", "departments_", "people_"}))
         organisationAndPeople();
     if (runs({"message_30mb"}))

@@ -116,7 +116,7 @@ void PacketDispatcher::toChat(PacketDispatcher &dispatcher, Packet *packet, Pack
 
 void PacketDispatcher::askForGroups()
 {
-    m_parts.socket.addGroupListPacket();
+    m_parts.chat.askForGroupList();
 }
 
 void PacketDispatcher::askForUsers()
@@ -176,6 +176,7 @@ void PacketDispatcher::handleUserListPacket(Packet *packet)
 void PacketDispatcher::handleGroupListPacket(Packet *packet)
 {
     m_parts.directory.getPacket(packet, nullptr);
+    m_parts.chat.groupListAnswered();
     if (PersonNode *own = m_parts.directory.ownNode()) {
         if (PersonData *record = own->personData())
             connect(record, &PersonData::dataChanged, this, &PacketDispatcher::currentUserDataChanged,

@@ -61,6 +61,7 @@ enum class Arrival : quint8 {
     ROUTE(GetFaces, nullptr, Reply, CHAT(handleGetCustomExpressionPacket), NOBODY) \
     ROUTE(CreateFace, nullptr, Reply, CHAT(handleCreateCustomExpressionPacket), NOBODY) \
     ROUTE(DeleteFace, nullptr, Reply, CHAT(handleDeleteCustomExpressionPacket), NOBODY) \
+    /* The dispatcher's handler also ends the chat engine's wait for the list. */ \
     ROUTE(GroupList, nullptr, Reply, DISPATCHER(handleGroupListPacket), BEHIND(GROUPS(handleList))) \
     ROUTE(GroupCreate, nullptr, CreateReply, DIRECTORY(handleGroupCreatePacket), CHAT(handleGroupCreatePacket)) \
     ROUTE(GroupExit, nullptr, Reply, GROUPS(handleGone), NOBODY) \
@@ -72,7 +73,7 @@ enum class Arrival : quint8 {
     ROUTE(GroupSetManagers, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
     ROUTE(GroupSetPicture, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
     ROUTE(GroupSetNotice, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
-    ROUTE(GroupNotice, nullptr, Reply, DIRECTORY(handleGetGroupNoticePacket), NOBODY) \
+    ROUTE(GroupNotice, nullptr, Reply, DIRECTORY(handleGetGroupNoticePacket), CHAT(groupNoticeAnswered)) \
     ROUTE(GroupMembers, nullptr, Reply, CHAT(handleGroupListUserPacket), NOBODY) \
     ROUTE(GroupInvite, nullptr, Reply, CHAT(handleGroupInviteUserPacket), GROUPS(handleEdited)) \
     ROUTE(GroupRemove, nullptr, Reply, CHAT(handleGroupRemoveUser), NOBODY) \

@@ -137,6 +137,8 @@ void CommonSocket::setLivenessCheckInterval(int msecs)
 void CommonSocket::startSclTimer()
 {
     m_keepAlive.start();
+    m_frameStart = -1;
+    m_rateSamples.clear();
     markLive(m_clock());
     m_liveness.start();
 }
@@ -155,6 +157,15 @@ void CommonSocket::markLive(qint64 now)
     m_bytesAtWindow = m_bytesTaken;
 }
 
+bool CommonSocket::isLineBlocked() const
+{
+    if (m_decoder)
+        return true;
+    quint32 length = 0;
+    return m_buffer.size() >= Packet::HeaderSize
+        && PacketFraming::peek(m_buffer, &length, nullptr) == PacketFraming::Frame::NeedMore;
+}
+
 void CommonSocket::checkLiveness()
 {
     if (state() != QAbstractSocket::ConnectedState)
@@ -162,30 +173,87 @@ void CommonSocket::checkLiveness()
     const qint64 now = m_clock();
     // Checks this far apart mean this program (or the machine) was held up,
     // not the line: what arrived meanwhile is not read yet. The window
-    // starts again.
-    const bool heldUp = now - m_lastCheck > silenceLimitMsecs / 3;
-    m_lastCheck = now;
-    // Bytes left in the socket while a burst or a large frame is taken
-    // wait on this side, not on the server.
-    const bool behind = m_decoder || m_resumeReading.isActive() || bytesAvailable() > 0;
-    const bool delivered = m_packetsTaken != m_packetsAtWindow
-        || m_bytesTaken - m_bytesAtWindow >= quint64(livenessBytes);
-    if (heldUp || behind || delivered) {
+    // starts again, and a frame under way loses none of its time.
+    const qint64 gap = now - m_lastCheck;
+    if (gap > silenceLimitMsecs / 3) {
+        if (m_frameStart >= 0)
+            m_frameStart += gap;
+        m_rateSamples.clear();
         markLive(now);
         return;
     }
-    if (now - m_windowStart < silenceLimitMsecs)
+    // Bytes left in the socket while a burst or a large frame is taken
+    // wait on this side, not on the server: no rate is judged.
+    if (m_decoder || m_resumeReading.isActive() || bytesAvailable() > 0) {
+        m_rateSamples.clear();
+        markLive(now);
         return;
-    quint32 length = 0;
-    PacketFraming::peek(m_buffer, &length, nullptr);
-    const QString reason = m_buffer.isEmpty()
-        ? QStringLiteral("nothing received for %1 s").arg((now - m_windowStart) / 1000)
-        : QStringLiteral("a packet stalled for %1 s with %2 of its %3 bytes")
-              .arg((now - m_windowStart) / 1000)
-              .arg(m_buffer.size())
-              .arg(length ? QString::number(length) : QStringLiteral("?"));
+    }
+    QString reason = frameStall(now);
+    if (reason.isEmpty()) {
+        m_lastCheck = now;
+        const bool delivered = m_packetsTaken != m_packetsAtWindow
+            || m_bytesTaken - m_bytesAtWindow >= quint64(livenessBytes);
+        if (delivered) {
+            markLive(now);
+            return;
+        }
+        if (now - m_windowStart < silenceLimitMsecs)
+            return;
+        quint32 length = 0;
+        PacketFraming::peek(m_buffer, &length, nullptr);
+        reason = m_buffer.isEmpty()
+            ? QStringLiteral("nothing received for %1 s").arg((now - m_windowStart) / 1000)
+            : QStringLiteral("a packet stalled for %1 s with %2 of its %3 bytes")
+                  .arg((now - m_windowStart) / 1000)
+                  .arg(m_buffer.size())
+                  .arg(length ? QString::number(length) : QStringLiteral("?"));
+    }
     m_liveness.stop();
     dropConnection(reason);
+}
+
+QString CommonSocket::frameStall(qint64 now)
+{
+    if (m_rateSamples.isEmpty() || now - m_rateSamples.constLast().at >= livenessCheckMsecs / 2) {
+        if (m_rateSamples.size() >= MaxRateSamples)
+            m_rateSamples.removeFirst();
+        m_rateSamples.append({now, m_bytesTaken});
+    }
+    quint32 length = 0;
+    if (m_buffer.size() < Packet::HeaderSize
+        || PacketFraming::peek(m_buffer, &length, nullptr) != PacketFraming::Frame::NeedMore) {
+        m_frameStart = -1;
+        return QString();
+    }
+    // Begun after the last check; a frame finished since then is another one.
+    if (m_frameStart < 0 || m_packetsTaken != m_packetsAtFrame) {
+        m_frameStart = m_lastCheck;
+        m_packetsAtFrame = m_packetsTaken;
+    }
+    const qint64 age = now - m_frameStart;
+    if (age < frameGraceMsecs)
+        return QString();
+    const auto stalled = [&](const QString &why) {
+        return QStringLiteral("a packet of %1 bytes unfinished after %2 s with %3 of them: %4")
+            .arg(length)
+            .arg(age / 1000)
+            .arg(m_buffer.size())
+            .arg(why);
+    };
+    const qint64 deadline = frameGraceMsecs + qint64(length) * 1000 / frameMinBytesPerSec;
+    if (age >= deadline)
+        return stalled(QStringLiteral("slower than any real line"));
+    for (int i = m_rateSamples.size() - 1; i >= 0; --i) {
+        const RateSample &sample = m_rateSamples.at(i);
+        if (now - sample.at < rateWindowMsecs)
+            continue;
+        const quint64 brought = m_bytesTaken - sample.bytes;
+        if (brought < quint64(windowMinBytes))
+            return stalled(QStringLiteral("%1 bytes in the last %2 s").arg(brought).arg((now - sample.at) / 1000));
+        break;
+    }
+    return QString();
 }
 
 QByteArray CommonSocket::take(qint64 bytes)

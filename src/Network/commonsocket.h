@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <QVector>
 
 #include <functional>
 #include <map>
@@ -54,12 +55,24 @@ public:
     // only while it delivers: within this long it completes a packet or
     // brings livenessBytes more of one. The server answers every keep-alive,
     // so a quiet line completes one at least every 20 s; the limit lets two
-    // answers go missing and the second be late by 5 s. A slow line taking a
-    // large packet keeps itself alive with each kilobyte.
+    // answers go missing and the second be late by 5 s. A large packet on its
+    // way counts as life too, within the frame rules below.
     static constexpr int keepAliveMsecs = 20000;
     static constexpr int silenceLimitMsecs = 2 * keepAliveMsecs + 5000;
     static constexpr int livenessBytes = 1024;
     static constexpr int livenessCheckMsecs = 5000;
+    // While a frame is unfinished nothing else can come through, the
+    // keep-alive's answer included, so the frame itself must show a real
+    // line: after frameGraceMsecs it must bring windowMinBytes in every
+    // rateWindowMsecs, and it must end by frameGraceMsecs plus its announced
+    // size at frameMinBytesPerSec. The slowest lines in use (32 kbit/s) beat
+    // both; a few bytes now and then, whatever the announced size, do not.
+    static constexpr int frameGraceMsecs = silenceLimitMsecs;
+    static constexpr int frameMinBytesPerSec = 4 * 1024;
+    static constexpr int rateWindowMsecs = keepAliveMsecs;
+    static constexpr int windowMinBytes = 2 * 1024 * (rateWindowMsecs / 1000);
+    // Whether an unfinished frame holds the line: no answer can arrive now.
+    bool isLineBlocked() const;
     // Milliseconds of a monotonic clock, read by the liveness check; tests
     // step it and call checkLiveness themselves.
     void setClock(std::function<qint64()> msecs);
@@ -282,6 +295,21 @@ private:
     quint64 m_bytesTaken = 0;
     quint64 m_packetsAtWindow = 0;
     quint64 m_bytesAtWindow = 0;
+    // The unfinished frame's watch: when it was first seen begun (-1: none)
+    // and the packets taken then, which tell a later frame from it.
+    qint64 m_frameStart = -1;
+    quint64 m_packetsAtFrame = 0;
+    // What the line had brought at recent checks, oldest first; a few at
+    // most, spaced so that they span a rate window.
+    struct RateSample
+    {
+        qint64 at;
+        quint64 bytes;
+    };
+    static constexpr int MaxRateSamples = 2 * rateWindowMsecs / livenessCheckMsecs + 2;
+    QVector<RateSample> m_rateSamples;
+    // Why the unfinished frame shows a dead line; empty while it does not.
+    QString frameStall(qint64 now);
 };
 
 #endif // COMMONSOCKET_H

@@ -120,6 +120,7 @@ private slots:
     void keepAlive();
     void silentLineIsDropped_data();
     void silentLineIsDropped();
+    void heldUpProgramSparesTheFrame();
     void errorStrings_data();
     void errorStrings();
     void errorStringTranslated();
@@ -195,7 +196,8 @@ void TestCommonSocket::connectAndLogin()
 void TestCommonSocket::settle()
 {
     m_server->send(wire(Command::ServerNotice, UnknownId, {"marker"}));
-    QTRY_VERIFY(!m_seen.isEmpty() && m_seen.last().command == commandNumber(Command::ServerNotice));
+    QTRY_VERIFY(!m_seen.isEmpty() && m_seen.last().command == commandNumber(Command::ServerNotice)
+                && m_seen.last().p0 == QLatin1String("marker"));
     m_seen.removeLast();
 }
 
@@ -709,28 +711,40 @@ void TestCommonSocket::keepAlive()
 }
 
 // What the server writes in each step of 5 s: nothing, half a packet and then
-// nothing, a packet a byte at a time, a large packet at a slow but steady
-// rate, or only the answer to every fourth keep-alive.
-enum class Line { Silent, HalfPacket, Trickle, SlowLarge, KeepAliveAnswers };
+// nothing, a packet a byte at a time, a large packet at the pace of the
+// slowest real line, only the answer to every fourth keep-alive, the head of
+// a packet announcing the largest size and then 1,100 bytes of it every 40 s,
+// a 20,000-person organisation document over the slowest real line, or a
+// large packet paced to just keep the rate window but never to finish in time.
+enum class Line { Silent, HalfPacket, Trickle, SlowLarge, KeepAliveAnswers, AnnouncedTrickle, OrgDocument, WindowPace };
 Q_DECLARE_METATYPE(Line)
 
 void TestCommonSocket::silentLineIsDropped_data()
 {
     QTest::addColumn<Line>("line");
-    QTest::addColumn<int>("droppedAfterSecs"); // 0: never within two minutes
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("droppedAfterSecs"); // 0: never within the steps
     QTest::addColumn<QString>("logged");
 
     const int limit = CommonSocket::silenceLimitMsecs / 1000;
-    QTest::newRow("nothing received") << Line::Silent << limit << "nothing received for";
-    QTest::newRow("a packet stalled midway") << Line::HalfPacket << limit << "a packet stalled for";
-    QTest::newRow("a byte now and then") << Line::Trickle << limit << "a packet stalled for";
-    QTest::newRow("slow but delivering") << Line::SlowLarge << 0 << "";
-    QTest::newRow("quiet, keep-alives answered") << Line::KeepAliveAnswers << 0 << "";
+    const int frameGrace = CommonSocket::frameGraceMsecs / 1000;
+    QTest::newRow("nothing received") << Line::Silent << 24 << limit << "nothing received for";
+    QTest::newRow("a packet stalled midway") << Line::HalfPacket << 24 << frameGrace << "a packet of \\d+ bytes";
+    QTest::newRow("a byte now and then") << Line::Trickle << 24 << limit << "a packet stalled for";
+    QTest::newRow("slow but delivering") << Line::SlowLarge << 24 << 0 << "";
+    QTest::newRow("quiet, keep-alives answered") << Line::KeepAliveAnswers << 24 << 0 << "";
+    QTest::newRow("64 MiB announced, 1,100 bytes every 40 s")
+        << Line::AnnouncedTrickle << 24 << frameGrace << "a packet of 67108864 bytes .*: 1100 bytes in the last 20 s";
+    // About 300 bytes a person, not compressed.
+    QTest::newRow("organisation of 20,000 at 32 kbit/s") << Line::OrgDocument << 300 << 0 << "";
+    // 400 KB may take 45 s + 97 s; at 2 KiB/s it would take 195 s.
+    QTest::newRow("window kept, deadline passed") << Line::WindowPace << 40 << 145 << "a packet of \\d+ bytes .*slower than any real line";
 }
 
 void TestCommonSocket::silentLineIsDropped()
 {
     QFETCH(Line, line);
+    QFETCH(int, steps);
     QFETCH(int, droppedAfterSecs);
     QFETCH(QString, logged);
 
@@ -743,13 +757,20 @@ void TestCommonSocket::silentLineIsDropped()
     if (!logged.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropping the connection: " + logged));
 
-    // 40 KB at 2 KB a step: the line takes 100 s for one packet.
-    const QByteArray large = wire(Command::ServerNotice, UnknownId, {"large"}, QByteArray(40000, 'x'));
+    // The slowest real line: 32 kbit/s, 20 KiB a step.
+    const int slowStep = 20 * 1024;
+    const QByteArray large = wire(Command::ServerNotice, UnknownId, {"large"}, QByteArray(400000, 'x'));
+    const QByteArray organisation =
+        wire(Command::ServerNotice, UnknownId, {"organisation"}, QByteArray(20000 * 300, 'x'));
     const QByteArray half = wire(Command::ServerNotice, UnknownId, {"half"}, QByteArray(200, 'x'));
+    // A head whose length says 64 MiB; what follows is never all of it.
+    QByteArray announced = wire(Command::ServerNotice, UnknownId, {"announced"}, QByteArray(4000, 'x'));
+    qToBigEndian(Packet::MaxLength, announced.data());
+    const int piece = 1100;
     int sent = 0;
     const quint64 before = m_socket->bytesReceived();
     int secs = 0;
-    for (int step = 1; step <= 24 && m_disconnects == 0; ++step) {
+    for (int step = 1; step <= steps && m_disconnects == 0; ++step) {
         QByteArray bytes;
         switch (line) {
         case Line::Silent:
@@ -762,11 +783,23 @@ void TestCommonSocket::silentLineIsDropped()
             bytes = large.mid(step - 1, 1);
             break;
         case Line::SlowLarge:
-            bytes = large.mid((step - 1) * 2048, 2048);
+            bytes = large.mid((step - 1) * slowStep, slowStep);
             break;
         case Line::KeepAliveAnswers:
             if (step % 4 == 0)
                 bytes = wire(Command::KeepAlive, UnknownId, {});
+            break;
+        case Line::AnnouncedTrickle:
+            if (step == 1)
+                bytes = announced.left(Packet::HeaderSize + piece);
+            else if (step % 8 == 0)
+                bytes = announced.mid(Packet::HeaderSize + piece * (step / 8), piece);
+            break;
+        case Line::OrgDocument:
+            bytes = organisation.mid((step - 1) * slowStep, slowStep);
+            break;
+        case Line::WindowPace:
+            bytes = large.mid((step - 1) * CommonSocket::windowMinBytes / 4, CommonSocket::windowMinBytes / 4);
             break;
         }
         if (!bytes.isEmpty()) {
@@ -781,11 +814,12 @@ void TestCommonSocket::silentLineIsDropped()
     if (droppedAfterSecs == 0) {
         QCOMPARE(m_disconnects, 0);
         QCOMPARE(m_socket->state(), QAbstractSocket::ConnectedState);
-        if (line == Line::SlowLarge) {
+        QTRY_VERIFY(!m_socket->isLineBlocked());
+        if (line == Line::SlowLarge || line == Line::OrgDocument) {
             // It arrived whole and was handed on.
             settle();
             QCOMPARE(m_seen.size(), 1);
-            QCOMPARE(m_seen[0].p0, QStringLiteral("large"));
+            QCOMPARE(m_seen[0].p0, line == Line::SlowLarge ? QStringLiteral("large") : QStringLiteral("organisation"));
         }
         return;
     }
@@ -793,6 +827,35 @@ void TestCommonSocket::silentLineIsDropped()
     QCOMPARE(secs, droppedAfterSecs);
     QCOMPARE(m_socket->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(m_seen.isEmpty());
+}
+
+// This program held up for a minute mid-frame (the machine slept, or a long
+// turn): the line could not bring more than the system buffers meanwhile, so
+// the frame's time does not count that minute.
+void TestCommonSocket::heldUpProgramSparesTheFrame()
+{
+    qint64 now = 1000000;
+    m_socket->setClock([&now] { return now; });
+    m_socket->setLivenessCheckInterval(3600 * 1000);
+    connectAndLogin();
+    m_socket->startSclTimer();
+    // 45 s + 48 s at the slowest pace it may take; it takes 50 s of line.
+    const QByteArray frame = wire(Command::ServerNotice, UnknownId, {"held"}, QByteArray(200000, 'x'));
+    const int step = 20 * 1024;
+    const quint64 before = m_socket->bytesReceived();
+    int sent = 0;
+    for (int i = 0; sent < frame.size(); ++i) {
+        const QByteArray bytes = frame.mid(sent, step);
+        m_server->send(bytes);
+        sent += bytes.size();
+        QTRY_COMPARE(m_socket->bytesReceived() - before, quint64(sent));
+        now += i == 4 ? 60000 : 5000;
+        m_socket->checkLiveness();
+        QCOMPARE(m_disconnects, 0);
+    }
+    settle();
+    QCOMPARE(m_seen.size(), 1);
+    QCOMPARE(m_seen[0].p0, QStringLiteral("held"));
 }
 
 void TestCommonSocket::errorStrings_data()

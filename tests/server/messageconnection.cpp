@@ -196,6 +196,37 @@ void MessageConnection::writeWire(const QByteArray &whole)
     });
 }
 
+void MessageConnection::startTrickle(int intervalMsecs)
+{
+    // A real packet's head with the largest length a frame may announce.
+    Packet notice(Command::ServerNotice);
+    notice.setRequestId(g_nextPushId.fetch_add(1));
+    notice.setFlags(1, 1);
+    notice.setCipherType(0);
+    QByteArray head = notice.encode(QByteArray()).left(Packet::HeaderSize);
+    qToBigEndian(TrickleAnnouncedBytes, head.data());
+    if (m_socket)
+        m_socket->write(head);
+    m_stall = Stall::Silent;
+    trickleOnce();
+    if (intervalMsecs <= 0)
+        return;
+    if (!m_trickle) {
+        m_trickle = new QTimer(this);
+        connect(m_trickle, &QTimer::timeout, this, &MessageConnection::trickleOnce);
+    }
+    m_trickle->start(intervalMsecs);
+}
+
+void MessageConnection::trickleOnce()
+{
+    // Never the whole announced length.
+    if (!m_socket || quint64(m_tricklePieces + 2) * TricklePieceBytes >= TrickleAnnouncedBytes)
+        return;
+    ++m_tricklePieces;
+    m_socket->write(QByteArray(TricklePieceBytes, 'x'));
+}
+
 void MessageConnection::close()
 {
     if (!m_socket || m_closing)

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QTcpSocket;
+class QTimer;
 
 // One client on the messaging endpoint: cuts packets off the byte stream,
 // deciphers them with this connection's own token (never the process-wide
@@ -62,6 +63,16 @@ public:
     // longer than a head, then nothing.
     enum class Stall { None, Silent, MidFrame };
     void setStall(Stall stall) { m_stall = stall; }
+    // A server that holds the line with one frame: the head of a packet
+    // announcing TrickleAnnouncedBytes, then TricklePieceBytes of it every
+    // interval, never all of it; nothing else is written from then on. With
+    // an interval of 0 a piece goes only at trickleOnce(), so tests step it.
+    static constexpr quint32 TrickleAnnouncedBytes = 64u * 1024u * 1024u;
+    static constexpr int TricklePieceBytes = 1100;
+    static constexpr int TrickleIntervalMsecs = 40000;
+    void startTrickle(int intervalMsecs = TrickleIntervalMsecs);
+    void trickleOnce();
+    int tricklePieces() const { return m_tricklePieces; }
 
     void close();
 
@@ -89,6 +100,8 @@ private:
     int m_sendDelay = 0;
     bool m_swallowReplies = false;
     Stall m_stall = Stall::None;
+    QTimer *m_trickle = nullptr;
+    int m_tricklePieces = 0;
     bool m_closing = false;
 };
 

@@ -74,17 +74,12 @@ ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, Dat
                     pages->groupMembersListed(groupId, record ? record->kind() : -1, members);
             });
     m_sends->setLineCheck([this] { return socket() != nullptr; });
+    m_sends->setLineBlockedCheck([this] { return socket() && socket()->isLineBlocked(); });
+    // The group changes the user makes from any window: the events they
+    // bring back are known as the user's own. Answers come through getPacket.
     if (connection) {
-        connect(connection, &CommonSocket::requestMade, this, [this](const Packet *request) {
-            m_groupEvents->noteRequest(*request);
-            m_groupMessages->noteRequest(*request);
-        });
-        connect(connection, &CommonSocket::getPacket, this, [this](Packet *, Packet *request) {
-            if (request) {
-                m_groupMessages->listAnswered(*request);
-                m_groupEvents->requestEnded(*request);
-            }
-        });
+        connect(connection, &CommonSocket::requestMade, this,
+                [this](const Packet *request) { m_groupEvents->noteRequest(*request); });
     }
     connect(m_sends, &SendTracker::sendExpired, this, &ChatManager::sendExpired);
     connect(m_sends, &SendTracker::fetchDue, this,
@@ -150,7 +145,19 @@ bool ChatManager::openDatabase()
     m_store->open(m_sends->pendingIds());
     // Messages whose fetch went unanswered are asked for again on the new line.
     m_sends->restartFetches();
+    // Sends whose line went before their answer go again under their own
+    // ids: the server takes a known id as the same message.
+    for (const auto &unsent : m_sends->takeAwaitingLine())
+        sendAgain(unsent.first, unsent.second);
     return true;
+}
+
+void ChatManager::sendAgain(const QString &msgId, const PendingSend &send)
+{
+    if (send.isGroup)
+        addGroupSendMsgPacket(send.chatId, msgId, send.subject, send.body, send.msgFlag);
+    else
+        addMsgSendMsgPacket(send.chatId, send.peerName, msgId, send.subject, send.body, send.msgFlag);
 }
 
 void ChatManager::addLog(const LogEntry &entry)
@@ -472,7 +479,7 @@ void ChatManager::addMsgSendMsgPacket(const QString &peerId, const QString &peer
             QStringLiteral("%1@%2").arg(peerId, m_login.siteId),
             peerName.isEmpty() ? peerId : peerName, msgId, subject, body, QString(), msgflag);
     }
-    m_sends->track(msgId, PendingSend{now(), peerName, body, subject, peerId, false});
+    m_sends->track(msgId, PendingSend{now(), peerName, body, subject, peerId, false, msgflag});
 }
 
 void ChatManager::addGroupSendMsgPacket(const QString &groupId, const QString &msgId,
@@ -480,7 +487,7 @@ void ChatManager::addGroupSendMsgPacket(const QString &groupId, const QString &m
 {
     if (CommonSocket *connection = socket())
         connection->addGroupSendMsgPacket(groupId, msgId, subject, body, msgflag);
-    m_sends->track(msgId, PendingSend{now(), QString(), body, subject, groupId, true});
+    m_sends->track(msgId, PendingSend{now(), QString(), body, subject, groupId, true, msgflag});
 }
 
 void ChatManager::addMsgSendMultiMsgPacket(const QString &receivers, const QString &attachments,

@@ -214,6 +214,12 @@ public:
     // A request that will get no reply (the connection dropped, or the server
     // kept asking for a resend); the packet is gone after the call.
     void requestFailed(Packet *request);
+    // The group list is asked for here only, so that one request on its
+    // way covers every unknown group; its answer ends that wait.
+    void askForGroupList();
+    void groupListAnswered();
+    // One notice request per group: its answer lets the next go.
+    void groupNoticeAnswered(Packet *reply, Packet *request);
 
     void handleMsgSendMsgPacket(Packet *reply);
     void handleGroupSendMsgPacket(Packet *reply);
@@ -352,6 +358,7 @@ private:
     };
 
     void sendExpired(const QString &msgId, const PendingSend &send);
+    void sendAgain(const QString &msgId, const PendingSend &send);
     void settleSent(Packet *reply, bool group);
     void fetch(const QString &msgId, const QString &dataPath, const QString &sendTime, quint64 order,
                const QString &ack, const QString &ackParam);

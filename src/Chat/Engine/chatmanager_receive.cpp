@@ -42,6 +42,16 @@ void ChatManager::requestFailed(Packet *request)
         m_groupMessages->listAnswered(*request);
         m_groupEvents->requestEnded(*request);
     }
+    if (request && (request->command() == commandNumber(Command::MessageSend)
+                    || request->command() == commandNumber(Command::GroupSend))) {
+        // On a line that is gone the message may or may not have reached the
+        // server: it goes again on the next. A server that kept refusing it
+        // on a live line leaves it to the send limit.
+        CommonSocket *connection = socket();
+        if (!connection || connection->state() != QAbstractSocket::ConnectedState)
+            m_sends->lineLost(PacketText::property(request, "msgid"));
+        return;
+    }
     if (!request || request->command() != commandNumber(Command::MessageFetch))
         return;
     // Asked again once the connection is back.

@@ -47,6 +47,23 @@ void ChatManager::handleFetchAnswer(Packet *reply, Packet *request)
     handleMsgReceiveMsgPacket(reply);
 }
 
+void ChatManager::askForGroupList()
+{
+    m_groupMessages->requestList();
+}
+
+void ChatManager::groupListAnswered()
+{
+    m_groupMessages->listEnded();
+}
+
+void ChatManager::groupNoticeAnswered(Packet *, Packet *request)
+{
+    // The group is the one this client asked about, not what the answer says.
+    if (request)
+        m_groupEvents->noticeAnswered(request->parameterAt(0));
+}
+
 void ChatManager::groupCardChanged(Packet *reply)
 {
     if (GroupEvents *pages = groupEvents())

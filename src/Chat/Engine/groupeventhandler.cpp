@@ -224,9 +224,13 @@ void GroupEventHandler::handle(Packet *packet)
 
 void GroupEventHandler::requestEnded(const Packet &request)
 {
-    if (request.command() != commandNumber(Command::GroupNotice))
-        return;
-    auto asked = m_noticesAsked.find(request.parameterAt(0).toUpper());
+    if (request.command() == commandNumber(Command::GroupNotice))
+        noticeAnswered(request.parameterAt(0));
+}
+
+void GroupEventHandler::noticeAnswered(const QString &groupId)
+{
+    auto asked = m_noticesAsked.find(groupId.toUpper());
     if (asked == m_noticesAsked.end())
         return;
     if (!asked.value()) {

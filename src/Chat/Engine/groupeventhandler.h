@@ -32,9 +32,11 @@ public:
     // A request of the user's on its way: a change of a group that the
     // server's event will tell back, which is then no news to the user.
     void noteRequest(const Packet &request);
-    // A request answered or lost: a notice asked for again by events that
-    // came while it was on its way goes out now.
+    // A request lost: a notice asked for again by events that came while it
+    // was on its way goes out now.
     void requestEnded(const Packet &request);
+    // The answer to the notice request of that group, which lets the next go.
+    void noticeAnswered(const QString &groupId);
 
     // How long a change of the user's waits for its event, and how many wait
     // at most.

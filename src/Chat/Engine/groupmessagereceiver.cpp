@@ -230,20 +230,27 @@ void GroupMessageReceiver::askForList(const QString &groupId)
     if (m_askedGroups.size() >= MaxUnknownGroups)
         m_askedGroups.clear();
     m_askedGroups.insert(groupId);
-    if (CommonSocket *socket = m_chat->socket())
-        socket->addGroupListPacket();
+    requestList();
 }
 
-void GroupMessageReceiver::noteRequest(const Packet &request)
+void GroupMessageReceiver::requestList()
 {
-    // Whoever asks: the answer is the same list.
-    if (request.command() == commandNumber(Command::GroupList))
-        m_listPending = true;
+    CommonSocket *socket = m_chat->socket();
+    if (!socket)
+        return;
+    m_listPending = true;
+    socket->addGroupListPacket();
 }
 
 void GroupMessageReceiver::listAnswered(const Packet &request)
 {
-    if (request.command() != commandNumber(Command::GroupList))
+    if (request.command() == commandNumber(Command::GroupList))
+        listEnded();
+}
+
+void GroupMessageReceiver::listEnded()
+{
+    if (!m_listPending)
         return;
     m_listPending = false;
     if (m_groupsAfterAsk.isEmpty())
@@ -253,8 +260,7 @@ void GroupMessageReceiver::listAnswered(const Packet &request)
     if (m_askedGroups.size() + waiting.size() > MaxUnknownGroups)
         m_askedGroups.clear();
     m_askedGroups.unite(waiting);
-    if (CommonSocket *socket = m_chat->socket())
-        socket->addGroupListPacket();
+    requestList();
 }
 
 void GroupMessageReceiver::pinned(const QString &groupId, const Pin &pin)

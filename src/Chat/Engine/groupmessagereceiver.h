@@ -28,10 +28,11 @@ public:
     // senders' roles are kept or refused now.
     void membersListed(const QString &groupId, const QList<ListedMember> &members);
 
-    // A request on its way and, answered or lost, the end of its wait: a
-    // group list asked for by anyone covers the groups waiting here.
-    void noteRequest(const Packet &request);
+    // Every group-list request goes from here, so one on its way covers the
+    // groups waiting here; its answer or its loss ends the wait.
+    void requestList();
     void listAnswered(const Packet &request);
+    void listEnded();
     bool isListPending() const { return m_listPending; }
     // Unknown groups remembered as asked for, or waiting for the next ask.
     static constexpr int MaxUnknownGroups = FieldBounds::Groups;

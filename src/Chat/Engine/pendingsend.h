@@ -15,6 +15,7 @@ struct PendingSend
     QString subject;
     QString chatId; // the receiving user or the group
     bool isGroup = false;
+    int msgFlag = 0; // as sent, for a send again after a lost line
 };
 
 Q_DECLARE_METATYPE(PendingSend)

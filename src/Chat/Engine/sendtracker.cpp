@@ -42,8 +42,22 @@ void SendTracker::track(const QString &msgId, const PendingSend &send)
     start();
 }
 
+void SendTracker::setLineBlockedCheck(std::function<bool()> blocked)
+{
+    m_lineBlocked = std::move(blocked);
+}
+
 bool SendTracker::take(const QString &msgId, PendingSend *send)
 {
+    const auto waiting = m_awaitingLine.find(msgId);
+    if (waiting != m_awaitingLine.end()) {
+        if (send)
+            *send = waiting->send;
+        m_awaitingChars -= waiting->send.body.size();
+        m_awaitingLine.erase(waiting);
+        m_awaitingOrder.removeOne(msgId);
+        return true;
+    }
     const auto it = m_pending.find(msgId);
     if (it == m_pending.end())
         return false;
@@ -51,6 +65,57 @@ bool SendTracker::take(const QString &msgId, PendingSend *send)
         *send = it.value();
     m_pending.erase(it);
     return true;
+}
+
+void SendTracker::lineLost(const QString &msgId)
+{
+    const auto it = m_pending.find(msgId);
+    if (it == m_pending.end())
+        return;
+    m_awaitingChars += it->body.size();
+    m_awaitingLine.insert(msgId, AwaitingLine{it.value(), now()});
+    m_awaitingOrder.append(msgId);
+    m_pending.erase(it);
+    QList<QPair<QString, PendingSend>> expired;
+    expireAwaiting(QDateTime(), &expired);
+    for (const auto &send : qAsConst(expired))
+        emit sendExpired(send.first, send.second);
+    start();
+}
+
+QList<QPair<QString, PendingSend>> SendTracker::takeAwaitingLine()
+{
+    QList<QPair<QString, PendingSend>> sends;
+    sends.reserve(m_awaitingLine.size());
+    for (const QString &msgId : qAsConst(m_awaitingOrder)) {
+        const auto it = m_awaitingLine.constFind(msgId);
+        if (it != m_awaitingLine.constEnd())
+            sends.append(qMakePair(msgId, it->send));
+    }
+    m_awaitingLine.clear();
+    m_awaitingOrder.clear();
+    m_awaitingChars = 0;
+    return sends;
+}
+
+void SendTracker::expireAwaiting(const QDateTime &time, QList<QPair<QString, PendingSend>> *expired)
+{
+    // In the order the line lost them: the first ones waited longest, and
+    // over a bound the oldest go first.
+    while (!m_awaitingOrder.isEmpty()) {
+        const auto it = m_awaitingLine.find(m_awaitingOrder.first());
+        if (it == m_awaitingLine.end()) {
+            m_awaitingOrder.removeFirst();
+            continue;
+        }
+        const bool over = m_awaitingLine.size() > MaxAwaitingLine || m_awaitingChars > MaxAwaitingChars;
+        if (!over && (!time.isValid() || it->lostAt.secsTo(time) < LineWaitSecs))
+            break;
+        expired->append(qMakePair(it.key(), it->send));
+        m_awaitingChars -= it->send.body.size();
+        m_awaitingLine.erase(it);
+        m_awaitingOrder.removeFirst();
+    }
 }
 
 void SendTracker::startFetch(const QString &msgId, const QString &dataPath, const QString &sendTime)
@@ -133,22 +198,28 @@ void SendTracker::check()
         if (entry.retries < MaxFetchRetries)
             fetching = true;
     }
-    if (m_pending.isEmpty() && !fetching) {
+    if (m_pending.isEmpty() && m_awaitingLine.isEmpty() && !fetching) {
         killTimer(m_timerId);
         m_timerId = 0;
         return;
     }
 
     const QDateTime time = now();
+    // An answer cannot pass a frame that holds the line: the limit counts
+    // from when the line is free again.
+    if (m_lineBlocked && m_lineBlocked())
+        m_blockedAt = time;
+    const bool answersCame = !m_blockedAt.isValid() || m_blockedAt.secsTo(time) >= SendLimitSecs;
     QList<QPair<QString, PendingSend>> expired;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (it->sentAt.secsTo(time) < SendLimitSecs) {
+        if (!answersCame || it->sentAt.secsTo(time) < SendLimitSecs) {
             ++it;
             continue;
         }
         expired.append(qMakePair(it.key(), it.value()));
         it = m_pending.erase(it);
     }
+    expireAwaiting(time, &expired);
     for (const auto &send : qAsConst(expired))
         emit sendExpired(send.first, send.second);
     retryFetches(time);

@@ -23,8 +23,16 @@ class SendTracker : public QObject
     Q_OBJECT
 
 public:
-    // A message on the wire is failed once it is this old at a check.
+    // A message on the wire is failed once it is this old at a check, and
+    // the line has carried answers again for as long.
     static constexpr int SendLimitSecs = 11;
+    // A message whose line was lost before its answer waits this long for
+    // the relogin that sends it again, then is failed.
+    static constexpr int LineWaitSecs = 60;
+    // Messages waiting for a line: at most so many, with bodies of at most
+    // so many characters together; the oldest beyond fail.
+    static constexpr int MaxAwaitingLine = 1000;
+    static constexpr int MaxAwaitingChars = 16 * 1024 * 1024;
     // A fetch unanswered this long is asked again, at most MaxFetchRetries
     // times per connection.
     static constexpr int FetchRetrySecs = 10;
@@ -38,13 +46,28 @@ public:
     void setInterval(int msecs);
     // Whether a fetch can be asked now; a check asks none without the line.
     void setLineCheck(std::function<bool()> lineUp);
+    // Whether an unfinished frame holds the line: no answer can come then, so
+    // no send is failed for want of one.
+    void setLineBlockedCheck(std::function<bool()> blocked);
+    // Runs one check now, as the timer would.
+    void checkNow() { check(); }
     bool isRunning() const { return m_timerId != 0; }
 
     // --- sends ---
     void track(const QString &msgId, const PendingSend &send);
-    bool isPending(const QString &msgId) const { return m_pending.contains(msgId); }
-    int pendingCount() const { return m_pending.size(); }
-    QStringList pendingIds() const { return m_pending.keys(); }
+    bool isPending(const QString &msgId) const { return m_pending.contains(msgId) || m_awaitingLine.contains(msgId); }
+    int pendingCount() const { return m_pending.size() + m_awaitingLine.size(); }
+    // Those on the wire and those waiting for a line.
+    QStringList pendingIds() const { return m_pending.keys() + m_awaitingLine.keys(); }
+    // The line went before the message's answer: whether it reached the
+    // server is not known, so it is neither failed nor watched until the
+    // relogin sends it again (takeAwaitingLine).
+    void lineLost(const QString &msgId);
+    bool isAwaitingLine(const QString &msgId) const { return m_awaitingLine.contains(msgId); }
+    int awaitingLineCount() const { return m_awaitingLine.size(); }
+    // The messages to send again on a new line, in the order they were lost;
+    // no longer watched.
+    QList<QPair<QString, PendingSend>> takeAwaitingLine();
     // The send, which is no longer watched; false when it was not.
     bool take(const QString &msgId, PendingSend *send);
 
@@ -130,9 +153,23 @@ private:
 
     std::function<QDateTime()> m_clock;
     std::function<bool()> m_lineUp;
+    std::function<bool()> m_lineBlocked;
+    // The last check that found the line held by an unfinished frame.
+    QDateTime m_blockedAt;
     int m_interval = 5000;
     int m_timerId = 0;
     QHash<QString, PendingSend> m_pending;
+    // Sends whose line was lost, each with when that was.
+    struct AwaitingLine
+    {
+        PendingSend send;
+        QDateTime lostAt;
+    };
+    QHash<QString, AwaitingLine> m_awaitingLine;
+    // Their ids in the order the line lost them; none that is not above.
+    QList<QString> m_awaitingOrder;
+    qint64 m_awaitingChars = 0;
+    void expireAwaiting(const QDateTime &time, QList<QPair<QString, PendingSend>> *expired);
     QHash<QString, PendingFetch> m_fetches;
     // Conversation to its queued sends in the order given; no empty lists.
     QHash<QString, QList<Queued>> m_outbox;

@@ -483,7 +483,8 @@ void TestGroupHandlers::repeatedNoticeChangesAskOnce()
 
     Packet answer(Command::GroupNotice);
     answer.setParameters({id, "0"});
-    emit m_connection->getPacket(&answer, &asked.first());
+    // Through the routing table, the one way answers come.
+    feed(answer, &asked.first());
     asked = m_wire->sent(Command::GroupNotice);
     QCOMPARE(asked.size(), 2);
     // Lost, with nothing new meanwhile: nothing more is asked.

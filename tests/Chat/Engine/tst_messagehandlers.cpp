@@ -179,6 +179,8 @@ private slots:
     void failureAfterElevenSeconds_data();
     void failureAfterElevenSeconds();
     void lateAcknowledgementAfterFailure();
+    void lostLineSendsAgainAtTheNextLogin_data();
+    void lostLineSendsAgainAtTheNextLogin();
 
     void notices_data();
     void notices();
@@ -521,6 +523,61 @@ void TestMessageHandlers::lateAcknowledgementAfterFailure()
     ack.setParameters({"ML1", micro(base)});
     m_chat->getPacket(&ack, nullptr);
     QCOMPARE(queryValue("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = 'ML1'").toInt(), int(ChatManager::Unread));
+}
+
+void TestMessageHandlers::lostLineSendsAgainAtTheNextLogin_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::newRow("one-to-one") << false;
+    QTest::newRow("group") << true;
+}
+
+// A message whose line went before its answer may have reached the server:
+// it is not failed, and the next login sends it again, whole and under its
+// id, which the server takes as the same message.
+void TestMessageHandlers::lostLineSendsAgainAtTheNextLogin()
+{
+    QFETCH(bool, group);
+    const QString chatId = peer();
+    const QString msgId = ChatManager::newId();
+    const QString table = group ? QStringLiteral("vel_Msg_Group") : QStringLiteral("vel_Msg");
+    const Command command = group ? Command::GroupSend : Command::MessageSend;
+    const int flag = 4;
+    if (group) {
+        m_chat->addGroupLog(chatId, "Team", msgId, m_now, "<VMF/>", "yo", true, ChatManager::Sending, "me", "Me",
+                            flag, 0, 0);
+        m_chat->addGroupSendMsgPacket(chatId, msgId, "yo", "<VMF/>", flag);
+    } else {
+        m_chat->addLog({chatId, msgId, m_now, "<VMF/>", "yo", true, ChatManager::Sending, flag, "", "", 0, "", 0});
+        m_chat->addMsgSendMsgPacket(chatId, "Peer", msgId, "yo", "<VMF/>", flag);
+    }
+    const auto stateOf = [&] {
+        return queryValue(QStringLiteral("SELECT Msg_State FROM %1 WHERE Msg_ID = ?").arg(table), {msgId}).toInt();
+    };
+    QList<Packet> sent = m_wire->sent(command);
+    QCOMPARE(sent.size(), 1);
+    // The connection of this fixture is not up: the request is lost with it.
+    m_chat->requestFailed(&sent.last());
+    m_now = m_now.addSecs(SendTracker::LineWaitSecs - 1);
+    QVERIFY(waitForSendChecks(m_chat->sends()));
+    QCOMPARE(stateOf(), int(ChatManager::Sending));
+
+    // The relogin opens the tables again and sends it.
+    QVERIFY(m_chat->openDatabase());
+    QCOMPARE(stateOf(), int(ChatManager::Sending));
+    sent = m_wire->sent(command);
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.last().property(QStringLiteral("msgid")), msgId.toUtf8());
+    QCOMPARE(sent.last().property(QStringLiteral("msgflag")), QByteArray::number(flag));
+    QCOMPARE(sent.last().parameters(), sent.first().parameters());
+    QCOMPARE(sent.last().body(), sent.first().body());
+    QVERIFY(m_chat->isPending(msgId));
+
+    Packet ack(command);
+    ack.setParameters({msgId, micro(m_now)});
+    m_chat->getPacket(&ack, nullptr);
+    QCOMPARE(stateOf(), group ? int(ChatManager::ReadElsewhere) : int(ChatManager::Unread));
+    QVERIFY(!m_chat->isPending(msgId));
 }
 
 // --- receiving -------------------------------------------------------------------

@@ -20,6 +20,10 @@ private slots:
     void noRetryWithoutTheLine();
     void lateAnswerAfterRetryIsRefused();
     void noRetryWhileAnswersFlow();
+    void blockedLineHoldsTheLimit();
+    void lostLineWaitsForTheNextOne();
+    void awaitingLineIsBounded_data();
+    void awaitingLineIsBounded();
 
 private:
     // Runs one check at the clock's time.
@@ -28,6 +32,7 @@ private:
     std::unique_ptr<SendTracker> m_tracker;
     QDateTime m_now;
     bool m_lineUp = true;
+    bool m_lineBlocked = false;
 };
 
 void TestSendTracker::init()
@@ -38,6 +43,8 @@ void TestSendTracker::init()
     m_tracker->setClock([this] { return m_now; });
     m_tracker->setInterval(1);
     m_tracker->setLineCheck([this] { return m_lineUp; });
+    m_lineBlocked = false;
+    m_tracker->setLineBlockedCheck([this] { return m_lineBlocked; });
 }
 
 void TestSendTracker::check()
@@ -179,6 +186,107 @@ void TestSendTracker::noRetryWhileAnswersFlow()
     check();
     QCOMPARE(due.count(), 1);
     QCOMPARE(due.last().first().toString(), QStringLiteral("B"));
+}
+
+// A frame holding the line keeps every answer away: no send fails then, and
+// the limit counts again from the last check that found the line held.
+void TestSendTracker::blockedLineHoldsTheLimit()
+{
+    QSignalSpy expired(m_tracker.get(), &SendTracker::sendExpired);
+    const QDateTime sent = m_now;
+    m_tracker->track("M1", PendingSend{sent, "Peer", "b", "s", "u1", false});
+    m_lineBlocked = true;
+    for (int secs = 5; secs <= 40; secs += 5) {
+        m_now = sent.addSecs(secs);
+        m_tracker->checkNow();
+    }
+    QCOMPARE(expired.count(), 0);
+    m_lineBlocked = false;
+    m_now = sent.addSecs(40 + SendTracker::SendLimitSecs - 1);
+    m_tracker->checkNow();
+    QCOMPARE(expired.count(), 0);
+    QVERIFY(m_tracker->isPending("M1"));
+    m_now = sent.addSecs(40 + SendTracker::SendLimitSecs);
+    m_tracker->checkNow();
+    QCOMPARE(expired.count(), 1);
+
+    // A send after the line was free again has its plain limit.
+    m_tracker->track("M2", PendingSend{m_now, "Peer", "b", "s", "u1", false});
+    m_now = m_now.addSecs(SendTracker::SendLimitSecs);
+    m_tracker->checkNow();
+    QCOMPARE(expired.count(), 2);
+}
+
+// A send whose line went is not failed: it waits for the relogin, which
+// takes it back whole to send again, in the order the line lost them;
+// without one it fails once the wait is over.
+void TestSendTracker::lostLineWaitsForTheNextOne()
+{
+    QSignalSpy expired(m_tracker.get(), &SendTracker::sendExpired);
+    const QDateTime sent = m_now;
+    m_tracker->track("B", PendingSend{sent.addSecs(1), QString(), "group body", "s", "g1", true, 4});
+    m_tracker->track("A", PendingSend{sent, "Peer", "body", "s", "u1", false, 1});
+    m_tracker->track("C", PendingSend{sent, "Peer", "c", "s", "u1", false});
+    m_tracker->lineLost("A");
+    m_tracker->lineLost("B");
+    m_tracker->lineLost("unknown");
+    QCOMPARE(m_tracker->awaitingLineCount(), 2);
+    QVERIFY(m_tracker->isPending("A"));
+    QCOMPARE(m_tracker->pendingIds().size(), 3);
+
+    m_now = sent.addSecs(SendTracker::LineWaitSecs - 1);
+    m_tracker->checkNow();
+    QCOMPARE(expired.count(), 1);
+    QCOMPARE(expired.at(0).at(0).toString(), QStringLiteral("C"));
+
+    const QList<QPair<QString, PendingSend>> again = m_tracker->takeAwaitingLine();
+    QCOMPARE(again.size(), 2);
+    QCOMPARE(again.at(0).first, QStringLiteral("A"));
+    QCOMPARE(again.at(0).second.msgFlag, 1);
+    QCOMPARE(again.at(1).first, QStringLiteral("B"));
+    QCOMPARE(again.at(1).second.body, QStringLiteral("group body"));
+    QVERIFY(again.at(1).second.isGroup);
+    QVERIFY(!m_tracker->isPending("A"));
+    QVERIFY(m_tracker->takeAwaitingLine().isEmpty());
+
+    // No relogin in time: failed.
+    m_tracker->track("D", PendingSend{m_now, "Peer", "d", "s", "u1", false});
+    m_tracker->lineLost("D");
+    m_now = m_now.addSecs(SendTracker::LineWaitSecs);
+    m_tracker->checkNow();
+    QCOMPARE(expired.count(), 2);
+    QCOMPARE(expired.at(1).at(0).toString(), QStringLiteral("D"));
+    QCOMPARE(m_tracker->awaitingLineCount(), 0);
+}
+
+void TestSendTracker::awaitingLineIsBounded_data()
+{
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<int>("bodyChars");
+    QTest::addColumn<int>("kept");
+
+    // A user leaves a handful unsent when a line goes; a thousand times that.
+    QTest::newRow("5,000 short messages") << 5000 << 10 << SendTracker::MaxAwaitingLine;
+    QTest::newRow("500 long messages") << 500 << 100 * 1024 << SendTracker::MaxAwaitingChars / (100 * 1024);
+}
+
+void TestSendTracker::awaitingLineIsBounded()
+{
+    QFETCH(int, sends);
+    QFETCH(int, bodyChars);
+    QFETCH(int, kept);
+    QSignalSpy expired(m_tracker.get(), &SendTracker::sendExpired);
+    const QString body(bodyChars, QLatin1Char('x'));
+    for (int i = 0; i < sends; ++i) {
+        const QString id = QString::number(i);
+        m_tracker->track(id, PendingSend{m_now.addMSecs(i), "Peer", body, "s", "u1", false});
+        m_tracker->lineLost(id);
+    }
+    QCOMPARE(m_tracker->awaitingLineCount(), kept);
+    QCOMPARE(expired.count(), sends - kept);
+    // The oldest went; the newest wait.
+    QCOMPARE(expired.first().at(0).toString(), QStringLiteral("0"));
+    QVERIFY(m_tracker->isAwaitingLine(QString::number(sends - 1)));
 }
 
 QTEST_GUILESS_MAIN(TestSendTracker)

@@ -5,6 +5,7 @@
 // message history reads without the view's frame marks, and the status
 // menu's entries are found under the status button.
 
+#include "Chat/Bulk/sendbulkmessdialog.h"
 #include "Chat/chatcomposer.h"
 #include "Chat/chatfavourites.h"
 #include "Chat/groupchatdialog.h"
@@ -16,10 +17,14 @@
 #include "Text/styletextbrowser.h"
 #include "Tool/MyCollection/collectionwidget.h"
 #include "Tool/PersonInfoWidget/personalinfowidget.h"
+#include "Tool/confirmpassworddialog.h"
+#include "Tool/imagepreviewwidget.h"
+#include "Tool/noticeopenmsgdialog.h"
 #include "Tool/SystemSetting/autoreplywidget.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/statusbutton.h"
 #include "Workstation/tabwidget_recent.h"
 #include "support/accessibletree.h"
@@ -37,6 +42,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -96,6 +102,7 @@ private slots:
     void comboBoxesAreNamedByTheirLabels_data();
     void comboBoxesAreNamedByTheirLabels();
     void composeBoxIsEditableText();
+    void tabMovesOnFromWhatIDo();
     void historyReadsWithoutFrameMarks();
     void statusMenuIsUnderItsButton();
 
@@ -108,6 +115,8 @@ private:
     AppSession m_session;
     std::unique_ptr<RotateWidget> m_login;
     std::unique_ptr<CollectionWidget> m_favourites;
+    // Windows a test opened, closed after it.
+    QList<QPointer<QWidget>> m_closing;
 };
 
 void TestAccessibility::initTestCase()
@@ -124,6 +133,11 @@ void TestAccessibility::cleanup()
     PersonalInfoWidget::destroy();
     m_login.reset();
     m_favourites.reset();
+    for (const QPointer<QWidget> &window : qAsConst(m_closing)) {
+        if (window)
+            window->close();
+    }
+    m_closing.clear();
 }
 
 PersonChatDialog *TestAccessibility::personPage()
@@ -266,6 +280,40 @@ QWidget *TestAccessibility::window(const QString &which)
         dialog->pageList()->setCurrentRow(page[qMax(0, pages.indexOf(which))]);
         return dialog;
     }
+    if (which == QLatin1String("bulk compose")) {
+        auto *compose = new SendBulkMessDialog(QStringLiteral("a11y-bulk"), *AppSession::app()->chatManager(), nullptr);
+        compose->setAttribute(Qt::WA_DeleteOnClose);
+        compose->resize(600, 420);
+        m_closing << compose;
+        return compose;
+    }
+    if (which == QLatin1String("picture viewer")) {
+        ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*AppSession::app());
+        QImage picture(200, 150, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        viewer->setInfo(picture, QStringLiteral("a11y.png"));
+        m_closing << viewer;
+        return viewer;
+    }
+    if (which == QLatin1String("password")) {
+        auto *box = new ConfirmPasswordDialog(*AppSession::app(), panel);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        m_closing << box;
+        return box;
+    }
+    if (which == QLatin1String("new message")) {
+        ShowNewMessageTipWidget::showNewMessageTip(*AppSession::app(), BaseNode::Person, Colleague, QPixmap(),
+                                                   QStringLiteral("Anna Becker"), QStringLiteral("Lunch?"));
+        m_closing << ShowNewMessageTipWidget::m_showW;
+        return ShowNewMessageTipWidget::m_showW;
+    }
+    if (which == QLatin1String("message read")) {
+        NoticeOpenMsgDialog::showNoticeOpenMsgDialog(*AppSession::app(), BaseNode::Person, Colleague,
+                                                     QStringLiteral("Anna Becker"), QStringLiteral("Lunch?"),
+                                                     QDateTime::currentDateTime());
+        m_closing << NoticeOpenMsgDialog::m_dialog.data();
+        return NoticeOpenMsgDialog::m_dialog;
+    }
     if (which == QLatin1String("auto reply")) {
         auto *editor = new AutoReplyWidget(*AppSession::app()->settings(), QString(), QString(), QString(), panel);
         return editor;
@@ -284,7 +332,8 @@ void TestAccessibility::everyControlHasAName_data()
 {
     QTest::addColumn<QString>("which");
     for (const char *which : {"main panel", "person page", "group page", "profile", "favourites", "login", "settings",
-                              "settings message", "settings hotkeys", "settings security"})
+                              "settings message", "settings hotkeys", "settings security", "bulk compose",
+                              "picture viewer", "password", "new message", "message read"})
         QTest::newRow(which) << which;
 }
 
@@ -307,6 +356,24 @@ void TestAccessibility::everyControlHasAName()
     const QStringList unnamed = AccessibleTree::unnamedControls(shown);
     QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("%1 of %2 controls unnamed:\n").arg(unnamed.size()).arg(controls)
                                            + unnamed.join(QLatin1Char('\n'))));
+
+    // Every Tab stop, those that show only then included, says what it is.
+    if (!shown->isActiveWindow() && !(shown->windowFlags() & Qt::ToolTip)) {
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+    }
+    if (!shown->isActiveWindow())
+        return;
+    QStringList silent;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(keyTarget(shown), Qt::Key_Tab);
+        QWidget *stop = keyTarget(shown);
+        QAccessibleInterface *reached = QAccessible::queryAccessibleInterface(stop);
+        if (!reached || reached->text(QAccessible::Name).trimmed().isEmpty())
+            silent << QLatin1String(stop->metaObject()->className()) + QLatin1Char(' ') + stop->objectName();
+    }
+    silent.removeDuplicates();
+    QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
 }
 
 // A combo box is read by the question it answers, its value apart: not
@@ -369,6 +436,27 @@ void TestAccessibility::composeBoxIsEditableText()
     iface->textInterface()->setSelection(0, 9, 14);
     QCOMPARE(input->textCursor().selectedText(), QStringLiteral("there"));
     input->clear();
+}
+
+// "What I do" is a plain line of text: Tab, as a keyboard user moves on,
+// never types over it.
+void TestAccessibility::tabMovesOnFromWhatIDo()
+{
+    PersonalInfoWidget *profile = openProfile();
+    QVERIFY(profile);
+    QVERIFY(showAndFocus(profile));
+    QVERIFY(QTest::qWaitForWindowActive(profile));
+    QTest::mouseClick(part<QPushButton>(profile, "btn_EditInfo"), Qt::LeftButton);
+    auto *note = part<QTextEdit>(profile, "textEdit");
+    QVERIFY(note && !note->isReadOnly());
+    note->setFocus(Qt::TabFocusReason);
+    note->selectAll();
+    QTest::keyClicks(note, QStringLiteral("产品规划"));
+    note->selectAll();
+    QTest::keyClick(note, Qt::Key_Tab);
+    QCOMPARE(note->toPlainText(), QStringLiteral("产品规划"));
+    QVERIFY(keyTarget(profile) != note);
+    QTest::mouseClick(part<QPushButton>(profile, "btn_CancelEdit"), Qt::LeftButton);
 }
 
 // A sent message sits in a frame of its own; the reader gets its words with

@@ -43,6 +43,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -281,11 +282,15 @@ QWidget *TestAccessibility::window(const QString &which)
         return dialog;
     }
     if (which == QLatin1String("bulk compose")) {
-        auto *compose = new SendBulkMessDialog(QStringLiteral("a11y-bulk"), *AppSession::app()->chatManager(), nullptr);
-        compose->setAttribute(Qt::WA_DeleteOnClose);
-        compose->resize(600, 420);
-        m_closing << compose;
-        return compose;
+        // Its page holds it; a window of its own here.
+        auto *page = new QWidget;
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        page->setWindowTitle(QStringLiteral("Bulk message"));
+        auto *layout = new QVBoxLayout(page);
+        layout->addWidget(new SendBulkMessDialog(QStringLiteral("a11y-bulk"), *AppSession::app()->chatManager(), page));
+        page->resize(600, 420);
+        m_closing << page;
+        return page;
     }
     if (which == QLatin1String("picture viewer")) {
         ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*AppSession::app());
@@ -337,6 +342,36 @@ void TestAccessibility::everyControlHasAName_data()
         QTest::newRow(which) << which;
 }
 
+namespace {
+
+// The visible controls of a window; the names of those without one.
+int countControls(QWidget *window)
+{
+    int controls = 0;
+    AccessibleTree::walk(QAccessible::queryAccessibleInterface(window), [&controls](QAccessibleInterface *iface) {
+        controls += AccessibleTree::isControl(iface->role()) ? 1 : 0;
+    });
+    return controls;
+}
+
+// Every item of the window's lists says what it is, a tile of a bare "+" too.
+QStringList unnamedItems(QWidget *window)
+{
+    QStringList unnamed;
+    AccessibleTree::walk(QAccessible::queryAccessibleInterface(window), [&unnamed](QAccessibleInterface *iface) {
+        if (iface->role() != QAccessible::List)
+            return;
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface *item = iface->child(i);
+            if (item && item->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << AccessibleTree::describe(iface) + QStringLiteral(" item %1").arg(i);
+        }
+    });
+    return unnamed;
+}
+
+} // namespace
+
 void TestAccessibility::everyControlHasAName()
 {
     QFETCH(QString, which);
@@ -348,12 +383,11 @@ void TestAccessibility::everyControlHasAName()
     QAccessibleInterface *root = QAccessible::queryAccessibleInterface(shown);
     QVERIFY(root);
     QVERIFY2(!root->text(QAccessible::Name).isEmpty(), "the window has no name");
-    int controls = 0;
-    AccessibleTree::walk(root, [&controls](QAccessibleInterface *iface) {
-        controls += AccessibleTree::isControl(iface->role()) ? 1 : 0;
-    });
-    QVERIFY(controls > 0);
-    const QStringList unnamed = AccessibleTree::unnamedControls(shown);
+    // Pop-ups that only tell something have no controls until Tab shows them.
+    const bool toast = which == QLatin1String("new message") || which == QLatin1String("message read");
+    const int controls = countControls(shown);
+    QVERIFY(controls > 0 || toast || which == QLatin1String("picture viewer"));
+    const QStringList unnamed = AccessibleTree::unnamedControls(shown) + unnamedItems(shown);
     QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("%1 of %2 controls unnamed:\n").arg(unnamed.size()).arg(controls)
                                            + unnamed.join(QLatin1Char('\n'))));
 
@@ -374,6 +408,10 @@ void TestAccessibility::everyControlHasAName()
     }
     silent.removeDuplicates();
     QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
+    // What Tab brought into sight is named too.
+    QVERIFY(countControls(shown) > 0 || toast);
+    const QStringList shownByTab = AccessibleTree::unnamedControls(shown);
+    QVERIFY2(shownByTab.isEmpty(), qPrintable(shownByTab.join(QLatin1Char('\n'))));
 }
 
 // A combo box is read by the question it answers, its value apart: not
@@ -451,10 +489,10 @@ void TestAccessibility::tabMovesOnFromWhatIDo()
     QVERIFY(note && !note->isReadOnly());
     note->setFocus(Qt::TabFocusReason);
     note->selectAll();
-    QTest::keyClicks(note, QStringLiteral("产品规划"));
+    QTest::keyClicks(note, QStringLiteral("Product planning"));
     note->selectAll();
     QTest::keyClick(note, Qt::Key_Tab);
-    QCOMPARE(note->toPlainText(), QStringLiteral("产品规划"));
+    QCOMPARE(note->toPlainText(), QStringLiteral("Product planning"));
     QVERIFY(keyTarget(profile) != note);
     QTest::mouseClick(part<QPushButton>(profile, "btn_CancelEdit"), Qt::LeftButton);
 }

@@ -53,7 +53,7 @@ public:
     // Where a stop is drawn, in viewport coordinates.
     QRect stopRect(const MessageStops::Stop &stop) const;
     // The name a message's sender is shown under in this view.
-    QString senderName(const QString &senderId) const;
+    virtual QString senderName(const QString &senderId) const;
 
 protected:
     bool event(QEvent *event) override;

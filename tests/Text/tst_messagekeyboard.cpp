@@ -3,6 +3,7 @@
 // pictures one by one, draws a mark there, tells a reader and keeps the view
 // where it is; Return or Space opens what it stands on.
 #include "Chat/Engine/chatmanager.h"
+#include "Text/logtextbrowser.h"
 #include "Text/styletextbrowser.h"
 #include "support/messageviewfixture.h"
 #include "testviewservices.h"
@@ -10,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -85,6 +87,7 @@ private slots:
     void messagesReadBySenderTimeAndContent();
     void tabWalksLinksAndPictures();
     void returnAndSpaceOpen();
+    void favouritesViewerAlike();
 
 private:
     QAccessibleInterface *viewInterface() const { return QAccessible::queryAccessibleInterface(m_view); }
@@ -235,6 +238,39 @@ void TestMessageKeyboard::returnAndSpaceOpen()
     QCOMPARE(links.count(), 1);
     QCOMPARE(links.first().first().toUrl(), QUrl::fromLocalFile(m_dir.path()));
     QCOMPARE(m_shown.size(), 1);
+}
+
+// The favourites viewer reads and walks its messages the same way.
+void TestMessageKeyboard::favouritesViewerAlike()
+{
+    MessageViewContext context = m_services.context();
+    context.windows.showPicture = [this](const ShownPicture &shown, QObject *, PicturePager) {
+        m_shown << shown.name;
+    };
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *viewer = new LogTextBrowser(&window, context);
+    viewer->setNameMap(&m_names);
+    auto *after = new QLineEdit(&window);
+    layout->addWidget(viewer);
+    layout->addWidget(after);
+    viewer->appendMessage(QStringLiteral("F1"), Anna, Noon, QStringLiteral("Anna"),
+                          vmf(QStringLiteral("<Text>kept</Text>") + picture(QStringLiteral("f.png"), QStringLiteral("ID2"))),
+                          MessageState::Read, false, 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    const QStringList messages = childNames(QAccessible::queryAccessibleInterface(viewer), QAccessible::ListItem);
+    QVERIFY2(!messages.filter(QRegularExpression(QStringLiteral("^Anna Becker, 03/04 12:00: .*kept picture$"))).isEmpty(),
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    viewer->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    QCOMPARE(focusedStop(QAccessible::queryAccessibleInterface(viewer))->text(QAccessible::Name),
+             QStringLiteral("picture"));
+    QTest::keyClick(viewer, Qt::Key_Return);
+    QCOMPARE(m_shown.size(), 1);
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
 }
 
 QTEST_MAIN(TestMessageKeyboard)

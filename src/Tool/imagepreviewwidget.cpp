@@ -387,7 +387,8 @@ void ImagePreviewWidget::keyPressEvent(QKeyEvent *event)
         close();
         return;
     }
-    QWidget::keyPressEvent(event);
+    // Return presses the tool the keyboard stands on, as in every dialog.
+    QBaseDialog::keyPressEvent(event);
 }
 
 void ImagePreviewWidget::enterEvent(QEvent *event)

@@ -104,6 +104,8 @@ private slots:
     void comboBoxesAreNamedByTheirLabels();
     void composeBoxIsEditableText();
     void tabMovesOnFromWhatIDo();
+    void viewerToolsByKeyboard();
+    void readOnlyGroupNameIsNoTabStop();
     void historyReadsWithoutFrameMarks();
     void statusMenuIsUnderItsButton();
 
@@ -495,6 +497,47 @@ void TestAccessibility::tabMovesOnFromWhatIDo()
     QCOMPARE(note->toPlainText(), QStringLiteral("Product planning"));
     QVERIFY(keyTarget(profile) != note);
     QTest::mouseClick(part<QPushButton>(profile, "btn_CancelEdit"), Qt::LeftButton);
+}
+
+// The picture viewer's tools, shown only under the mouse, come into sight
+// and take the focus from the keyboard, where Return presses them.
+void TestAccessibility::viewerToolsByKeyboard()
+{
+    QWidget *viewer = window(QStringLiteral("picture viewer"));
+    QVERIFY(showAndFocus(viewer));
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QStringList reached;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(keyTarget(viewer), Qt::Key_Tab);
+        reached << QAccessible::queryAccessibleInterface(keyTarget(viewer))->text(QAccessible::Name);
+        QVERIFY(keyTarget(viewer)->isVisible());
+    }
+    for (const char *tool : {"Close", "1:1", "Full screen", "Save as", "Quit preview"})
+        QVERIFY2(reached.contains(QLatin1String(tool)), qPrintable(reached.join(QLatin1String(", "))));
+    auto nameOfFocus = [viewer] {
+        return QAccessible::queryAccessibleInterface(keyTarget(viewer))->text(QAccessible::Name);
+    };
+    while (nameOfFocus() != QLatin1String("Full screen"))
+        QTest::keyClick(keyTarget(viewer), Qt::Key_Tab);
+    QTest::keyClick(keyTarget(viewer), Qt::Key_Return);
+    QCOMPARE(nameOfFocus(), QStringLiteral("Restore"));
+    QTest::keyClick(keyTarget(viewer), Qt::Key_Return);
+    QCOMPARE(nameOfFocus(), QStringLiteral("Full screen"));
+}
+
+// The group chat's name field, read-only until its pencil opens it, is no
+// Tab stop of its own.
+void TestAccessibility::readOnlyGroupNameIsNoTabStop()
+{
+    GroupChatDialog *page = groupPage();
+    QVERIFY(page);
+    QLineEdit *name = nullptr;
+    for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
+        if (edit->accessibleName() == QLatin1String("Group Name"))
+            name = edit;
+    }
+    QVERIFY(name && name->isReadOnly());
+    QVERIFY(!(name->focusPolicy() & Qt::TabFocus));
 }
 
 // A sent message sits in a frame of its own; the reader gets its words with

@@ -172,6 +172,9 @@ void GroupNoticeEdit::showReadLook()
 
 void GroupNoticeEdit::removeButtons()
 {
+    // The keyboard on a button that goes stays with the box it ended.
+    if ((m_saveButton && m_saveButton->hasFocus()) || (m_cancelButton && m_cancelButton->hasFocus()))
+        setFocus(Qt::OtherFocusReason);
     // Save and Cancel end the edit from their own signal: delete them later.
     if (m_saveButton)
         m_saveButton->deleteLater();

@@ -231,7 +231,8 @@ void TestGroupNoticeEdit::nameField()
 }
 
 // The text opens selected: Tab moves on to Save, Cancel and out, never
-// types over it, and Save pressed from the keyboard keeps the text.
+// types over it, and Save pressed from the keyboard keeps the text and
+// leaves the keyboard on the box.
 void TestGroupNoticeEdit::tabMovesOnToSave()
 {
     QWidget window;
@@ -265,6 +266,8 @@ void TestGroupNoticeEdit::tabMovesOnToSave()
     QCOMPARE(changed.count(), 1);
     QVERIFY(changed.first().first().toBool());
     QCOMPARE(box->currentText(), notice);
+    // The keyboard stays where the edit was, not lost with the button.
+    QCOMPARE(QApplication::focusWidget(), box);
 }
 
 QTEST_MAIN(TestGroupNoticeEdit)

@@ -10,6 +10,7 @@
 #include "Group/grouppanemembers.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/groupkind.h"
+#include "Tool/groupnoticeedit.h"
 #include "Network/memberrole.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
 #include "Tool/searchlineedit.h"
@@ -105,6 +106,7 @@ private slots:
     void groupPaneNamesEveryControl_data();
     void groupPaneNamesEveryControl();
     void pageButtonsArePageTabs();
+    void tabLeavesTheBulletinAsItWas();
     void conversationRowsTellWhatIsUnread();
     void soundAndHotkeyTablesAreRead();
     void searchArrowsDrawTheRecentColleague();
@@ -329,6 +331,36 @@ void TestScreenReader::groupPaneNamesEveryControl()
         QVERIFY2(reached && !reached->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
     }
     QVERIFY(pane->grab().save(screenshotFolder() + QStringLiteral("/screenreader-group-%1.png").arg(page)));
+}
+
+// Editing the bulletin, Tab moves on to Save and Cancel as a keyboard user
+// expects; the selected text is never replaced by a tab. Cancel from the
+// keyboard leaves it as it was and the keyboard on it.
+void TestScreenReader::tabLeavesTheBulletinAsItWas()
+{
+    GroupSettingWidget *pane = openGroupPane();
+    QVERIFY(pane);
+    QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("btn_profile")), Qt::LeftButton);
+    auto *edit = pane->findChild<QToolButton *>(QStringLiteral("btn_noticeEdit"));
+    // The owner's pencil, as the owner sees it.
+    edit->show();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    auto *box = pane->findChild<GroupNoticeEdit *>(QStringLiteral("textEdit_notice"));
+    QVERIFY(box && box->isEditing());
+    const QString before = box->toPlainText();
+    QSignalSpy changed(box, &GroupNoticeEdit::noticeChanged);
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), box->saveButton());
+    QTest::keyClick(box->saveButton(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), box->cancelButton());
+    QCOMPARE(box->toPlainText(), before);
+    QVERIFY(!box->toPlainText().contains(QLatin1Char('\t')));
+    QTest::keyClick(box->cancelButton(), Qt::Key_Space);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(box->toPlainText(), before);
+    QCOMPARE(QApplication::focusWidget(), box);
 }
 
 // The panel's tab buttons and the pane's page buttons read as page tabs,

@@ -1,9 +1,10 @@
 // The client as a keyboard and a screen reader meet it, logged in to the
 // test server: every dialog closes with Escape as its Cancel and takes
-// Return as its OK, its buttons are Tab stops; every visible control of the
-// main windows has a name; the compose box is text to type into, the
-// message history reads without the view's frame marks, and the status
-// menu's entries are found under the status button.
+// Return as its OK, its buttons are Tab stops; every visible control, list
+// item and Tab stop of the main windows, pop-ups and the picture viewer has
+// a name; the compose box is text to type into, "What I do" lets Tab move
+// on, the message history reads without the view's frame marks, and the
+// status menu's entries are found under the status button.
 
 #include "Chat/Bulk/sendbulkmessdialog.h"
 #include "Chat/chatcomposer.h"

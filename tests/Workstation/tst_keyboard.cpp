@@ -1,7 +1,8 @@
 // The main panel by keyboard alone: every tab button is a stop and has a
-// shortcut, the tab buttons' one stop follows the current page, the lists move with the arrows and open with Return, a long row
-// made current is seen whole, the presence menu opens under its button, and
-// a focused button shows that it has the focus.
+// shortcut, the tab buttons' one stop follows the current page, the lists
+// move with the arrows and open with Return, a long row made current is seen
+// whole, the presence menu opens under its button, and a focused button
+// shows that it has the focus.
 
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/basechatwidget.h"

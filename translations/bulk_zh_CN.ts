@@ -112,5 +112,25 @@
         <source>Failed to upload file.</source>
         <translation>文件上传失败。</translation>
     </message>
+    <message>
+        <source>Select expression</source>
+        <translation>选择表情</translation>
+    </message>
+    <message>
+        <source>Screenshot options</source>
+        <translation>截图选项</translation>
+    </message>
+    <message>
+        <source>Attachments</source>
+        <translation>附件</translation>
+    </message>
+    <message>
+        <source>Add attachment</source>
+        <translation>添加附件</translation>
+    </message>
+    <message>
+        <source>Receivers</source>
+        <translation>接收人</translation>
+    </message>
 </context>
 </TS>

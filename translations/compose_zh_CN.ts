@@ -118,6 +118,14 @@
         <source>The picture could not be saved.</source>
         <translation>图片未能保存。</translation>
     </message>
+    <message>
+        <source>Picture viewer</source>
+        <translation>图片查看器</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
 </context>
 <context>
     <name>InPutTextBrowser</name>

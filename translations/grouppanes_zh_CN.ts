@@ -218,5 +218,9 @@
         <source>No title</source>
         <translation>无职位</translation>
     </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1，%2</translation>
+    </message>
 </context>
 </TS>

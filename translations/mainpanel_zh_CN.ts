@@ -462,4 +462,15 @@
         <translation>无法启动网页浏览器打开 %1。</translation>
     </message>
 </context>
+<context>
+    <name>ShowNewMessageTipWidget</name>
+    <message>
+        <source>New message</source>
+        <translation>新消息</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+</context>
 </TS>

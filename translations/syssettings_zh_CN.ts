@@ -237,6 +237,10 @@
         <source>Contacts whose login is notified</source>
         <translation>登录时提醒的联系人</translation>
     </message>
+    <message>
+        <source>Message settings</source>
+        <translation>消息设置</translation>
+    </message>
 </context>
 <context>
     <name>SecuritySettingsPage</name>

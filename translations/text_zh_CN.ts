@@ -207,6 +207,58 @@
         <source>Messages</source>
         <translation>消息记录</translation>
     </message>
+    <message>
+        <source>video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>picture</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>emoticon</source>
+        <translation>表情</translation>
+    </message>
+    <message>
+        <source>folder %1</source>
+        <translation>文件夹 %1</translation>
+    </message>
+    <message>
+        <source>file %1</source>
+        <translation>文件 %1</translation>
+    </message>
+    <message>
+        <source>%1% transferred</source>
+        <translation>已传输 %1%</translation>
+    </message>
+    <message>
+        <source>not downloaded</source>
+        <translation>未下载</translation>
+    </message>
+    <message>
+        <source>voice message, %1 s</source>
+        <translation>语音消息，%1 秒</translation>
+    </message>
+    <message>
+        <source>video %1</source>
+        <translation>视频 %1</translation>
+    </message>
+    <message>
+        <source>link %1</source>
+        <translation>链接 %1</translation>
+    </message>
+    <message>
+        <source>empty message</source>
+        <translation>空消息</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <translation>%1，%2：%3</translation>
+    </message>
 </context>
 <context>
     <name>CutNotice</name>
@@ -237,6 +289,13 @@
     <message>
         <source>This message could not be shown.</source>
         <translation>此消息无法显示。</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBrowser</name>
+    <message>
+        <source>Someone</source>
+        <translation>某人</translation>
     </message>
 </context>
 </TS>

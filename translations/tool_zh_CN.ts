@@ -114,6 +114,10 @@
         <source>%0 openMsg</source>
         <translation>%0 已读了你的消息</translation>
     </message>
+    <message>
+        <source>Message read</source>
+        <translation>消息已读</translation>
+    </message>
 </context>
 <context>
     <name>ConfirmPasswordDialog</name>
@@ -140,6 +144,10 @@
     <message>
         <source>The password is wrong. Please confirm the password</source>
         <translation>密码错误，请确认密码</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
     </message>
 </context>
 </TS>

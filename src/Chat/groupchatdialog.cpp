@@ -238,6 +238,9 @@ void GroupChatDialog::buildMemberPanel()
     nameLabel->setStyleSheet(QStringLiteral("font-size:%1px;color:#999999").arg(s - d));
     m_nameEdit = new QLineEdit(m_nameSection);
     m_nameEdit->setReadOnly(true);
+    m_nameEdit->setAccessibleName(tr("Group Name"));
+    // Read-only it is a label: Tab passes it by until the pencil opens it.
+    m_nameEdit->setFocusPolicy(Qt::ClickFocus);
     m_nameEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_nameEdit->setStyleSheet(
         QStringLiteral("QLineEdit{border: none;color: rgb(86, 86, 86);background:#fbfbfb;font-size:%1px;}").arg(s + d));
@@ -247,6 +250,9 @@ void GroupChatDialog::buildMemberPanel()
     m_editNameButton->setToolTip(tr("Edit name"));
     m_acceptNameButton->setToolTip(tr("Save name"));
     m_cancelNameButton->setToolTip(tr("Cancel"));
+    m_editNameButton->setAccessibleName(tr("Edit name"));
+    m_acceptNameButton->setAccessibleName(tr("Save name"));
+    m_cancelNameButton->setAccessibleName(tr("Cancel"));
     m_acceptNameButton->hide();
     m_cancelNameButton->hide();
     connect(m_editNameButton, &QToolButton::clicked, this, &GroupChatDialog::onEditGroupName);
@@ -570,6 +576,7 @@ void GroupChatDialog::onViewHide()
 void GroupChatDialog::onEditGroupName()
 {
     m_nameEdit->setReadOnly(false);
+    m_nameEdit->setFocusPolicy(Qt::StrongFocus);
     m_nameEdit->setFocus(Qt::OtherFocusReason);
     m_nameEdit->selectAll();
     m_editNameButton->hide();
@@ -580,6 +587,7 @@ void GroupChatDialog::onEditGroupName()
 void GroupChatDialog::onEditGroupNameCancel()
 {
     m_nameEdit->setReadOnly(true);
+    m_nameEdit->setFocusPolicy(Qt::ClickFocus);
     m_nameEdit->setText(m_titleLabel->text());
     m_editNameButton->show();
     m_editNameButton->setToolTip(tr("Edit name"));
@@ -605,6 +613,7 @@ void GroupChatDialog::onEditGroupNameAccept()
         }
     }
     m_nameEdit->setReadOnly(true);
+    m_nameEdit->setFocusPolicy(Qt::ClickFocus);
     m_editNameButton->show();
     m_editNameButton->setToolTip(tr("Edit name"));
     m_acceptNameButton->setToolTip(tr("Save name"));

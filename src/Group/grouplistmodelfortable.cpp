@@ -72,10 +72,13 @@ QString GroupListModelForTable::cellText(const GroupListNodeFortable *member, in
     // What a screen reader says of each cell: its own column's text, and
     // a word where the painted cell is blank or a mark.
     switch (column) {
-    case BadgeColumn:
-        return member->role() == MemberRole::Owner ? tr("Owner")
-             : member->role() == MemberRole::Admin ? tr("Administrator")
-                                                   : tr("Member");
+    case BadgeColumn: {
+        // The arrows walk this column: the member is named before the role.
+        const QString role = member->role() == MemberRole::Owner ? tr("Owner")
+                           : member->role() == MemberRole::Admin ? tr("Administrator")
+                                                                 : tr("Member");
+        return tr("%1, %2").arg(member->memberName(), role);
+    }
     case NameColumn:
         return member->memberName();
     case CardNameColumn:

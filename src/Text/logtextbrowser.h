@@ -178,6 +178,10 @@ public slots:
     void onPlayerStateChange(MediaPlayer::State state);
     void onFontSettingChange(const QString &family, int pointSize);
 
+public:
+    // Its own names of group members first.
+    QString senderName(const QString &senderId) const override;
+
 protected:
     void frameClicked(QTextFrame *frame, const QPoint &viewportPos) override;
     bool pictureDoubleClicked(const PictureHit &picture) override;

@@ -203,3 +203,10 @@ void LogTextBrowser::insertImage(const QString &localPath, const QString &)
     m_pictureDownloads.removeAll(thread);
     MessageFiles::recordReceived(m_context.store, thread->fileName, thread->fileSize, thread->messageId, localPath);
 }
+
+QString LogTextBrowser::senderName(const QString &senderId) const
+{
+    if (m_nameMap && m_nameMap->contains(senderId))
+        return m_nameMap->value(senderId);
+    return MessageBrowser::senderName(senderId);
+}

@@ -3,8 +3,10 @@
 
 #include "Text/framelocator.h"
 #include "Text/giftextbrowser.h"
+#include "Text/messagestops.h"
 
 #include <QPointer>
+#include <QTextCursor>
 #include <QTextFrame>
 
 class FileSocketForChat;
@@ -45,12 +47,27 @@ public:
     // are none.
     PictureHit pictureAt(const QPoint &viewportPos) const;
 
+    // The link or picture the keyboard stands on; invalid until Tab
+    // reaches one, and once the view loses it.
+    MessageStops::Stop focusStop() const;
+    // Where a stop is drawn, in viewport coordinates.
+    QRect stopRect(const MessageStops::Stop &stop) const;
+    // The name a message's sender is shown under in this view.
+    virtual QString senderName(const QString &senderId) const;
+
 protected:
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Tab and Shift+Tab walk the links and pictures in sight and beyond,
+    // then leave the view; Return or Space opens the one stood on.
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
     // A message that must be signed, opened.
     struct SignedMessage
@@ -89,7 +106,12 @@ protected:
     virtual QMenu *menuAt(const QPoint &viewportPos, const QPoint &globalPos) = 0;
 
 private:
+    void standOn(const MessageStops::Stop &stop);
+    void openStop(const MessageStops::Stop &stop);
+
     StatusRow m_statusRow;
+    // The stop's range; follows edits of the document before it.
+    QTextCursor m_stop;
     QPointer<QTextFrame> m_pressedFrame;
 };
 

@@ -1,16 +1,24 @@
 #ifndef TEXTACCESSIBLE_H
 #define TEXTACCESSIBLE_H
 
+#include "Text/messagestops.h"
+
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
 
+class MessageBrowser;
 class QTextEdit;
+class QTextFrame;
 
 // What a screen reader gets of a rich-text view: the compose box as text the
 // user types into, a message view as a read-only document. Its text is the
 // document's plain text, so the marks the document keeps where each
 // message's frame begins and ends read as line breaks, never as characters
-// of their own; offsets are document positions.
+// of their own; offsets are document positions. A message view also offers
+// each message as a child read by its sender, time and what it holds, and
+// under it the links and pictures the keyboard stands on.
 class TextAccessible : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface
@@ -21,10 +29,19 @@ public:
     enum Kind { Compose, History };
 
     TextAccessible(QTextEdit *edit, Kind kind);
+    ~TextAccessible() override;
 
     // Makes the compose box and the message views answer through this
     // class; once per process, later calls do nothing.
     static void install();
+    // The keyboard stands on a stop of view: a reader hears it.
+    static void stopFocused(MessageBrowser *view, const MessageStops::Stop &stop);
+    // What a reader hears of a message, tip or card of a view.
+    static QString messageText(const MessageBrowser *view, const QTextFrame *frame);
+
+    int childCount() const override;
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -53,8 +70,13 @@ private:
     QString plainText() const;
     int bounded(int offset) const;
     bool writable() const;
+    MessageBrowser *messageView() const;
+    QList<QTextFrame *> messageFrames() const;
+    QAccessibleInterface *messageInterface(QTextFrame *frame) const;
 
     Kind m_kind;
+    // A message's frame -> its registered interface; dropped with the view.
+    mutable QHash<const QTextFrame *, QAccessible::Id> m_messages;
 };
 
 #endif // TEXTACCESSIBLE_H

@@ -23,7 +23,11 @@ ConfirmPasswordDialog::ConfirmPasswordDialog(const ToolHost &host, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr("Please enter your Velmor password"), this));
     auto *field = new QHBoxLayout;
-    field->addWidget(new QLabel(tr("Password:"), this));
+    auto *label = new QLabel(tr("Password:"), this);
+    // The label names the box for a screen reader too.
+    label->setBuddy(m_password);
+    m_password->setAccessibleName(tr("Password"));
+    field->addWidget(label);
     field->addWidget(m_password);
     layout->addLayout(field);
     auto *buttons = new QHBoxLayout;

@@ -22,6 +22,9 @@ GroupNoticeEdit::GroupNoticeEdit(QWidget *parent)
     setReadOnly(true);
     setViewportMargins(0, 0, 0, 0);
     setStyleSheet(QStringLiteral("GroupNoticeEdit{background:#FFFFFF}"));
+    // The text opens selected: a Tab typed as a character would replace
+    // the whole notice, so Tab moves on to Save as a keyboard user expects.
+    setTabChangesFocus(true);
     connect(this, &QTextEdit::textChanged, this, &GroupNoticeEdit::onTextEditChange);
 }
 
@@ -39,6 +42,10 @@ void GroupNoticeEdit::setEditAble(bool allowed)
     m_cancelButton = new QPushButton(tr("Cancel"), this);
     connect(m_cancelButton, &QPushButton::released, this, &GroupNoticeEdit::cancelEdit);
     placeButtons();
+    // Made after every other control, the buttons would come last in the
+    // window's Tab chain, far from the text they save.
+    QWidget::setTabOrder(this, m_saveButton);
+    QWidget::setTabOrder(m_saveButton, m_cancelButton);
     m_saveButton->show();
     m_cancelButton->show();
 
@@ -165,6 +172,9 @@ void GroupNoticeEdit::showReadLook()
 
 void GroupNoticeEdit::removeButtons()
 {
+    // The keyboard on a button that goes stays with the box it ended.
+    if ((m_saveButton && m_saveButton->hasFocus()) || (m_cancelButton && m_cancelButton->hasFocus()))
+        setFocus(Qt::OtherFocusReason);
     // Save and Cancel end the edit from their own signal: delete them later.
     if (m_saveButton)
         m_saveButton->deleteLater();

@@ -99,6 +99,7 @@ void ImagePreviewWidget::build()
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowTitle(tr("Picture viewer"));
     s_current = this;
 
     m_closeButton = new QToolButton(this);
@@ -106,6 +107,8 @@ void ImagePreviewWidget::build()
     m_closeButton->setStyleSheet(QStringLiteral(
         "QToolButton{border:none;border-radius:0px;background:url(:/images/Tool/btn_close.png)}"));
     m_closeButton->hide();
+    m_closeButton->setAccessibleName(tr("Close"));
+    m_closeButton->setFocusPolicy(Qt::TabFocus);
     connect(m_closeButton, &QToolButton::pressed, this, &QWidget::close);
 
     m_previousButton = pageButton(this, QStringLiteral("preview_previous"));
@@ -144,6 +147,9 @@ void ImagePreviewWidget::build()
                                               &ImagePreviewWidget::onShowFullScreen);
     m_saveAsAction = m_toolBar->addAction(tr("Save as"), this, &ImagePreviewWidget::onSaveAs);
     m_quitAction = m_toolBar->addAction(tr("Quit preview"), this, &QWidget::close);
+    // A tool bar's buttons take no focus of their own.
+    for (QAction *action : m_toolBar->actions())
+        m_toolBar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
     m_toolBarFrame->hide();
 
     m_loadingLabel = new QLabel(tr("Loading the picture..."), this);
@@ -381,7 +387,8 @@ void ImagePreviewWidget::keyPressEvent(QKeyEvent *event)
         close();
         return;
     }
-    QWidget::keyPressEvent(event);
+    // Return presses the tool the keyboard stands on, as in every dialog.
+    QBaseDialog::keyPressEvent(event);
 }
 
 void ImagePreviewWidget::enterEvent(QEvent *event)
@@ -393,9 +400,20 @@ void ImagePreviewWidget::enterEvent(QEvent *event)
 
 void ImagePreviewWidget::leaveEvent(QEvent *event)
 {
-    m_toolBarFrame->hide();
-    m_closeButton->hide();
+    // A tool the keyboard stands on stays in sight.
+    QWidget *focus = focusWidget();
+    if (focus != m_closeButton && !m_toolBarFrame->isAncestorOf(focus)) {
+        m_toolBarFrame->hide();
+        m_closeButton->hide();
+    }
     QBaseDialog::leaveEvent(event);
+}
+
+bool ImagePreviewWidget::focusNextPrevChild(bool next)
+{
+    m_toolBarFrame->show();
+    m_closeButton->show();
+    return QBaseDialog::focusNextPrevChild(next);
 }
 
 void ImagePreviewWidget::resizeEvent(QResizeEvent *event)

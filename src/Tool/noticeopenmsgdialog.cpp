@@ -36,6 +36,7 @@ NoticeOpenMsgDialog::NoticeOpenMsgDialog(PersonDirectory &people, QWidget *paren
     , m_closeTimer(new QTimer(this))
 {
     setTitle(tr("Velmor Messenger"));
+    setAccessibleName(tr("Message read"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     m_avatarLabel->setFixedSize(AvatarSide, AvatarSide);

@@ -224,6 +224,13 @@ BaseToolButton *MainDialog::makeButton(const QString &toolTip, const QString &pl
     return button;
 }
 
+void MainDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowTitleChange)
+        setWindowIconText(windowTitle());
+    QBaseDialog::changeEvent(event);
+}
+
 void MainDialog::closeEvent(QCloseEvent *event)
 {
     const QSettings settings(QStringLiteral("Sorkel"), QStringLiteral("SystemSettings"));

@@ -98,6 +98,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A minimised window is read by its icon text: it follows the title.
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -44,6 +44,16 @@ void MainDialog::connectTabButtons()
     for (int i = 0; i < 5; ++i)
         m_buttonGroup->addButton(const_cast<BaseToolButton *>(tabs[i]), i + 1);
     connect(m_buttonGroup, &QButtonGroup::idReleased, this, &MainDialog::setCurrentTab);
+    // Tab enters an exclusive group at one button, the last one focused; a
+    // page chosen by a click or a link must move that stop to its button.
+    connect(m_buttonGroup, &QButtonGroup::buttonToggled, this, [this](QAbstractButton *checked, bool on) {
+        if (!on)
+            return;
+        for (QAbstractButton *button : m_buttonGroup->buttons()) {
+            button->setFocusPolicy(button == checked ? Qt::FocusPolicy(button->focusPolicy() | Qt::TabFocus)
+                                                     : Qt::FocusPolicy(button->focusPolicy() & ~Qt::TabFocus));
+        }
+    });
     // Ctrl+1 to Ctrl+5 choose the tabs from anywhere in the panel.
     for (int tab = RecentTab; tab <= AppTab; ++tab) {
         auto *shortcut = new QShortcut(QKeySequence(int(Qt::CTRL) + int(Qt::Key_0) + tab), this);

@@ -1,6 +1,11 @@
 #include "shownewmessagetipwidget.h"
 
 #include "Chat/Engine/chatmanager.h"
+#include "Data/baserecentnode.h"
+#include "Data/datamanager.h"
+#include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
+#include "Network/conversationkind.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/panelhost.h"
 
@@ -69,6 +74,7 @@ ShowNewMessageTipWidget::ShowNewMessageTipWidget(PanelHost &host, BaseNode::Type
 {
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
+    setAccessibleName(tr("New message"));
 
     m_picture = new QLabel(this);
     m_picture->setFixedSize(40, 40);
@@ -102,6 +108,10 @@ ShowNewMessageTipWidget::ShowNewMessageTipWidget(PanelHost &host, BaseNode::Type
         move(area.right() - ToastWidth - 5, area.top() + 30);
     }
     followPanel(true);
+    if (DataManager *directory = m_host.dataManager()) {
+        if (RecentManager *recent = directory->recentManager())
+            connect(recent, &RecentManager::totalUnreadChanged, this, &ShowNewMessageTipWidget::closeWhenRead);
+    }
 }
 
 ShowNewMessageTipWidget::~ShowNewMessageTipWidget()
@@ -135,7 +145,17 @@ void ShowNewMessageTipWidget::withdraw(BaseNode::Type type, const QString &id, c
     if (m_msgId != msgId || m_type != type || m_id != id)
         return;
     m_text->setText(wrappedText(notice, this));
+    describe();
     m_msgId.clear();
+}
+
+void ShowNewMessageTipWidget::closeWhenRead()
+{
+    RecentManager *recent = m_host.dataManager()->recentManager();
+    BaseNode *node = recent->getNode(RecentManager::Type(int(m_type) - Conversation::NodeTypeOffset), m_id);
+    const BaseRecentNode *entry = node ? RecentModel::recentNode(node) : nullptr;
+    if (entry && entry->unreadCount == 0)
+        close();
 }
 
 void ShowNewMessageTipWidget::destroy()
@@ -161,6 +181,15 @@ void ShowNewMessageTipWidget::fill(const QPixmap &picture, const QString &title,
     m_picture->setPixmap(picture);
     m_title->setText(metrics.elidedText(title, Qt::ElideRight, ElideWidth));
     m_text->setText(wrappedText(text, this));
+    describe();
+}
+
+void ShowNewMessageTipWidget::describe()
+{
+    // A reader hears what is shown, a withdrawn message's notice included.
+    QString text = m_text->text();
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    setAccessibleDescription(tr("%1: %2").arg(m_title->text(), text));
 }
 
 // Exactly one connection closes the toast with the main panel.

@@ -58,6 +58,9 @@ private:
     void followPanel(bool on);
     void setMessageId(const QString &msgId) { m_msgId = msgId; }
     void withdraw(BaseNode::Type type, const QString &id, const QString &msgId, const QString &notice);
+    // Once its conversation has nothing unread the toast has nothing to say.
+    void closeWhenRead();
+    void describe();
 
     PanelHost &m_host;
 

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class TestGroupNoticeEdit : public QObject
@@ -27,6 +28,7 @@ private slots:
     void updateDuringEditWaits_data();
     void updateDuringEditWaits();
     void nameField();
+    void tabMovesOnToSave();
 };
 
 void TestGroupNoticeEdit::lengthRule_data()
@@ -226,6 +228,46 @@ void TestGroupNoticeEdit::nameField()
     name->setEditAble(false);
     QVERIFY(name->isReadOnly());
     QVERIFY(!name->hasFrame());
+}
+
+// The text opens selected: Tab moves on to Save, Cancel and out, never
+// types over it, and Save pressed from the keyboard keeps the text and
+// leaves the keyboard on the box.
+void TestGroupNoticeEdit::tabMovesOnToSave()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Edit"), &window);
+    auto *box = new GroupNoticeEdit(&window);
+    auto *after = new QPushButton(QStringLiteral("Next"), &window);
+    layout->addWidget(before);
+    layout->addWidget(box);
+    layout->addWidget(after);
+    const QString notice = QStringLiteral("本周五下午三点例会，请准时参加。");
+    box->restore(notice);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy changed(box, &GroupNoticeEdit::noticeChanged);
+
+    box->setEditAble(true);
+    box->setFocus(Qt::TabFocusReason);
+    QCOMPARE(box->textCursor().selectedText(), notice);
+    const QList<QWidget *> stops{box->saveButton(), box->cancelButton(), after};
+    for (QWidget *stop : stops) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), stop);
+    }
+    QCOMPARE(box->toPlainText(), notice);
+    for (int i = stops.size() - 2; i >= 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), stops.at(i));
+    }
+    QTest::keyClick(box->saveButton(), Qt::Key_Space);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(changed.first().first().toBool());
+    QCOMPARE(box->currentText(), notice);
+    // The keyboard stays where the edit was, not lost with the button.
+    QCOMPARE(QApplication::focusWidget(), box);
 }
 
 QTEST_MAIN(TestGroupNoticeEdit)

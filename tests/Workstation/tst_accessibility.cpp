@@ -1,10 +1,12 @@
 // The client as a keyboard and a screen reader meet it, logged in to the
 // test server: every dialog closes with Escape as its Cancel and takes
-// Return as its OK, its buttons are Tab stops; every visible control of the
-// main windows has a name; the compose box is text to type into, the
-// message history reads without the view's frame marks, and the status
-// menu's entries are found under the status button.
+// Return as its OK, its buttons are Tab stops; every visible control, list
+// item and Tab stop of the main windows, pop-ups and the picture viewer has
+// a name; the compose box is text to type into, "What I do" lets Tab move
+// on, the message history reads without the view's frame marks, and the
+// status menu's entries are found under the status button.
 
+#include "Chat/Bulk/sendbulkmessdialog.h"
 #include "Chat/chatcomposer.h"
 #include "Chat/chatfavourites.h"
 #include "Chat/groupchatdialog.h"
@@ -16,10 +18,14 @@
 #include "Text/styletextbrowser.h"
 #include "Tool/MyCollection/collectionwidget.h"
 #include "Tool/PersonInfoWidget/personalinfowidget.h"
+#include "Tool/confirmpassworddialog.h"
+#include "Tool/imagepreviewwidget.h"
+#include "Tool/noticeopenmsgdialog.h"
 #include "Tool/SystemSetting/autoreplywidget.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/maindialog.h"
+#include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/statusbutton.h"
 #include "Workstation/tabwidget_recent.h"
 #include "support/accessibletree.h"
@@ -37,6 +43,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -96,6 +104,9 @@ private slots:
     void comboBoxesAreNamedByTheirLabels_data();
     void comboBoxesAreNamedByTheirLabels();
     void composeBoxIsEditableText();
+    void tabMovesOnFromWhatIDo();
+    void viewerToolsByKeyboard();
+    void readOnlyGroupNameIsNoTabStop();
     void historyReadsWithoutFrameMarks();
     void statusMenuIsUnderItsButton();
 
@@ -108,6 +119,8 @@ private:
     AppSession m_session;
     std::unique_ptr<RotateWidget> m_login;
     std::unique_ptr<CollectionWidget> m_favourites;
+    // Windows a test opened, closed after it.
+    QList<QPointer<QWidget>> m_closing;
 };
 
 void TestAccessibility::initTestCase()
@@ -124,6 +137,11 @@ void TestAccessibility::cleanup()
     PersonalInfoWidget::destroy();
     m_login.reset();
     m_favourites.reset();
+    for (const QPointer<QWidget> &window : qAsConst(m_closing)) {
+        if (window)
+            window->close();
+    }
+    m_closing.clear();
 }
 
 PersonChatDialog *TestAccessibility::personPage()
@@ -266,6 +284,44 @@ QWidget *TestAccessibility::window(const QString &which)
         dialog->pageList()->setCurrentRow(page[qMax(0, pages.indexOf(which))]);
         return dialog;
     }
+    if (which == QLatin1String("bulk compose")) {
+        // Its page holds it; a window of its own here.
+        auto *page = new QWidget;
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        page->setWindowTitle(QStringLiteral("Bulk message"));
+        auto *layout = new QVBoxLayout(page);
+        layout->addWidget(new SendBulkMessDialog(QStringLiteral("a11y-bulk"), *AppSession::app()->chatManager(), page));
+        page->resize(600, 420);
+        m_closing << page;
+        return page;
+    }
+    if (which == QLatin1String("picture viewer")) {
+        ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*AppSession::app());
+        QImage picture(200, 150, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        viewer->setInfo(picture, QStringLiteral("a11y.png"));
+        m_closing << viewer;
+        return viewer;
+    }
+    if (which == QLatin1String("password")) {
+        auto *box = new ConfirmPasswordDialog(*AppSession::app(), panel);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        m_closing << box;
+        return box;
+    }
+    if (which == QLatin1String("new message")) {
+        ShowNewMessageTipWidget::showNewMessageTip(*AppSession::app(), BaseNode::Person, Colleague, QPixmap(),
+                                                   QStringLiteral("Anna Becker"), QStringLiteral("Lunch?"));
+        m_closing << ShowNewMessageTipWidget::m_showW;
+        return ShowNewMessageTipWidget::m_showW;
+    }
+    if (which == QLatin1String("message read")) {
+        NoticeOpenMsgDialog::showNoticeOpenMsgDialog(*AppSession::app(), BaseNode::Person, Colleague,
+                                                     QStringLiteral("Anna Becker"), QStringLiteral("Lunch?"),
+                                                     QDateTime::currentDateTime());
+        m_closing << NoticeOpenMsgDialog::m_dialog.data();
+        return NoticeOpenMsgDialog::m_dialog;
+    }
     if (which == QLatin1String("auto reply")) {
         auto *editor = new AutoReplyWidget(*AppSession::app()->settings(), QString(), QString(), QString(), panel);
         return editor;
@@ -284,9 +340,40 @@ void TestAccessibility::everyControlHasAName_data()
 {
     QTest::addColumn<QString>("which");
     for (const char *which : {"main panel", "person page", "group page", "profile", "favourites", "login", "settings",
-                              "settings message", "settings hotkeys", "settings security"})
+                              "settings message", "settings hotkeys", "settings security", "bulk compose",
+                              "picture viewer", "password", "new message", "message read"})
         QTest::newRow(which) << which;
 }
+
+namespace {
+
+// The visible controls of a window; the names of those without one.
+int countControls(QWidget *window)
+{
+    int controls = 0;
+    AccessibleTree::walk(QAccessible::queryAccessibleInterface(window), [&controls](QAccessibleInterface *iface) {
+        controls += AccessibleTree::isControl(iface->role()) ? 1 : 0;
+    });
+    return controls;
+}
+
+// Every item of the window's lists says what it is, a tile of a bare "+" too.
+QStringList unnamedItems(QWidget *window)
+{
+    QStringList unnamed;
+    AccessibleTree::walk(QAccessible::queryAccessibleInterface(window), [&unnamed](QAccessibleInterface *iface) {
+        if (iface->role() != QAccessible::List)
+            return;
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface *item = iface->child(i);
+            if (item && item->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << AccessibleTree::describe(iface) + QStringLiteral(" item %1").arg(i);
+        }
+    });
+    return unnamed;
+}
+
+} // namespace
 
 void TestAccessibility::everyControlHasAName()
 {
@@ -299,14 +386,35 @@ void TestAccessibility::everyControlHasAName()
     QAccessibleInterface *root = QAccessible::queryAccessibleInterface(shown);
     QVERIFY(root);
     QVERIFY2(!root->text(QAccessible::Name).isEmpty(), "the window has no name");
-    int controls = 0;
-    AccessibleTree::walk(root, [&controls](QAccessibleInterface *iface) {
-        controls += AccessibleTree::isControl(iface->role()) ? 1 : 0;
-    });
-    QVERIFY(controls > 0);
-    const QStringList unnamed = AccessibleTree::unnamedControls(shown);
+    // Pop-ups that only tell something have no controls until Tab shows them.
+    const bool toast = which == QLatin1String("new message") || which == QLatin1String("message read");
+    const int controls = countControls(shown);
+    QVERIFY(controls > 0 || toast || which == QLatin1String("picture viewer"));
+    const QStringList unnamed = AccessibleTree::unnamedControls(shown) + unnamedItems(shown);
     QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("%1 of %2 controls unnamed:\n").arg(unnamed.size()).arg(controls)
                                            + unnamed.join(QLatin1Char('\n'))));
+
+    // Every Tab stop, those that show only then included, says what it is.
+    if (!shown->isActiveWindow() && !(shown->windowFlags() & Qt::ToolTip)) {
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+    }
+    if (!shown->isActiveWindow())
+        return;
+    QStringList silent;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(keyTarget(shown), Qt::Key_Tab);
+        QWidget *stop = keyTarget(shown);
+        QAccessibleInterface *reached = QAccessible::queryAccessibleInterface(stop);
+        if (!reached || reached->text(QAccessible::Name).trimmed().isEmpty())
+            silent << QLatin1String(stop->metaObject()->className()) + QLatin1Char(' ') + stop->objectName();
+    }
+    silent.removeDuplicates();
+    QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
+    // What Tab brought into sight is named too.
+    QVERIFY(countControls(shown) > 0 || toast);
+    const QStringList shownByTab = AccessibleTree::unnamedControls(shown);
+    QVERIFY2(shownByTab.isEmpty(), qPrintable(shownByTab.join(QLatin1Char('\n'))));
 }
 
 // A combo box is read by the question it answers, its value apart: not
@@ -369,6 +477,68 @@ void TestAccessibility::composeBoxIsEditableText()
     iface->textInterface()->setSelection(0, 9, 14);
     QCOMPARE(input->textCursor().selectedText(), QStringLiteral("there"));
     input->clear();
+}
+
+// "What I do" is a plain line of text: Tab, as a keyboard user moves on,
+// never types over it.
+void TestAccessibility::tabMovesOnFromWhatIDo()
+{
+    PersonalInfoWidget *profile = openProfile();
+    QVERIFY(profile);
+    QVERIFY(showAndFocus(profile));
+    QVERIFY(QTest::qWaitForWindowActive(profile));
+    QTest::mouseClick(part<QPushButton>(profile, "btn_EditInfo"), Qt::LeftButton);
+    auto *note = part<QTextEdit>(profile, "textEdit");
+    QVERIFY(note && !note->isReadOnly());
+    note->setFocus(Qt::TabFocusReason);
+    note->selectAll();
+    QTest::keyClicks(note, QStringLiteral("Product planning"));
+    note->selectAll();
+    QTest::keyClick(note, Qt::Key_Tab);
+    QCOMPARE(note->toPlainText(), QStringLiteral("Product planning"));
+    QVERIFY(keyTarget(profile) != note);
+    QTest::mouseClick(part<QPushButton>(profile, "btn_CancelEdit"), Qt::LeftButton);
+}
+
+// The picture viewer's tools, shown only under the mouse, come into sight
+// and take the focus from the keyboard, where Return presses them.
+void TestAccessibility::viewerToolsByKeyboard()
+{
+    QWidget *viewer = window(QStringLiteral("picture viewer"));
+    QVERIFY(showAndFocus(viewer));
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QStringList reached;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(keyTarget(viewer), Qt::Key_Tab);
+        reached << QAccessible::queryAccessibleInterface(keyTarget(viewer))->text(QAccessible::Name);
+        QVERIFY(keyTarget(viewer)->isVisible());
+    }
+    for (const char *tool : {"Close", "1:1", "Full screen", "Save as", "Quit preview"})
+        QVERIFY2(reached.contains(QLatin1String(tool)), qPrintable(reached.join(QLatin1String(", "))));
+    auto nameOfFocus = [viewer] {
+        return QAccessible::queryAccessibleInterface(keyTarget(viewer))->text(QAccessible::Name);
+    };
+    while (nameOfFocus() != QLatin1String("Full screen"))
+        QTest::keyClick(keyTarget(viewer), Qt::Key_Tab);
+    QTest::keyClick(keyTarget(viewer), Qt::Key_Return);
+    QCOMPARE(nameOfFocus(), QStringLiteral("Restore"));
+    QTest::keyClick(keyTarget(viewer), Qt::Key_Return);
+    QCOMPARE(nameOfFocus(), QStringLiteral("Full screen"));
+}
+
+// The group chat's name field, read-only until its pencil opens it, is no
+// Tab stop of its own.
+void TestAccessibility::readOnlyGroupNameIsNoTabStop()
+{
+    GroupChatDialog *page = groupPage();
+    QVERIFY(page);
+    QLineEdit *name = nullptr;
+    for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
+        if (edit->accessibleName() == QLatin1String("Group Name"))
+            name = edit;
+    }
+    QVERIFY(name && name->isReadOnly());
+    QVERIFY(!(name->focusPolicy() & Qt::TabFocus));
 }
 
 // A sent message sits in a frame of its own; the reader gets its words with

@@ -1,7 +1,8 @@
 // The main panel by keyboard alone: every tab button is a stop and has a
-// shortcut, the lists move with the arrows and open with Return, a long row
-// made current is seen whole, the presence menu opens under its button, and
-// a focused button shows that it has the focus.
+// shortcut, the tab buttons' one stop follows the current page, the lists
+// move with the arrows and open with Return, a long row made current is seen
+// whole, the presence menu opens under its button, and a focused button
+// shows that it has the focus.
 
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/basechatwidget.h"
@@ -60,6 +61,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void tabButtonsByKeyboard();
+    void tabStopFollowsTheCurrentPage();
     void shortcutsChooseTabs();
     void organisationArrowsAndReturn();
     void currentRowIsSeenWhole();
@@ -130,6 +132,40 @@ void TestKeyboard::tabButtonsByKeyboard()
         QCOMPARE(QApplication::focusWidget(), panel()->tabButton(tab));
         QCOMPARE(panel()->currentTab(), tab);
     }
+}
+
+// The tab buttons are one Tab stop, the current page's, however that page
+// was chosen: by a click, or by a page's own link to another.
+void TestKeyboard::tabStopFollowsTheCurrentPage()
+{
+    focusPanel();
+    auto tabStops = [this] {
+        QSet<QWidget *> reached;
+        panel()->searchEdit()->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        QList<int> tabs;
+        for (int tab = MainDialog::RecentTab; tab <= MainDialog::AppTab; ++tab) {
+            if (reached.contains(panel()->tabButton(tab)))
+                tabs << tab;
+        }
+        return tabs;
+    };
+    // The keyboard stood on Organization last.
+    QTest::mouseClick(panel()->tabButton(MainDialog::OrgTab), Qt::LeftButton);
+    panel()->tabButton(MainDialog::OrgTab)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(tabStops(), QList<int>{MainDialog::OrgTab});
+
+    QTest::mouseClick(panel()->tabButton(MainDialog::GroupTab), Qt::LeftButton);
+    QCOMPARE(panel()->currentTab(), int(MainDialog::GroupTab));
+    QCOMPARE(tabStops(), QList<int>{MainDialog::GroupTab});
+
+    panel()->setcurrentTabItem(BaseNode::Person, AppSession::directory()->ownUserId());
+    QCOMPARE(panel()->currentTab(), int(MainDialog::OrgTab));
+    QCOMPARE(tabStops(), QList<int>{MainDialog::OrgTab});
+    panel()->setCurrentTab(MainDialog::RecentTab);
 }
 
 void TestKeyboard::shortcutsChooseTabs()

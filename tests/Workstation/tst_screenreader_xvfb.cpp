@@ -2,11 +2,15 @@
 // screen reader hears read from the accessibility bus (AT-SPI), not from
 // Qt's interfaces in this process. Logged in to the test server as demo.
 
+#include "Chat/personchatdialog.h"
 #include "Data/groupdata.h"
+#include "Data/persondata.h"
+#include "Text/styletextbrowser.h"
 #include "Data/recentmanager.h"
 #include "Group/grouppanemembers.h"
 #include "Group/groupsettingwidget.h"
 #include "Network/groupkind.h"
+#include "Tool/groupnoticeedit.h"
 #include "Network/memberrole.h"
 #include "Tool/SystemSetting/syssettingsdialog.h"
 #include "Tool/searchlineedit.h"
@@ -16,6 +20,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/atspibus.h"
+#include "support/loggedwarnings.h"
 #include "support/recenttab.h"
 #include "support/screenshots.h"
 #include "support/testtime.h"
@@ -30,7 +35,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextFrame>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QX11Info>
 
@@ -98,9 +106,13 @@ private slots:
     void groupPaneNamesEveryControl_data();
     void groupPaneNamesEveryControl();
     void pageButtonsArePageTabs();
+    void tabLeavesTheBulletinAsItWas();
     void conversationRowsTellWhatIsUnread();
     void soundAndHotkeyTablesAreRead();
     void searchArrowsDrawTheRecentColleague();
+    void messagesSayWhoWroteWhat();
+    void minimisedPanelKeepsItsName();
+    void soundsTableTabsQuietly();
     void looks();
 
 private:
@@ -235,7 +247,7 @@ void TestScreenReader::memberTableIsOneTabStop()
 }
 
 // Through the bus every cell of a member's row says its own column: the
-// badge its role, then name, nickname, department and title.
+// badge the member's name and role, then name, nickname, department and title.
 void TestScreenReader::memberTableReadsEveryColumn()
 {
     GroupSettingWidget *pane = openGroupPane();
@@ -251,9 +263,11 @@ void TestScreenReader::memberTableReadsEveryColumn()
     const QAbstractItemModel *model = table->model();
     for (int row = 0; row < 2; ++row) {
         const QModelIndex first = model->index(row, 0);
-        QStringList expected{first.data(MemberRoleRole).toInt() == MemberRole::Owner ? QStringLiteral("Owner")
-                             : first.data(MemberRoleRole).toInt() == MemberRole::Admin ? QStringLiteral("Administrator")
-                                                                                       : QStringLiteral("Member")};
+        const QString role = first.data(MemberRoleRole).toInt() == MemberRole::Owner ? QStringLiteral("Owner")
+                           : first.data(MemberRoleRole).toInt() == MemberRole::Admin ? QStringLiteral("Administrator")
+                                                                                     : QStringLiteral("Member");
+        // The badge cell, where the arrows walk, names the member first.
+        QStringList expected{first.data(560).toString() + QStringLiteral(", ") + role};
         for (int role : {560, int(Qt::DisplayRole), 561, 562}) {
             const QString text = first.data(role).toString();
             expected << (!text.trimmed().isEmpty() ? text
@@ -317,6 +331,36 @@ void TestScreenReader::groupPaneNamesEveryControl()
         QVERIFY2(reached && !reached->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
     }
     QVERIFY(pane->grab().save(screenshotFolder() + QStringLiteral("/screenreader-group-%1.png").arg(page)));
+}
+
+// Editing the bulletin, Tab moves on to Save and Cancel as a keyboard user
+// expects; the selected text is never replaced by a tab. Cancel from the
+// keyboard leaves it as it was and the keyboard on it.
+void TestScreenReader::tabLeavesTheBulletinAsItWas()
+{
+    GroupSettingWidget *pane = openGroupPane();
+    QVERIFY(pane);
+    QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("btn_profile")), Qt::LeftButton);
+    auto *edit = pane->findChild<QToolButton *>(QStringLiteral("btn_noticeEdit"));
+    // The owner's pencil, as the owner sees it.
+    edit->show();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    auto *box = pane->findChild<GroupNoticeEdit *>(QStringLiteral("textEdit_notice"));
+    QVERIFY(box && box->isEditing());
+    const QString before = box->toPlainText();
+    QSignalSpy changed(box, &GroupNoticeEdit::noticeChanged);
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), box->saveButton());
+    QTest::keyClick(box->saveButton(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), box->cancelButton());
+    QCOMPARE(box->toPlainText(), before);
+    QVERIFY(!box->toPlainText().contains(QLatin1Char('\t')));
+    QTest::keyClick(box->cancelButton(), Qt::Key_Space);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(box->toPlainText(), before);
+    QCOMPARE(QApplication::focusWidget(), box);
 }
 
 // The panel's tab buttons and the pane's page buttons read as page tabs,
@@ -444,6 +488,105 @@ void TestScreenReader::searchArrowsDrawTheRecentColleague()
     }
     QVERIFY(panel()->grab().save(screenshotFolder() + QStringLiteral("/screenreader-search-recent.png")));
     QTest::keyClick(edit, Qt::Key_Escape);
+}
+
+// The conversation's messages, read through the bus: each says who wrote
+// it, when, and what it holds; a file card's link the keyboard stands on
+// is focused there.
+void TestScreenReader::messagesSayWhoWroteWhat()
+{
+    panel()->setCurrentTab(MainDialog::RecentTab);
+    recentTab()->CreateChat(BaseNode::Person, Colleague);
+    PersonChatDialog *page = recentTab()->getPersonDialog(Colleague);
+    QVERIFY(page);
+    StyleTextBrowser *view = page->view();
+    const QDateTime at(QDate(2026, 12, 18), QTime(8, 24));
+    view->appendTextMessage(Colleague, at, QStringLiteral("Hello, first one-to-one line"), true);
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("report.pdf"));
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'r'));
+    file.close();
+    QTextCursor cursor(view->document());
+    cursor.movePosition(QTextCursor::End);
+    QDateTime last = at;
+    const QString own = AppSession::directory()->ownUserId();
+    view->addFinishUpload(cursor, last, QStringLiteral("screenreader-card"), own, QStringLiteral("report.pdf"), report,
+                          4096, at, MessageState::Read, false);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    view->setFocus(Qt::TabFocusReason);
+    // On to the card's "Open": the card's links are its last stops. A
+    // reader hears each as the keyboard gets there.
+    AtspiBus::FocusListener listener(QStringLiteral("^Open$"));
+    QVERIFY(listener.ready());
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    const QStringList heard = listener.heard();
+    QVERIFY2(heard.contains(QStringLiteral("link Open directory")), qPrintable(heard.join(QLatin1Char('\n'))));
+    QVERIFY2(heard.contains(QStringLiteral("link Open")), qPrintable(heard.join(QLatin1Char('\n'))));
+
+    const QList<Node> nodes = readPanel();
+    const int document = AtspiBus::find(nodes, QStringLiteral("document frame"), QStringLiteral("Messages"));
+    QVERIFY2(document >= 0, qPrintable(dump(nodes)));
+    QStringList messages;
+    QString focused;
+    for (const Node &node : AtspiBus::below(nodes, document)) {
+        if (node.role == QLatin1String("list item"))
+            messages << node.name;
+        if (node.has("focused"))
+            focused = node.role + QLatin1Char(' ') + node.name;
+    }
+    const QString colleague = AppSession::directory()->getPersonData(Colleague)->name();
+    const QString me = AppSession::directory()->getPersonData(own)->name();
+    QVERIFY2(messages.contains(QStringLiteral("%1, 12/18 08:24: Hello, first one-to-one line").arg(colleague)),
+             qPrintable(messages.join(QLatin1Char('\n'))));
+    const QString card = QStringLiteral("%1, 12/18 08:24: file report.pdf, %2, ").arg(me, QLocale().formattedDataSize(4096));
+    QVERIFY2(!messages.filter(card).isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+    QCOMPARE(focused, QStringLiteral("link Open"));
+    QVERIFY(panel()->grab().save(screenshotFolder() + QStringLiteral("/screenreader-message-link.png")));
+}
+
+// Minimised, the panel is still found on the bus by its name.
+void TestScreenReader::minimisedPanelKeepsItsName()
+{
+    panel()->showMinimized();
+    QTRY_VERIFY(panel()->isMinimized());
+    const QList<Node> nodes = readPanel();
+    panel()->showNormal();
+    panel()->activateWindow();
+    QVERIFY2(!nodes.isEmpty(), qPrintable(AtspiBus::failure()));
+    QCOMPARE(nodes.first().name, panel()->windowTitle());
+}
+
+// Walking the Sounds table with the bus listening tells of every cell the
+// keyboard reaches, never of one the table does not have.
+void TestScreenReader::soundsTableTabsQuietly()
+{
+    SysSettingsDialog *dialog = settingsWindow(*AppSession::app());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const auto hide = qScopeGuard([dialog] { dialog->hide(); });
+    dialog->pageList()->setCurrentRow(SysSettingsDialog::SoundsPage);
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTableWidget *table = nullptr;
+    for (QTableWidget *found : dialog->findChildren<QTableWidget *>()) {
+        if (found->isVisible())
+            table = found;
+    }
+    QVERIFY(table);
+    LoggedWarnings warnings;
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(table->model()->index(0, 0)).center());
+    for (int i = 0; i < 3 * table->columnCount() * table->rowCount(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int row = 0; row < table->rowCount(); ++row)
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table->visualRect(table->model()->index(row, 0)).center());
+    // The bus reads what the events told of.
+    QVERIFY(!AtspiBus::read(QRegularExpression::escape(dialog->windowTitle())).isEmpty());
+    const QStringList told = warnings.containing(QStringLiteral("Cannot create accessible child"));
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
 }
 
 // A contact without a signature has its name in the middle of its row, not

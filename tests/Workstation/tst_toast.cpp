@@ -2,11 +2,14 @@
 // right of the primary screen, opening its conversation when clicked.
 #include "support/runningapp.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Data/datamanager.h"
+#include "Data/recentmanager.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
 #include "support/apptestmain.h"
 #include "support/screenshots.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
@@ -40,6 +43,7 @@ private slots:
     void withdrawal_data();
     void withdrawal();
     void clickRestoresPanelAndOpensConversation();
+    void readConversationClosesIt();
 };
 
 void TestToast::cleanup()
@@ -65,6 +69,10 @@ void TestToast::oneToastForTwoMessages()
     QCOMPARE(toast->bodyText(), QStringLiteral("second"));
     QCOMPARE(toast->pos(), place);
     QCOMPARE(toast->findChildren<ShowNewMessageTipWidget *>().size(), 0);
+    // A screen reader hears what it is and what it now says.
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(toast.data());
+    QCOMPARE(read->text(QAccessible::Name), QStringLiteral("New message"));
+    QCOMPARE(read->text(QAccessible::Description), QStringLiteral("Team: second"));
 }
 
 void TestToast::placement()
@@ -213,6 +221,28 @@ void TestToast::clickRestoresPanelAndOpensConversation()
     QCOMPARE(chats.at(0).at(1).toString(), QStringLiteral("u2"));
     QTRY_VERIFY(toast.isNull());
 
+}
+
+// Once its conversation is read, by its page in sight or elsewhere, the
+// toast goes; reading another conversation leaves it.
+void TestToast::readConversationClosesIt()
+{
+    RecentManager *recent = host().dataManager()->recentManager();
+    QVERIFY(recent->updateItem(RecentManager::Person, QStringLiteral("u3")));
+    QVERIFY(recent->updateItem(RecentManager::Person, QStringLiteral("u4")));
+    recent->changeUnread(RecentManager::Person, QStringLiteral("u3"), 2);
+    recent->changeUnread(RecentManager::Person, QStringLiteral("u4"), 1);
+    ShowNewMessageTipWidget::showNewMessageTip(host(), BaseNode::Person, "u3", QPixmap(), "Cara", "08:25");
+    QPointer<ShowNewMessageTipWidget> toast = ShowNewMessageTipWidget::m_showW;
+
+    recent->cheanUnread(RecentManager::Person, QStringLiteral("u4"));
+    recent->changeUnread(RecentManager::Person, QStringLiteral("u3"), -1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(toast && toast->isVisible());
+
+    recent->cheanUnread(RecentManager::Person, QStringLiteral("u3"));
+    QTRY_VERIFY(toast.isNull());
+    QVERIFY(!ShowNewMessageTipWidget::m_showW);
 }
 
 VEL_APP_TEST_MAIN(TestToast)

@@ -246,6 +246,100 @@ inline int focused(const QList<Node> &nodes)
     return -1;
 }
 
+// Hears the focus events this process puts on the bus, as a screen reader
+// does, until one names what namePattern (a Python regular expression)
+// matches. Made before the keys are pressed: ready() says when it listens.
+class FocusListener
+{
+public:
+    explicit FocusListener(const QString &namePattern)
+    {
+        m_process.setProgram(QStringLiteral("/usr/bin/python3"));
+        m_process.setArguments({QStringLiteral("-E"), QStringLiteral("-s"), QStringLiteral("-c"),
+                                QString::fromLatin1(script()), QString::number(::getpid()), namePattern});
+        m_process.start();
+    }
+    ~FocusListener()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    // True once it listens; the event loop runs meanwhile.
+    bool ready(int timeoutMs = 30000)
+    {
+        QSignalSpy output(&m_process, &QProcess::readyReadStandardOutput);
+        while (!m_buffer.contains("ready\n")) {
+            if (m_process.state() == QProcess::NotRunning || (!output.count() && !output.wait(timeoutMs)))
+                return false;
+            output.clear();
+            m_buffer += m_process.readAllStandardOutput();
+        }
+        return true;
+    }
+
+    // The focus events heard, "role name" each, up to the one looked for;
+    // empty when it did not come.
+    QStringList heard(int timeoutMs = 30000)
+    {
+        qRegisterMetaType<QProcess::ExitStatus>();
+        QSignalSpy finished(&m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+        if (m_process.state() != QProcess::NotRunning && !finished.wait(timeoutMs))
+            return {};
+        m_buffer += m_process.readAllStandardOutput();
+        QStringList events;
+        for (const QByteArray &line : m_buffer.split('\n')) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            if (!object.isEmpty())
+                events << object.value(QLatin1String("role")).toString() + QLatin1Char(' ')
+                              + object.value(QLatin1String("name")).toString();
+        }
+        return m_process.exitCode() == 0 ? events : QStringList();
+    }
+
+private:
+    static const char *script()
+    {
+        return R"PY(
+import json, re, sys
+import gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi, GLib
+
+pid = int(sys.argv[1]); pattern = re.compile(sys.argv[2])
+found = []
+
+def heard(event):
+    try:
+        source = event.source
+        if source is None or source.get_process_id() != pid:
+            return
+        if event.type.startswith('object:state-changed') and event.detail1 != 1:
+            return
+        name = source.get_name() or ''
+        print(json.dumps({'type': event.type, 'role': source.get_role_name(), 'name': name}), flush=True)
+        if pattern.search(name):
+            found.append(name)
+            Atspi.event_quit()
+    except Exception:
+        pass
+
+listener = Atspi.EventListener.new(heard)
+listener.register('focus:')
+listener.register('object:state-changed:focused')
+print('ready', flush=True)
+GLib.timeout_add_seconds(60, Atspi.event_quit)
+Atspi.event_main()
+sys.exit(0 if found else 3)
+)PY";
+    }
+
+    QProcess m_process;
+    QByteArray m_buffer;
+};
+
 } // namespace AtspiBus
 
 // A main for a test read through the bus: the bus starts before the

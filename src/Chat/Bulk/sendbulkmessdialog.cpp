@@ -134,7 +134,9 @@ QWidget *SendBulkMessDialog::buildToolbar(QWidget *background)
     tools->setContentsMargins(10, 4, 0, 0);
     m_fontButton = chatToolButton(toolbar, tr("Select font"), QStringLiteral("font"), true);
     connect(m_fontButton, &QToolButton::pressed, this, &SendBulkMessDialog::onFontPressed);
-    m_emoticonButton = chatToolButton(toolbar, QString(), QStringLiteral("expression"), true);
+    m_emoticonButton = chatToolButton(toolbar, tr("Select expression"), QStringLiteral("expression"), true);
+    // Icons alone say nothing to a screen reader.
+    m_emoticonButton->setAccessibleName(tr("Select expression"));
     m_emoticonButton->setObjectName(QStringLiteral("toolButton_4"));
     connect(m_emoticonButton, &QToolButton::pressed, this, &SendBulkMessDialog::on_toolButton_4_pressed);
     BaseToolButton *grab = chatToolButton(toolbar, tr("Grab screen"), QStringLiteral("grab"), false);
@@ -149,6 +151,8 @@ QWidget *SendBulkMessDialog::buildToolbar(QWidget *background)
     grabArrow->setFixedSize(9, 5);
     grabArrow->setToolButtonStyle(Qt::ToolButtonIconOnly);
     grabArrow->setAutoRaise(true);
+    grabArrow->setToolTip(tr("Screenshot options"));
+    grabArrow->setAccessibleName(tr("Screenshot options"));
     connect(setGrabArrowMenu(grabArrow, m_chat->settings(), tr("Grab screen"), tr("Hide current window when grab screen")),
             &QAction::triggered, this, &SendBulkMessDialog::onGrabScreen);
     auto *contactHolder = new QWidget(toolbar);
@@ -211,8 +215,12 @@ QVBoxLayout *SendBulkMessDialog::buildEditing(QWidget *background)
     m_attachments->viewport()->setAcceptDrops(true);
     m_attachments->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_attachments->setStyleSheet(QStringLiteral("QListView{padding:4px;border:none;background-color:white;}"));
+    m_attachments->setAccessibleName(tr("Attachments"));
     auto *addTile = new QListWidgetItem;
     addTile->setData(Qt::UserRole, true);
+    // Drawn as a bare "+".
+    addTile->setData(Qt::AccessibleTextRole, tr("Add attachment"));
+    addTile->setToolTip(tr("Add attachment"));
     m_attachments->addItem(addTile);
     auto *tiles = new addFileDelegate(m_attachments, true);
     m_attachments->setItemDelegate(tiles);
@@ -242,6 +250,7 @@ void SendBulkMessDialog::buildReceivers(QWidget *background)
     m_model = new searchModel(m_chat->directory(), this);
     m_receivers = new QListView(background);
     m_receivers->setObjectName(QStringLiteral("listView"));
+    m_receivers->setAccessibleName(tr("Receivers"));
     m_receivers->setFixedWidth(150);
     m_receivers->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_receivers->setFrameShape(QFrame::StyledPanel);

@@ -208,6 +208,8 @@ QFrame *PersonalInfoWidget::buildBody()
     m_noteEdit->setFrameShape(QFrame::NoFrame);
     m_noteEdit->setReadOnly(true);
     m_noteEdit->setAcceptRichText(false);
+    // A one-paragraph line about oneself: Tab moves on, never types.
+    m_noteEdit->setTabChangesFocus(true);
     m_noteEdit->setPlaceholderText(Missing);
     auto *line = new QFrame(body);
     line->setObjectName(QStringLiteral("line"));

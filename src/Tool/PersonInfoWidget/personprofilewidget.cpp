@@ -120,6 +120,7 @@ void PersonProfileWidget::buildForm()
     m_signatureEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_signatureEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_signatureEdit->setAcceptRichText(false);
+    m_signatureEdit->setTabChangesFocus(true);
     auto *line = new QFrame(this);
     line->setObjectName(QStringLiteral("line"));
     line->setFrameShape(QFrame::HLine);

@@ -106,6 +106,9 @@ void MessageSettingsPage::setupForm()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    // Tab goes straight to the first setting; the area follows the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(tr("Message settings"));
     scroll->verticalScrollBar()->setStyleSheet(QLatin1String(kScrollStyle));
     layout->addWidget(scroll);
 

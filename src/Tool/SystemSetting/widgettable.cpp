@@ -158,3 +158,27 @@ QAccessibleInterface *WidgetTable::cellAccessible(int row, int column) const
                                          new ItemCellAccessible(const_cast<WidgetTable *>(this), row, column)));
     return QAccessible::accessibleInterface(*it);
 }
+
+void WidgetTable::tellReader(QAccessible::Event kind, const QModelIndex &index)
+{
+    if (!QAccessible::isActive() || !index.isValid())
+        return;
+    QAccessibleEvent event(this, kind);
+    event.setChild(index.row() * columnCount() + index.column());
+    QAccessible::updateAccessibility(&event);
+}
+
+void WidgetTable::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // A cell's control tells of its own focus.
+    if (hasFocus())
+        tellReader(QAccessible::Focus, current);
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void WidgetTable::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    tellReader(QAccessible::SelectionAdd, selected.indexes().value(0));
+    tellReader(QAccessible::SelectionRemove, deselected.indexes().value(0));
+    QAbstractItemView::selectionChanged(selected, deselected);
+}

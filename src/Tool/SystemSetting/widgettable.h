@@ -23,7 +23,16 @@ public:
     // itself read by its item's text.
     QAccessibleInterface *cellAccessible(int row, int column) const;
 
+protected:
+    // Qt's table numbers its cells for a reader as if headers were cells
+    // too, past the children this table offers: these tell of a cell by
+    // the table's own numbering.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+
 private:
+    void tellReader(QAccessible::Event kind, const QModelIndex &index);
+
     // Row * columns + column -> the interface of a cell without a control.
     mutable QHash<int, QAccessible::Id> m_itemCells;
 };

@@ -20,6 +20,8 @@ namespace {
 
 // The helper's file name, beside the program.
 const char HelperName[] = "velmor-picture";
+// How long a killed helper may take to be gone.
+constexpr int EndWaitMs = 1000;
 
 // One pool for the user's own pictures and work of the program: a burst takes
 // its turns on it, one picture's memory at a time, never on the GUI thread.
@@ -106,8 +108,15 @@ PictureDecodeService::~PictureDecodeService()
         QMutexLocker lock(&m_mailbox->mutex);
         m_mailbox->service = nullptr;
     }
-    // Quitting waits for no picture.
+    // Quitting waits for no picture: the helpers are killed, and only their
+    // end is waited for, which the kernel makes at once.
     killHelper();
+    const QList<QProcess *> helpers = findChildren<QProcess *>();
+    for (QProcess *helper : helpers) {
+        helper->kill();
+        helper->waitForFinished(EndWaitMs);
+        delete helper;
+    }
 }
 
 quint64 PictureDecodeService::decodeFile(const QString &path, const QSize &bounds, QObject *context, Done done,
@@ -386,7 +395,8 @@ bool PictureDecodeService::ensureHelper()
     });
     ++m_helperStarts;
     m_process->start();
-    return true;
+    // A start that failed at once has ended the helper already.
+    return m_process != nullptr;
 }
 
 void PictureDecodeService::readHelper()
@@ -460,7 +470,8 @@ void PictureDecodeService::helperEnded()
         m_running = Outside();
         deliver(ticket, QVariant());
     }
-    sendNext();
+    // Not from inside a start that failed at once.
+    QMetaObject::invokeMethod(this, &PictureDecodeService::sendNext, Qt::QueuedConnection);
 }
 
 void PictureDecodeService::giveUpRunning()

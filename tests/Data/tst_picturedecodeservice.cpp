@@ -314,8 +314,10 @@ private slots:
         QTest::addColumn<QSize>("bounds");
         QTest::addColumn<int>("frames");
         QTest::newRow("three frames") << animatedGif(QSize(400, 200), 3, 7) << QSize(100, 100) << 3;
-        QTest::newRow("800 square, 10 a second") << animatedGif(QSize(800, 800), 20, 10) << QSize(800, 800) << 20;
-        QTest::newRow("800 square, 100 a second") << animatedGif(QSize(800, 800), 20, 0) << QSize(800, 800) << 0;
+        QTest::newRow("1200 square, 10 a second") << animatedGif(QSize(1200, 1200), 10, 10) << QSize(1200, 1200) << 10;
+        QTest::newRow("1200 square, 50 a second") << animatedGif(QSize(1200, 1200), 10, 2) << QSize(1200, 1200) << 0;
+        QTest::newRow("1200 square, 50 a second, shown small")
+            << animatedGif(QSize(1200, 1200), 10, 2) << QSize(600, 600) << 10;
         QTest::newRow("too many frames") << animatedGif(QSize(8, 8), PictureDecoder::MaxMovieFrames + 1, 10)
                                          << QSize(8, 8) << 0;
         QTest::newRow("canvas past the movie pixels") << hugeGif(QSize(4000, 4000)) << QSize(100, 100) << 0;

@@ -2356,20 +2356,29 @@ void HostileBench::outsidePictures()
     bool ownHeard = false;
     PictureDecodeService::Options own;
     own.lane = PictureDecodeService::Lane::Own;
+    int arrived = 0;
+    std::function<void()> arrive;
     measure(
         QStringLiteral("own_picture_while_%1_outside_wait").arg(m_sizes.outsideWaiting),
         [&] {
-            for (int i = 0; i < m_sizes.outsideWaiting; ++i) {
-                QByteArray bytes = group;
-                bytes[bytes.size() - 1] = char(i);
-                pictures.decodeData(bytes, shown, &m_app, [&outsideHeard](const QImage &) { ++outsideHeard; });
-            }
-            pictures.decodeData(photoBytes, QSize(250, 200), &m_app,
-                                [&](const QImage &) {
-                                    ownHeard = true;
-                                    sentBefore = pictures.helperRequests() - sent;
-                                },
-                                own);
+            // One arrival a turn, as replies come; the user's own picture
+            // once all of them wait.
+            arrive = [&] {
+                if (arrived < m_sizes.outsideWaiting) {
+                    QByteArray bytes = group;
+                    bytes[bytes.size() - 1] = char(arrived++);
+                    pictures.decodeData(bytes, shown, &m_app, [&outsideHeard](const QImage &) { ++outsideHeard; });
+                    QTimer::singleShot(0, &m_app, arrive);
+                    return;
+                }
+                pictures.decodeData(photoBytes, QSize(250, 200), &m_app,
+                                    [&](const QImage &) {
+                                        ownHeard = true;
+                                        sentBefore = pictures.helperRequests() - sent;
+                                    },
+                                    own);
+            };
+            arrive();
         },
         [&] { return ownHeard && outsideHeard == m_sizes.outsideWaiting; });
     // Outside pictures sent to the helper before the own one was back.

@@ -22,6 +22,8 @@ namespace {
 const char HelperName[] = "velmor-picture";
 // How long a killed helper may take to be gone.
 constexpr int EndWaitMs = 1000;
+// Bytes handed to the helper's pipe at a time.
+constexpr qint64 WriteSlice = 256 * 1024;
 
 // One pool for the user's own pictures and work of the program: a burst takes
 // its turns on it, one picture's memory at a time, never on the GUI thread.
@@ -360,7 +362,10 @@ void PictureDecodeService::sendNext()
         m_busy = true;
         m_reply.clear();
         ++m_helperRequests;
-        m_process->write(PictureWire::frame(PictureWire::encode(request)));
+        m_process->write(PictureWire::frameHead(request));
+        m_sending = request.bytes;
+        m_sent = 0;
+        writeMore();
         m_deadline->start(m_helper.deadlineMs);
     }
 }
@@ -383,6 +388,7 @@ bool PictureDecodeService::ensureHelper()
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setStandardErrorFile(QProcess::nullDevice());
     connect(m_process, &QProcess::readyReadStandardOutput, this, &PictureDecodeService::readHelper);
+    connect(m_process, &QProcess::bytesWritten, this, &PictureDecodeService::writeMore);
     connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &PictureDecodeService::helperEnded);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -397,6 +403,21 @@ bool PictureDecodeService::ensureHelper()
     m_process->start();
     // A start that failed at once has ended the helper already.
     return m_process != nullptr;
+}
+
+void PictureDecodeService::writeMore()
+{
+    // A slice at a time as the pipe drains: a picture of megabytes is
+    // never copied whole into the process's buffer in one turn.
+    if (!m_process || m_sending.isEmpty() || m_process->bytesToWrite() > 0)
+        return;
+    const qint64 slice = qMin<qint64>(WriteSlice, m_sending.size() - m_sent);
+    m_process->write(m_sending.constData() + m_sent, slice);
+    m_sent += slice;
+    if (m_sent >= m_sending.size()) {
+        m_sending.clear();
+        m_sent = 0;
+    }
 }
 
 void PictureDecodeService::readHelper()
@@ -462,6 +483,8 @@ void PictureDecodeService::helperEnded()
     m_process->disconnect(this);
     m_process->deleteLater();
     m_process = nullptr;
+    m_sending.clear();
+    m_sent = 0;
     if (m_busy) {
         // Past its limits: the picture it was on is no picture.
         m_busy = false;
@@ -492,6 +515,8 @@ void PictureDecodeService::giveUpRunning()
 
 void PictureDecodeService::killHelper()
 {
+    m_sending.clear();
+    m_sent = 0;
     if (!m_process)
         return;
     QProcess *process = m_process;

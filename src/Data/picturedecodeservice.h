@@ -178,6 +178,7 @@ private:
     // The helper process.
     void sendNext();
     bool ensureHelper();
+    void writeMore();
     void readHelper();
     void helperEnded();
     void giveUpRunning();
@@ -195,6 +196,9 @@ private:
     Outside m_running;
     bool m_busy = false;
     QByteArray m_reply;
+    // The running picture's bytes still to be written, from m_sent on.
+    QByteArray m_sending;
+    qint64 m_sent = 0;
     bool m_helperMissing = false;
     qint64 m_helperRequests = 0;
     int m_helperStarts = 0;

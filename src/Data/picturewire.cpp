@@ -86,14 +86,19 @@ qint64 announced(const QByteArray &bytes)
 
 QByteArray encode(const Request &request)
 {
+    return frameHead(request).mid(LengthBytes) + request.bytes;
+}
+
+QByteArray frameHead(const Request &request)
+{
     QByteArray out;
-    out.reserve(RequestHead + request.bytes.size());
+    put<quint32>(out, quint32(RequestHead + request.bytes.size()));
     put<quint64>(out, request.id);
     put<quint8>(out, quint8(request.kind));
     put<qint32>(out, request.bounds.width());
     put<qint32>(out, request.bounds.height());
     put<qint64>(out, request.maxPixels);
-    return out + request.bytes;
+    return out;
 }
 
 bool decode(const QByteArray &payload, Request *request)

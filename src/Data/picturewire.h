@@ -55,6 +55,9 @@ QByteArray frame(const QByteArray &payload);
 qint64 announced(const QByteArray &bytes);
 
 QByteArray encode(const Request &request);
+// A request's frame up to its picture's bytes, which follow it on the wire:
+// a picture of megabytes is not copied to be framed.
+QByteArray frameHead(const Request &request);
 bool decode(const QByteArray &payload, Request *request);
 
 QByteArray encode(const Reply &reply);

@@ -11,6 +11,7 @@
 #include "Data/picturewire.h"
 
 #include <QBuffer>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -108,6 +109,45 @@ private slots:
         QCOMPARE(service.helperKills(), 0);
         if (measured)
             QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
+    }
+
+    // The helper holds itself to the kernel's limits before it reads a
+    // picture: a decoder that allocates or loops without end is ended by
+    // the kernel, whatever the picture.
+    void helperRunsUnderKernelLimits()
+    {
+        QProcess helper;
+        helper.start(PictureDecodeService::helperProgram(), QStringList());
+        QVERIFY(helper.waitForStarted());
+        PictureWire::Request request;
+        request.id = 1;
+        request.bounds = QSize(4, 4);
+        request.bytes = pngOf(QSize(8, 8));
+        helper.write(PictureWire::frame(PictureWire::encode(request)));
+        QByteArray reply;
+        QTRY_VERIFY((reply += helper.readAllStandardOutput(),
+                     reply.size() >= PictureWire::LengthBytes
+                         && reply.size() == PictureWire::LengthBytes + PictureWire::announced(reply)));
+        PictureWire::Reply decoded;
+        QVERIFY(PictureWire::decode(reply.mid(PictureWire::LengthBytes), request, &decoded));
+        QCOMPARE(decoded.frames.value(0).size(), QSize(4, 4));
+
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(helper.processId()));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(limits.readAll());
+        auto limit = [&text](const char *name) {
+            const QRegularExpression line(QStringLiteral("^%1\\s+(\\S+)\\s+(\\S+)").arg(QLatin1String(name)),
+                                          QRegularExpression::MultilineOption);
+            const QRegularExpressionMatch match = line.match(text);
+            return match.hasMatch() && match.captured(1) == match.captured(2) ? match.captured(1) : QString();
+        };
+        QCOMPARE(limit("Max address space"), QString::number(PictureWire::AddressSpace));
+        QCOMPARE(limit("Max cpu time"), QString::number(PictureWire::CpuSeconds));
+        QCOMPARE(limit("Max core file size"), QStringLiteral("0"));
+        QCOMPARE(limit("Max file size"), QStringLiteral("0"));
+        helper.closeWriteChannel();
+        QVERIFY(helper.waitForFinished());
+        QCOMPARE(helper.exitCode(), 0);
     }
 
     // A helper that does not answer within the deadline is ended and its

@@ -2349,10 +2349,17 @@ void HostileBench::outsidePictures()
 
     // The user's own picture leaves while outside pictures wait: 8.9 MB
     // each, as many group-picture changes bring.
+    // Made before: what is measured is the client's work, not this copy.
+    // More of them than the queue's bytes hold, so no two waiting share.
     const QByteArray group = hugePng(QSize(64, 64)) + QByteArray(8900 * 1024, 'x');
+    QVector<QByteArray> arrivals;
+    for (int i = 0; i < 16; ++i) {
+        arrivals.append(group);
+        arrivals.last()[group.size() - 1] = char(i);
+    }
     int outsideHeard = 0;
     qint64 sentBefore = -1;
-    const qint64 sent = pictures.helperRequests();
+    qint64 sent = 0;
     bool ownHeard = false;
     PictureDecodeService::Options own;
     own.lane = PictureDecodeService::Lane::Own;
@@ -2365,12 +2372,12 @@ void HostileBench::outsidePictures()
             // once all of them wait.
             arrive = [&] {
                 if (arrived < m_sizes.outsideWaiting) {
-                    QByteArray bytes = group;
-                    bytes[bytes.size() - 1] = char(arrived++);
+                    const QByteArray bytes = arrivals.at(arrived++ % arrivals.size());
                     pictures.decodeData(bytes, shown, &m_app, [&outsideHeard](const QImage &) { ++outsideHeard; });
                     QTimer::singleShot(0, &m_app, arrive);
                     return;
                 }
+                sent = pictures.helperRequests();
                 pictures.decodeData(photoBytes, QSize(250, 200), &m_app,
                                     [&](const QImage &) {
                                         ownHeard = true;
@@ -2381,7 +2388,8 @@ void HostileBench::outsidePictures()
             arrive();
         },
         [&] { return ownHeard && outsideHeard == m_sizes.outsideWaiting; });
-    // Outside pictures sent to the helper before the own one was back.
+    // Outside pictures sent to the helper between the own one's request and
+    // its picture.
     report(QStringLiteral("own_picture_while_%1_outside_wait_outside_first").arg(m_sizes.outsideWaiting),
            sentBefore, "pictures");
 }

@@ -22,6 +22,19 @@ namespace PictureWire {
 // have finished).
 constexpr qint64 AddressSpace = 512LL << 20;
 constexpr int CpuSeconds = 60;
+// AddressSanitizer reserves terabytes of shadow before main(): a sanitized
+// build limits processor time only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool LimitsAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool LimitsAddressSpace = false;
+#else
+constexpr bool LimitsAddressSpace = true;
+#endif
+#else
+constexpr bool LimitsAddressSpace = true;
+#endif
 // The most bytes a picture sent to the helper may have.
 constexpr qint64 PictureBytes = 64LL << 20;
 

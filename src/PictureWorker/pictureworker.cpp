@@ -66,8 +66,9 @@ bool limitSelf()
     // A client gone for any reason takes its helper along.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
         return false;
-    return setLimit(RLIMIT_AS, rlim_t(PictureWire::AddressSpace)) && setLimit(RLIMIT_CPU, PictureWire::CpuSeconds)
-           && setLimit(RLIMIT_CORE, 0) && setLimit(RLIMIT_FSIZE, 0);
+    if (PictureWire::LimitsAddressSpace && !setLimit(RLIMIT_AS, rlim_t(PictureWire::AddressSpace)))
+        return false;
+    return setLimit(RLIMIT_CPU, PictureWire::CpuSeconds) && setLimit(RLIMIT_CORE, 0) && setLimit(RLIMIT_FSIZE, 0);
 }
 
 QByteArray answer(const PictureWire::Request &request)

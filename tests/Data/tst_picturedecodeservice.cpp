@@ -141,7 +141,8 @@ private slots:
             const QRegularExpressionMatch match = line.match(text);
             return match.hasMatch() && match.captured(1) == match.captured(2) ? match.captured(1) : QString();
         };
-        QCOMPARE(limit("Max address space"), QString::number(PictureWire::AddressSpace));
+        if (PictureWire::LimitsAddressSpace)
+            QCOMPARE(limit("Max address space"), QString::number(PictureWire::AddressSpace));
         QCOMPARE(limit("Max cpu time"), QString::number(PictureWire::CpuSeconds));
         QCOMPARE(limit("Max core file size"), QStringLiteral("0"));
         QCOMPARE(limit("Max file size"), QStringLiteral("0"));
@@ -175,6 +176,26 @@ private slots:
         service.reset();
         QCoreApplication::processEvents();
         QCOMPARE(unheard->calls, 0);
+    }
+
+    // A helper that ends within a picture costs that picture; the next
+    // starts another.
+    void helperThatEndsCostsOnePicture()
+    {
+        PictureDecodeService::Helper ending;
+        ending.program = QStandardPaths::findExecutable(QStringLiteral("sh"));
+        ending.arguments = QStringList{QStringLiteral("-c"), QStringLiteral("head -c 10 > /dev/null")};
+        PictureDecodeService service(ending);
+        auto first = std::make_shared<Heard>();
+        auto second = std::make_shared<Heard>();
+        service.decodeData(pngOf(QSize(8, 8)), Shown, this, into(first));
+        QTRY_COMPARE(first->calls, 1);
+        service.decodeData(pngOf(QSize(8, 8)), Shown, this, into(second));
+        QTRY_COMPARE(second->calls, 1);
+        QVERIFY(first->image.isNull());
+        QVERIFY(second->image.isNull());
+        QCOMPARE(service.helperStarts(), 2);
+        QCOMPARE(service.helperKills(), 0);
     }
 
     // A helper that echoes what it is sent answers nothing that was asked:

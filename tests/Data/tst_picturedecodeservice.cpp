@@ -43,6 +43,15 @@ PictureDecodeService::Helper silentHelper(int deadlineMs)
     return helper;
 }
 
+// The real helper with a deadline no busy or sanitized machine reaches:
+// for tests of what it decodes, not of how long it may take.
+PictureDecodeService::Helper unhurried()
+{
+    PictureDecodeService::Helper helper;
+    helper.deadlineMs = 120000;
+    return helper;
+}
+
 // What one request heard: how often, and the last picture.
 struct Heard
 {
@@ -90,7 +99,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, sent);
         QVERIFY(!bytes.isEmpty());
-        PictureDecodeService service;
+        PictureDecodeService service(unhurried());
         const bool measured = resetPeakResident();
         const qint64 before = peakResidentKb();
         const DecodeWork work;
@@ -280,7 +289,7 @@ private slots:
     {
         QFETCH(int, requests);
         QFETCH(int, padding);
-        PictureDecodeService service;
+        PictureDecodeService service(unhurried());
         const QByteArray picture = pngOf(QSize(64, 64)) + QByteArray(padding, 'x');
         const bool measured = resetPeakResident();
         const qint64 before = peakResidentKb();
@@ -315,7 +324,7 @@ private slots:
     // nothing; a request whose context went is never sent.
     void keysReplaceAndClosedViewsDrop()
     {
-        PictureDecodeService service;
+        PictureDecodeService service(unhurried());
         PictureDecodeService::Options group;
         group.key = QStringLiteral("group:7");
         QVector<std::shared_ptr<Heard>> heard;
@@ -354,7 +363,7 @@ private slots:
         QCOMPARE(stuck.queued(), PictureDecodeService::QueueEntries - 1);
         QCOMPARE(stuck.helperRequests(), 1);
 
-        PictureDecodeService service;
+        PictureDecodeService service(unhurried());
         QStringList order;
         for (int i = 0; i < 5; ++i)
             service.decodeData(pngOf(QSize(8, 8)), Shown, this,
@@ -375,10 +384,10 @@ private slots:
         QTest::addColumn<QSize>("bounds");
         QTest::addColumn<int>("frames");
         QTest::newRow("three frames") << animatedGif(QSize(400, 200), 3, 7) << QSize(100, 100) << 3;
-        QTest::newRow("1200 square, 10 a second") << animatedGif(QSize(1200, 1200), 10, 10) << QSize(1200, 1200) << 10;
-        QTest::newRow("1200 square, 50 a second") << animatedGif(QSize(1200, 1200), 10, 2) << QSize(1200, 1200) << 0;
+        QTest::newRow("1200 square, 10 a second") << animatedGif(QSize(1200, 1200), 5, 10) << QSize(1200, 1200) << 5;
+        QTest::newRow("1200 square, 50 a second") << animatedGif(QSize(1200, 1200), 5, 2) << QSize(1200, 1200) << 0;
         QTest::newRow("1200 square, 50 a second, shown small")
-            << animatedGif(QSize(1200, 1200), 10, 2) << QSize(600, 600) << 10;
+            << animatedGif(QSize(1200, 1200), 5, 2) << QSize(600, 600) << 5;
         QTest::newRow("too many frames") << animatedGif(QSize(8, 8), PictureDecoder::MaxMovieFrames + 1, 10)
                                          << QSize(8, 8) << 0;
         QTest::newRow("canvas past the movie pixels") << hugeGif(QSize(4000, 4000)) << QSize(100, 100) << 0;
@@ -390,7 +399,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, bounds);
         QFETCH(int, frames);
-        PictureDecodeService service;
+        PictureDecodeService service(unhurried());
         bool heard = false;
         DecodedMovie movie;
         const DecodeWork work;

@@ -326,7 +326,7 @@ void TestPictureSend::sendWaitsForThePictureBytes_data()
 // Return pressed while the picture's upload bytes are still on the worker:
 // the box is cleared at once, a second Return sends nothing, and the message
 // goes once, with the picture's whole PNG, when the bytes are made. A page
-// closed meanwhile sends nothing and does not crash.
+// closed meanwhile hands the message on: it goes all the same.
 void TestPictureSend::sendWaitsForThePictureBytes()
 {
     QFETCH(bool, closePage);
@@ -364,17 +364,37 @@ void TestPictureSend::sendWaitsForThePictureBytes()
     QCOMPARE(sentIds().size(), sent);
 
     if (closePage) {
+        // A text typed after it waits behind it; then the page goes, and the
+        // messages do not: they are sent in the order Send was pressed, also
+        // before one typed on the page opened again, once the bytes are made.
+        QTest::keyClicks(input, QStringLiteral("after"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(person->waitingMessages(), 2);
         closePageAsIdle();
         QTRY_VERIFY(!person);
-        held.release();
-        // The bytes come to nobody: nothing is sent. The workers take jobs
-        // in turn, so one queued now runs after the picture's.
-        PictureDecodeService probe;
-        bool drained = false;
-        probe.run([] { return QVariant(); }, &probe, [&drained](const QVariant &) { drained = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(drained, 30000);
-        QCoreApplication::processEvents();
+        person = page();
+        InPutTextBrowser *again = person->composer()->input();
+        again->clear();
+        QTest::keyClicks(again, QStringLiteral("third"));
+        again->setFocus();
+        QTest::keyClick(again, Qt::Key_Return);
         QCOMPARE(sentIds().size(), sent);
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(sentIds().size(), sent + 3, 30000);
+        const QStringList ids = sentIds().mid(sent);
+        const auto bodyOf = [](const QString &msgId) {
+            return queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString();
+        };
+        const QString body = bodyOf(ids.at(0));
+        QCOMPARE(pictureIds(body).size(), 1);
+        QVERIFY2(body.contains(QStringLiteral("size=\"%1\"").arg(expected.size())), qPrintable(body));
+        QVERIFY(body.contains(QStringLiteral("look")));
+        QVERIFY(bodyOf(ids.at(1)).contains(QStringLiteral("after")));
+        QVERIFY(bodyOf(ids.at(2)).contains(QStringLiteral("third")));
+        for (const QString &msgId : ids)
+            QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
+        // The open page shows the handed-on messages as they went.
+        QTRY_VERIFY(person->findMessage(ids.at(0)) && person->findMessage(ids.at(1)));
         return;
     }
     held.release();

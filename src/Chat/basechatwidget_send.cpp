@@ -89,8 +89,8 @@ struct WaitingSend
     QString msgId;
     QString subject;
     int flag = 0;
-    BaseChatWidget::SendingStore store;
-    BaseChatWidget::PacketSender send;
+    std::function<void(const QString &body, const QDateTime &time)> store;
+    std::function<void(const QString &body)> send;
     // When Send was pressed: the history keeps that order.
     QDateTime pressed;
 };

@@ -28,6 +28,7 @@
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
 #include "support/decodework.h"
+#include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
 #include "support/hugepicture.h"
 #include "support/screenshots.h"

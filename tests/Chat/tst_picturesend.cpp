@@ -394,7 +394,13 @@ void TestPictureSend::sendWaitsForThePictureBytes()
         for (const QString &msgId : ids)
             QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
         // The open page shows the handed-on messages as they went.
-        QTRY_VERIFY(person->findMessage(ids.at(0)) && person->findMessage(ids.at(1)));
+        const auto shownIds = [&person] {
+            QStringList ids;
+            for (const PageMessage &message : person->messages())
+                ids << message.msgId;
+            return ids;
+        };
+        QTRY_VERIFY(shownIds().contains(ids.at(0)) && shownIds().contains(ids.at(1)));
         return;
     }
     held.release();

@@ -342,6 +342,8 @@ void TestGroupManager::pictureChangesAreMerged()
 {
     m_fixture.reset();
     ServerSession session(TestServer::Options{QString(), 400});
+    QVERIFY(session.start());
+    session.server.setCipherType(QStringLiteral("demo"), 0);
     QVERIFY(session.login(QStringLiteral("demo"), QStringLiteral("demo123")));
     GroupManager *manager = session.manager()->groupManager();
     const QStringList groups = session.server.company().groupsOf(QStringLiteral("U00001"));

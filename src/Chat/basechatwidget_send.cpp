@@ -7,6 +7,8 @@
 #include "Chat/Engine/pageservices.h"
 #include "Chat/Engine/chatcontext.h"
 #include "Data/recentmanager.h"
+#include "Data/datamanager.h"
+#include "Data/picturedecodeservice.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
@@ -311,8 +313,9 @@ void BaseChatWidget::handOnWaitingSends()
     for (const Outgoing &next : qAsConst(m_outgoing)) {
         if (next.message) {
             disconnect(next.message, nullptr, this, nullptr);
-            // It goes with the box otherwise.
+            // It would go with the box, and its bytes with the box's worker.
             next.message->setParent(manager);
+            next.message->moveTo(directory().pictures());
         }
         queue->append(next);
     }

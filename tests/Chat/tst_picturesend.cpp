@@ -18,6 +18,8 @@
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
 #include "support/heldworker.h"
+#include "support/hugepicture.h"
+#include "Data/datamanager.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/fileserveroverride.h"
@@ -90,6 +92,7 @@ private slots:
     void resendUploadsPicturesAgain();
     void sendWaitsForThePictureBytes_data();
     void sendWaitsForThePictureBytes();
+    void ownPictureGoesBeforeOutsidePictures();
 
 private:
     PersonChatDialog *page(const QString &peer = Peer);
@@ -414,6 +417,55 @@ void TestPictureSend::sendWaitsForThePictureBytes()
     QCOMPARE(pictureIds(body).size(), 1);
     QVERIFY2(body.contains(QStringLiteral("size=\"%1\"").arg(expected.size())), qPrintable(body));
     QVERIFY(body.contains(QStringLiteral("look")));
+}
+
+// Group pictures from outside fill the program's picture queue (400 of them,
+// each at the pixel bound); a picture of the user's own and a text after it
+// go on the wire while most of them still wait, the text right after it.
+void TestPictureSend::ownPictureGoesBeforeOutsidePictures()
+{
+    PersonChatDialog *person = page();
+    InPutTextBrowser *input = person->composer()->input();
+    input->clear();
+    PictureDecodeService &outside = app()->dataManager()->pictures();
+    const QByteArray bound = hugePng(QSize(4096, 4096));
+    const int waiting = 400;
+    int heard = 0;
+    QObject receiver;
+    for (int i = 0; i < waiting; ++i) {
+        PictureDecodeService::Options group;
+        group.key = QStringLiteral("group %1").arg(i);
+        outside.decodeData(bound, QSize(40, 40), &receiver, [&heard](const QImage &) { ++heard; }, group);
+    }
+    // What of the outside queue is still waiting as each message arrives.
+    QList<int> waitingAtArrival;
+    const int connection = m_server.connectionOf(QStringLiteral("demo"));
+    connect(&m_server, &TestServer::packetReceived, &receiver, [&](int from, const Packet &packet) {
+        if (from == connection && packet.command() == commandNumber(Command::MessageSend))
+            waitingAtArrival << outside.pending();
+    });
+    const int sent = sentIds().size();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("mine.png"));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(file));
+    QTextCursor cursor = input->textCursor();
+    input->insertScaledImage(cursor, picture, 100, 84, file);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Return);
+    QTest::keyClicks(input, QStringLiteral("and a word"));
+    QTest::keyClick(input, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(sentIds().size(), sent + 2, 30000);
+    QCOMPARE(waitingAtArrival.size(), 2);
+    // Both went while outside pictures still waited, the picture first.
+    QVERIFY2(waitingAtArrival.last() > 0, qPrintable(QString::number(waitingAtArrival.last())));
+    const QString first = queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {sentIds().at(sent)}).toString();
+    QCOMPARE(pictureIds(first).size(), 1);
+    QVERIFY(queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {sentIds().last()})
+                .toString()
+                .contains(QStringLiteral("and a word")));
 }
 
 VEL_APP_TEST_MAIN(TestPictureSend)

@@ -553,6 +553,11 @@ void GroupManager::onReplyFinished()
     if (record && reply->error() == QNetworkReply::NoError) {
         // Decoded on a worker; the group is looked up again when it is done.
         // The group's turn lasts until then, so its bytes wait in one place.
+        // Keyed by the group, so a picture of the group still waiting in the
+        // worker's queue gives way to this one.
+        PictureDecodeService::Options options;
+        options.key = QStringLiteral("group-picture:") + id;
+        options.maxPixels = FieldBounds::AvatarPixels;
         m_directory->pictures().decodeData(
             DataManager::downloadedBytes(reply), PictureDecoder::avatarBounds(), this,
             [this, id](const QImage &image) {
@@ -563,7 +568,7 @@ void GroupManager::onReplyFinished()
                 }
                 pictureDone(id);
             },
-            FieldBounds::AvatarPixels);
+            options);
     } else {
         pictureDone(id);
     }

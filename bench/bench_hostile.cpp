@@ -2321,8 +2321,8 @@ void HostileBench::groupPicturesAndFaces()
         [&] { return finished; });
     QObject::disconnect(watch);
     report(QStringLiteral("rest_faces_1000_written"), (folderBytes() - before) / 1048576.0, "MiB");
-    for (const QString &path :
-         queryRows(QStringLiteral("SELECT File_Path FROM vel_User_Face WHERE Face_Guid LIKE 'REST-%'")))
+    for (const QString &path : queryRows(
+             QStringLiteral("SELECT File_Path FROM vel_User_Face WHERE Face_Guid LIKE 'REST-%' AND File_Path <> ''")))
         QFile::remove(path);
     queryValue(QStringLiteral("DELETE FROM vel_User_Face WHERE Face_Guid LIKE 'REST-%'"));
     m_server.run([&](TestServer &s) { s.company().account(QStringLiteral("demo"))->faces = listed; });

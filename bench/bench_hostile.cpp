@@ -513,6 +513,7 @@ private:
     // Pictures at the pixel bound: many in one message, avatars and icons.
     void pixelBoundPictures();
     void avatarsAndIcons();
+    void groupPicturesAndFaces();
     void openedPictures();
     // Hostile pictures from outside through the client's picture helper, the
     // user's own picture beside a full outside queue, an ordinary picture's
@@ -2362,6 +2363,83 @@ void HostileBench::pixelBoundPictures()
     }
 }
 
+// 400 changes of a group's picture, each naming another picture the web
+// server answers with a PNG of 4096 x 4096 padded to 8.9 MB: one fetch at a
+// time per group, the newest waiting. Then a face list of 1,000 custom
+// emoticons whose files the file server makes large: what a login fetches
+// stays within its bounds.
+void HostileBench::groupPicturesAndFaces()
+{
+    GroupManager *groups = m_app.dataManager()->groupManager();
+    int connection = 0;
+    const int changes = 400;
+    QByteArray png = hugePng(QSize(4096, 4096));
+    png += QByteArray(qMax(0, 8900 * 1024 - png.size()), '\0');
+    m_server.run([&](TestServer &s) {
+        connection = s.connectionOf(QStringLiteral("demo"));
+        s.web().clearRequests();
+        for (int i = 0; i < changes; ++i)
+            s.web().setFile(QStringLiteral("/grouppic/rest%1.png").arg(i), png);
+    });
+    QList<Packet> events;
+    for (int i = 0; i < changes; ++i) {
+        Packet changed(Command::GroupEvent);
+        changed.setParameters({QStringLiteral("EGM"), m_groupId, QStringLiteral("Rest %1").arg(i),
+                               QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+        changed.addProperty(QStringLiteral("pic"), QStringLiteral("/grouppic/rest%1.png").arg(i).toUtf8());
+        events << changed;
+    }
+    const QString last = QStringLiteral("Rest %1").arg(changes - 1);
+    measure(
+        QStringLiteral("rest_group_pictures_400"), [&] { pushAll(connection, events); },
+        [&] {
+            GroupData *group = groups->groupData(m_groupId);
+            return group && group->name() == last && !group->image().isNull() && groups->picturesRunning() == 0
+                && groups->picturesWaiting() == 0;
+        });
+    int fetched = 0;
+    m_server.run([&](TestServer &s) {
+        for (const WebServer::Request &request : s.web().requests())
+            fetched += request.path.startsWith(QStringLiteral("/grouppic/rest"));
+    });
+    report(QStringLiteral("rest_group_pictures_400_fetched"), fetched, "pictures");
+
+    const int faces = FieldBounds::Emoticons;
+    const QByteArray large(10 * 1024 * 1024, 'L');
+    const QByteArray fair(160 * 1024, 'f');
+    QList<Company::Face> listed;
+    m_server.run([&](TestServer &s) {
+        Company::Account *demo = s.company().account(QStringLiteral("demo"));
+        listed = demo->faces;
+        for (int i = 0; i < faces; ++i) {
+            const QString guid = QStringLiteral("REST-%1").arg(i);
+            demo->faces.append({QStringLiteral("rest %1").arg(i), guid, QDateTime::currentMSecsSinceEpoch() * 1000});
+            s.files().addFile(QStringLiteral("../rest%1.gif").arg(i), i % 200 < 5 ? large : fair, guid);
+        }
+    });
+    const QString folder = m_app.settings()->expressionPath();
+    const auto folderBytes = [&folder] {
+        qint64 bytes = 0;
+        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
+            bytes += file.size();
+        return bytes;
+    };
+    const qint64 before = folderBytes();
+    bool finished = false;
+    const QMetaObject::Connection watch = QObject::connect(
+        m_app.chatManager(), &ChatManager::emoticonDownloadFinished, [&finished] { finished = true; });
+    measure(
+        QStringLiteral("rest_faces_1000"), [&] { m_app.socket()->addGetCustomExpressionListPacket(); },
+        [&] { return finished; });
+    QObject::disconnect(watch);
+    report(QStringLiteral("rest_faces_1000_written"), (folderBytes() - before) / 1048576.0, "MiB");
+    for (const QString &path : queryRows(
+             QStringLiteral("SELECT File_Path FROM vel_User_Face WHERE Face_Guid LIKE 'REST-%' AND File_Path <> ''")))
+        QFile::remove(path);
+    queryValue(QStringLiteral("DELETE FROM vel_User_Face WHERE Face_Guid LIKE 'REST-%'"));
+    m_server.run([&](TestServer &s) { s.company().account(QStringLiteral("demo"))->faces = listed; });
+}
+
 void HostileBench::avatarsAndIcons()
 {
     constexpr int Avatars = 74;
@@ -2727,6 +2805,8 @@ int HostileBench::run()
         pixelBoundPictures();
     if (runs({"avatars_"}))
         avatarsAndIcons();
+    if (runs({"rest_"}))
+        groupPicturesAndFaces();
     if (runs({"movie_", "link_card", "picture_viewer"}))
         openedPictures();
     if (runs({"outside_picture_", "own_picture_"}))

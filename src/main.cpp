@@ -6,6 +6,7 @@
 #include "velapplication.h"
 
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 
 #include <csignal>
@@ -21,10 +22,22 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     VelApplication app(argc, argv);
-    // One client per desktop user: a second start brings the first forward.
+    // One client per home: a second start brings the first forward, or
+    // waits for one still ending and says so when it does not end in time.
     SingleInstance instance;
-    if (!instance.claim())
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Claimed:
+        break;
+    case SingleInstance::Claim::Forwarded:
         return 0;
+    case SingleInstance::Claim::StillEnding:
+        QMessageBox::information(nullptr, QCoreApplication::translate("main", "Velmor Messenger"),
+                                 QCoreApplication::translate(
+                                     "main", "Velmor is still closing. Start it again in a moment."));
+        return 0;
+    }
+    // Until this process has ended, whatever runs after the loop.
+    instance.holdUntilExit();
 
     QFile style(QStringLiteral(":/style/velmor.qss"));
     if (style.open(QIODevice::ReadOnly))
@@ -51,6 +64,9 @@ int main(int argc, char *argv[])
     if (stopAsked)
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     const int code = app.exec();
+    // A start from now on waits for this one to end instead of being
+    // brought forward by a client that no longer runs its loop.
+    instance.stopListening();
     // A transfer cancelled by a closed page may still be leaving its socket.
     WorkerDispatcher::waitForRunning(WorkerDispatcher::ExitWaitMsecs);
     // "Switch user": a fresh copy that does not log in by itself.

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>main</name>
+    <message>
+        <source>Velmor Messenger</source>
+        <translation>维尔莫即时通讯</translation>
+    </message>
+    <message>
+        <source>Velmor is still closing. Start it again in a moment.</source>
+        <translation>维尔莫即时通讯仍在退出，请稍后再启动。</translation>
+    </message>
+</context>
+<context>
     <name>TrayController</name>
     <message>
         <source>Online</source>

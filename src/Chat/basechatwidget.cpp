@@ -60,6 +60,8 @@ BaseChatWidget::~BaseChatWidget()
     // page is no longer whole: its end must not reach the page then.
     if (m_composer)
         disconnect(m_composer->recordBar(), nullptr, this, nullptr);
+    // A message the user sent is never dropped with the page.
+    handOnWaitingSends();
 }
 
 void BaseChatWidget::cleanUnread()

@@ -31,6 +31,7 @@ class QSplitter;
 class QToolButton;
 class StyleTextBrowser;
 struct ImageInfo;
+struct WaitingSend;
 struct struct_UpInfo;
 
 // A chat page of the conversations tab: one conversation of a kind and id.
@@ -284,9 +285,14 @@ private:
         QString msgId;
         QString subject;
         int flag = 0;
+        // What sends it without this page: set for one that has to wait,
+        // whose place in the conversation's sends is then held.
+        std::shared_ptr<WaitingSend> waiting;
     };
     void sendReadyMessages();
     QList<Outgoing> m_outgoing;
+    // The page closes: its waiting messages go on in the chat engine.
+    void handOnWaitingSends();
 
     void resizeForRecordBar(int growth);
     static QString picturesNotSentText();
@@ -294,6 +300,18 @@ private:
     // the chat engine and sends the body naming them through send.
     void uploadPicturesInTurn(const QString &msgId, const QString &body, const QList<ImageInfo> &pictures,
                               const PacketSender &send);
+    // The same without a page (page may be null); held: the turn is held
+    // already.
+    static void uploadPictures(ChatManager *manager, BaseChatWidget *page, ChatType type, const QString &chatId,
+                               const QString &msgId, const QString &body, const QList<ImageInfo> &pictures,
+                               const PacketSender &send, bool held);
+    // A message that waited for its pictures' bytes, now made: stored, shown
+    // on its conversation's page when one is open, listed, and sent in the
+    // turn it holds.
+    static void deliverWaiting(ChatManager *manager, const WaitingSend &waiting, const QString &body,
+                               const QList<ImageInfo> &pictures);
+    // Sends handed on by a closed page, in order, each once it is ready.
+    static void sendHandedOn(ChatManager *manager, const std::shared_ptr<QList<Outgoing>> &queue);
     // Recording found no audio input: the user hears that nothing went.
     void warnNoMicrophone();
     // Not modal in a nested loop: the page keeps running while it shows.

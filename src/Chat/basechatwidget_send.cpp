@@ -5,6 +5,10 @@
 
 #include "Chat/chatcomposer.h"
 #include "Chat/Engine/pageservices.h"
+#include "Chat/Engine/chatcontext.h"
+#include "Data/recentmanager.h"
+#include "Data/datamanager.h"
+#include "Data/picturedecodeservice.h"
 #include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
@@ -76,6 +80,22 @@ bool picturesNeverUploaded(MessageViewStore *store, AppSettings &settings, const
 }
 
 } // namespace
+
+// A message that could not go when Send was pressed: everything its send
+// needs, without the page.
+struct WaitingSend
+{
+    BaseChatWidget::ChatType type;
+    QString chatId;
+    QString conversation;
+    QString msgId;
+    QString subject;
+    int flag = 0;
+    std::function<void(const QString &body, const QDateTime &time)> store;
+    std::function<void(const QString &body)> send;
+    // When Send was pressed: the history keeps that order.
+    QDateTime pressed;
+};
 
 QString BaseChatWidget::conversationKey() const
 {
@@ -199,21 +219,28 @@ QString BaseChatWidget::picturesNotSentText()
 void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &body,
                                           const QList<ImageInfo> &pictures, const PacketSender &send)
 {
-    ChatManager *manager = chatEngine();
-    const QString conversation = conversationKey();
-    manager->sends().hold(conversation, msgId);
+    uploadPictures(chatEngine(), this, m_chatType, m_chatId, msgId, body, pictures, send, false);
+}
+
+void BaseChatWidget::uploadPictures(ChatManager *manager, BaseChatWidget *page, ChatType type,
+                                    const QString &chatId, const QString &msgId, const QString &body,
+                                    const QList<ImageInfo> &pictures, const PacketSender &send, bool held)
+{
+    const QString conversation = QStringLiteral("%1@%2").arg(int(type)).arg(chatId);
+    if (!held)
+        manager->sends().hold(conversation, msgId);
 
     ChatTransferKeeper &keeper = manager->transfers();
     auto *upload = new ImageSocketThreadForUpLoad(keeper.host(), keeper.port(), manager);
     upload->siteId = keeper.siteId();
-    ++m_pictureUploads;
-    const QPointer<BaseChatWidget> page(this);
-    const bool group = m_chatType == Group;
-    const QString chatId = m_chatId;
+    if (page)
+        ++page->m_pictureUploads;
+    const QPointer<BaseChatWidget> uploader(page);
+    const bool group = type == Group;
     connect(upload, &QThread::finished, manager,
-            [manager, upload, page, group, chatId, conversation, msgId, body, pictures, send] {
-                if (page)
-                    --page->m_pictureUploads;
+            [manager, upload, uploader, group, chatId, conversation, msgId, body, pictures, send] {
+                if (uploader)
+                    --uploader->m_pictureUploads;
                 upload->deleteLater();
                 BaseChatWidget *shown = group ? static_cast<BaseChatWidget *>(manager->getGroupChatWidget(chatId))
                                               : manager->getPersonChatWidget(chatId);
@@ -252,6 +279,73 @@ void BaseChatWidget::uploadPicturesInTurn(const QString &msgId, const QString &b
     upload->upload(pictures);
 }
 
+void BaseChatWidget::deliverWaiting(ChatManager *manager, const WaitingSend &waiting, const QString &body,
+                                    const QList<ImageInfo> &pictures)
+{
+    const QDateTime now = waiting.pressed;
+    waiting.store(body, now);
+    ChatContext context = manager->context();
+    // The attachment rows wait for the upload; the bubble shows the pictures now.
+    for (const ImageInfo &picture : pictures)
+        MessageFiles::keepPicture(&context.settings(), picture.fileId, picture.fileName, picture.data);
+    const bool group = waiting.type == Group;
+    BaseChatWidget *shown = group ? static_cast<BaseChatWidget *>(manager->getGroupChatWidget(waiting.chatId))
+                                  : manager->getPersonChatWidget(waiting.chatId);
+    if (shown)
+        shown->showOwnSending(waiting.msgId, body, waiting.flag, now);
+    context.recent().updateItem(now, group ? RecentManager::Group : RecentManager::Person, waiting.msgId,
+                                waiting.chatId, waiting.subject, 0);
+    if (pictures.isEmpty()) {
+        const PacketSender send = waiting.send;
+        manager->sends().release(waiting.conversation, waiting.msgId, [send, body] { send(body); });
+        return;
+    }
+    uploadPictures(manager, shown, waiting.type, waiting.chatId, waiting.msgId, body, pictures, waiting.send,
+                   true);
+}
+
+void BaseChatWidget::handOnWaitingSends()
+{
+    if (m_outgoing.isEmpty())
+        return;
+    ChatManager *manager = chatEngine();
+    auto queue = std::make_shared<QList<Outgoing>>();
+    for (const Outgoing &next : qAsConst(m_outgoing)) {
+        if (next.message) {
+            disconnect(next.message, nullptr, this, nullptr);
+            // It would go with the box, and its bytes with the box's worker.
+            next.message->setParent(manager);
+            next.message->moveTo(directory().pictures());
+        }
+        queue->append(next);
+    }
+    m_outgoing.clear();
+    sendHandedOn(manager, queue);
+}
+
+void BaseChatWidget::sendHandedOn(ChatManager *manager, const std::shared_ptr<QList<Outgoing>> &queue)
+{
+    while (!queue->isEmpty()) {
+        const Outgoing next = queue->first();
+        if (next.message && next.waiting && !next.message->isReady()) {
+            // Each is watched once: only when it reaches the front.
+            connect(next.message, &OutgoingMessage::ready, manager, [manager, queue] { sendHandedOn(manager, queue); });
+            return;
+        }
+        queue->removeFirst();
+        if (!next.waiting)
+            continue;
+        if (!next.message) {
+            manager->sends().giveUp(next.waiting->conversation, next.msgId);
+            continue;
+        }
+        const QString body = next.message->body();
+        const QList<ImageInfo> pictures = next.message->images();
+        next.message->deleteLater();
+        deliverWaiting(manager, *next.waiting, body, pictures);
+    }
+}
+
 void BaseChatWidget::sendInput(const std::function<int(QString &subject)> &mark)
 {
     InPutTextBrowser *input = m_composer->input();
@@ -270,8 +364,17 @@ void BaseChatWidget::sendInput(const std::function<int(QString &subject)> &mark)
     input->clear();
     input->clearGif();
     // Pictures still being encoded for upload: the message goes once they
-    // are, after those sent before it.
-    m_outgoing.append({message, msgId, subject, flag});
+    // are, after those sent before it. Its place among the conversation's
+    // sends is held now, so it keeps it should the page close meanwhile.
+    Outgoing entry{message, msgId, subject, flag, nullptr};
+    if (!message->isReady() || !m_outgoing.isEmpty()) {
+        entry.waiting = std::make_shared<WaitingSend>(WaitingSend{m_chatType, m_chatId, conversationKey(), msgId,
+                                                                  subject, flag, sendingStore(msgId, subject, flag),
+                                                                  packetSender(msgId, subject, flag),
+                                                                  QDateTime::currentDateTime()});
+        chatEngine()->sends().hold(conversationKey(), msgId);
+    }
+    m_outgoing.append(entry);
     if (!message->isReady())
         connect(message, &OutgoingMessage::ready, this, &BaseChatWidget::sendReadyMessages);
     sendReadyMessages();
@@ -284,12 +387,17 @@ void BaseChatWidget::sendReadyMessages()
         if (next.message && !next.message->isReady())
             return;
         m_outgoing.removeFirst();
-        if (!next.message)
+        if (!next.message) {
+            if (next.waiting)
+                chatEngine()->sends().giveUp(next.waiting->conversation, next.msgId);
             continue;
+        }
         const QString body = next.message->body();
         const QList<ImageInfo> pictures = next.message->images();
         next.message->deleteLater();
-        if (pictures.isEmpty())
+        if (next.waiting)
+            deliverWaiting(chatEngine(), *next.waiting, body, pictures);
+        else if (pictures.isEmpty())
             onSendMessageTriggered(next.msgId, next.subject, body, next.flag);
         else
             sendWithPictures(next.msgId, next.subject, body, next.flag, pictures);

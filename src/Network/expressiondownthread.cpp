@@ -33,7 +33,12 @@ void expressionDownThread::run()
     if (!link.connectTo(hostName, quint16(port)))
         return;
     const Recorder record = openRecorder ? openRecorder() : Recorder();
+    int asked = 0;
     for (const QString &id : qAsConst(m_guids)) {
+        // Each face costs a request even when it is then refused.
+        if (asked == FieldBounds::EmoticonsFetched || cancelRequested)
+            break;
+        ++asked;
         currentGuid = id;
         FileDownload download(link, siteId);
         const FileDownload::Outcome info = download.requestInformation(id);
@@ -43,6 +48,11 @@ void expressionDownThread::run()
             continue;
         if (download.size() > FieldBounds::EmoticonBytes) {
             qCWarning(lcTransfer) << "a custom emoticon of" << download.size() << "bytes is not downloaded";
+            ++leftOut;
+            continue;
+        }
+        if (fetchedBytes + download.size() > FieldBounds::EmoticonsFetchedBytes) {
+            ++leftOut;
             continue;
         }
         QString name = TransferPaths::safeFileName(download.name());
@@ -54,7 +64,17 @@ void expressionDownThread::run()
         const FileDownload::Outcome outcome = download.receive(target, false, QStringLiteral(".tmp"));
         if (outcome == FileDownload::Cancelled)
             break;
-        if (outcome == FileDownload::Done && record)
+        if (outcome != FileDownload::Done)
+            continue;
+        ++fetchedCount;
+        fetchedBytes += download.size();
+        if (record)
             record(id, target);
     }
+    leftOut += m_guids.size() - asked;
+    if (leftOut > 0)
+        qCWarning(lcTransfer) << leftOut << "custom emoticons are not downloaded in this run:"
+                              << "past" << FieldBounds::EmoticonBytes << "bytes each or"
+                              << FieldBounds::EmoticonsFetched << "faces and"
+                              << FieldBounds::EmoticonsFetchedBytes << "bytes together";
 }

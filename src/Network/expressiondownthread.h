@@ -13,7 +13,10 @@
 // Fetches the picture files of custom faces that have no local file yet,
 // all over one file-server connection, saves each in the face folder and
 // has its path recorded once the whole file is there. It reports nothing
-// else; the face table and the folder show the result.
+// else; the face table and the folder show the result. The file server
+// chooses each face's size and name: a face past its bound is not fetched,
+// nor any past what one run fetches (count and bytes), and the name becomes
+// a free, clean one in the face folder.
 class expressionDownThread : public QThread
 {
     Q_OBJECT
@@ -39,6 +42,12 @@ public:
     QString hostName;
     int port = 0;
     QString currentGuid;
+
+    // After the run: faces saved, their bytes, and faces left out for their
+    // size or past what one run fetches.
+    int fetchedCount = 0;
+    qint64 fetchedBytes = 0;
+    int leftOut = 0;
 
 protected:
     void run() override;

@@ -131,7 +131,13 @@ constexpr int NoticeRead = 256 * 1024;
 
 // The file server and the web server's small answers.
 constexpr int FileServerId = SharedFileId; // a file's id on the file server
-constexpr qint64 EmoticonBytes = PictureBytes; // a custom emoticon is a picture
+// A custom emoticon is shown at most 50 x 50 pixels, an animation a few
+// dozen frames of it: a file past 1 MiB is no face, and is not fetched.
+constexpr qint64 EmoticonBytes = 1024 * 1024;
+// Custom emoticons fetched in one run, by count and by their bytes together;
+// the rest keep no file and are fetched at a later login.
+constexpr int EmoticonsFetched = 200;
+constexpr qint64 EmoticonsFetchedBytes = 24 * 1024 * 1024;
 // A voice clip: the recorder stops at its 60th second and writes WAV, at
 // most 48 kHz, two channels of 16 bits, 192,000 bytes a second; one second
 // more for the stop and 64 KiB for the header. A larger clip is no recording

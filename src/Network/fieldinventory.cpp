@@ -247,6 +247,7 @@ constexpr Field Rows[] = {
     {REPLY("file server download answer"), "file id", K::Key, B::FileServerId, "FieldBounds::FileServerId", "FileDownload::requestInformation"},
     {REPLY("file server download answer"), "file name", K::Line, B::FileName, "TransferPaths::safeFileName", "FileDownload::requestInformation"},
     {REPLY("file server download answer"), "custom emoticon's size", K::Bytes, B::EmoticonBytes, "FieldBounds::EmoticonBytes", "expressionDownThread::run"},
+    {REPLY("file server download answer"), "custom emoticons' sizes together", K::Bytes, B::EmoticonsFetchedBytes, "FieldBounds::EmoticonsFetchedBytes", "expressionDownThread::run"},
     {REPLY("file server download answer"), "voice clip's size", K::Bytes, B::VoiceClipBytes, "FieldBounds::VoiceClipBytes", "StyleTextBrowser::downloadVoice"},
     {REPLY("file server data block"), "offset", K::Key, 0, "", ""},
     {REPLY("file server data block"), "data, within the size the answer gave", K::Bytes, PacketFraming::MaxLength, "m_size - offset", "FileDownload::takeBlock"},

@@ -64,6 +64,23 @@ void OutgoingMessage::advance()
         emit ready();
 }
 
+void OutgoingMessage::moveTo(PictureDecodeService &service)
+{
+    if (m_ready || m_service == &service)
+        return;
+    m_service = &service;
+    for (const Picture &picture : qAsConst(m_pictures)) {
+        if (picture.upload)
+            picture.upload->moveTo(service);
+    }
+    if (m_writing) {
+        // The writes on the old service end unheard: they are made again.
+        m_writing = false;
+        m_writesLeft = 0;
+        advance();
+    }
+}
+
 QString OutgoingMessage::body() const
 {
     return writeBody(m_fontFamily, m_fontSize, m_pieces, images());

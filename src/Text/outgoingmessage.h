@@ -47,6 +47,10 @@ public:
     QString body() const;
     QList<ImageInfo> images() const;
 
+    // The service it was given is going (its box closes while the message
+    // waits): what is not made yet is made on this one instead.
+    void moveTo(PictureDecodeService &service);
+
     // The body of these pieces and pictures, each picture's size its bytes'.
     static QString writeBody(const QString &fontFamily, int fontSize, const QStringList &pieces,
                              const QList<ImageInfo> &images);

@@ -15,10 +15,28 @@ QByteArray encode(const QImage &image, const QString &path)
 PictureUploadBytes::PictureUploadBytes(PictureDecodeService &service, const QImage &image, const QString &path,
                              Fallback fallback)
     : m_service(&service)
+    , m_image(image)
+    , m_path(path)
     , m_fallback(std::move(fallback))
 {
+    start(service);
+}
+
+void PictureUploadBytes::start(PictureDecodeService &service)
+{
+    const QImage image = m_image;
+    const QString path = m_path;
     service.run([image, path] { return QVariant(encode(image, path)); }, this,
                 [this](const QVariant &result) { finish(result.toByteArray()); });
+}
+
+void PictureUploadBytes::moveTo(PictureDecodeService &service)
+{
+    if (m_ready || m_service == &service)
+        return;
+    m_service = &service;
+    // What the old one was making ends unheard with it.
+    start(service);
 }
 
 QByteArray PictureUploadBytes::encodeNow(const QImage &image, const QString &path, const Fallback &fallback)
@@ -29,6 +47,8 @@ QByteArray PictureUploadBytes::encodeNow(const QImage &image, const QString &pat
 
 void PictureUploadBytes::finish(const QByteArray &bytes)
 {
+    if (m_ready)
+        return;
     if (bytes.isEmpty() && m_fallback && m_service) {
         // Only the small copy the box shows is left: encoded on the worker too.
         const QImage shown = m_fallback();

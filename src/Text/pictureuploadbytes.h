@@ -33,6 +33,10 @@ public:
     // Empty when there was no picture to send.
     const QByteArray &bytes() const { return m_bytes; }
 
+    // The service it was given is going (its box closes with a message still
+    // waiting for these bytes): they are made on this one instead.
+    void moveTo(PictureDecodeService &service);
+
     // The same bytes made on the calling thread.
     static QByteArray encodeNow(const QImage &image, const QString &path, const Fallback &fallback);
 
@@ -40,9 +44,12 @@ signals:
     void ready();
 
 private:
+    void start(PictureDecodeService &service);
     void finish(const QByteArray &bytes);
 
     QPointer<PictureDecodeService> m_service;
+    QImage m_image;
+    QString m_path;
     Fallback m_fallback;
     QByteArray m_bytes;
     bool m_ready = false;

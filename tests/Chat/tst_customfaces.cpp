@@ -28,6 +28,8 @@
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
 #include "support/decodework.h"
+#include "Network/commonsocket.h"
+#include "Network/fieldbounds.h"
 #include "support/hugepicture.h"
 #include "support/screenshots.h"
 #include "Data/picturedecodeservice.h"
@@ -113,6 +115,7 @@ private slots:
     void addToContactOffersTheCategories();
     void createDiscussionStartsWithBothPeople();
     void customTabDecodesOffTheGuiThread();
+    void faceListIsFetchedWithinItsBounds();
 
 private:
     PersonChatDialog *page();
@@ -600,6 +603,77 @@ void TestCustomFaces::customTabDecodesOffTheGuiThread()
     QVERIFY2(afterClose.decodes() <= PictureDecodeService::Threads + 1,
              qPrintable(QString::number(afterClose.decodes())));
     QCOMPARE(work.guiDecodes(), 0);
+}
+
+// The server lists as many faces as a list may bring; the file server makes
+// five of them 10 MiB under names that leave the folder, the rest a fair
+// size. A login fetches no face past its bound, no more faces and bytes
+// than a run fetches, all inside the face folder, and logs what it left.
+void TestCustomFaces::faceListIsFetchedWithinItsBounds()
+{
+    Company::Account *demo = m_server.company().account(QStringLiteral("demo"));
+    QVERIFY(demo);
+    const QList<Company::Face> listed = demo->faces;
+    const QStringList filesBefore = faceFolderFiles();
+    auto restore = qScopeGuard([&] {
+        demo->faces = listed;
+        for (const QString &path :
+             queryRows("SELECT File_Path FROM vel_User_Face WHERE Face_Guid LIKE 'BOUND%' AND File_Path <> ''"))
+            QFile::remove(path);
+        boundQuery("DELETE FROM vel_User_Face WHERE Face_Guid LIKE 'BOUND%'", {}).exec();
+    });
+    const QByteArray huge(10 * 1024 * 1024, 'G');
+    const QByteArray fair(160 * 1024, 'f');
+    const int hugeFaces = 5;
+    demo->faces.clear();
+    for (int i = 0; i < FieldBounds::Emoticons; ++i) {
+        const QString guid = QStringLiteral("BOUND-%1").arg(i, 4, 10, QLatin1Char('0'));
+        demo->faces.append({QStringLiteral("face %1").arg(i), guid, QDateTime::currentMSecsSinceEpoch() * 1000});
+        if (i < hugeFaces)
+            m_server.files().addFile(QStringLiteral("../../../huge%1.gif").arg(i), huge, guid);
+        else
+            m_server.files().addFile(QStringLiteral("face%1.gif").arg(i), fair, guid);
+    }
+
+    QSignalSpy finished(chat(), &ChatManager::emoticonDownloadFinished);
+    app()->socket()->addGetCustomExpressionListPacket();
+    // The login's own run may end first, with nothing left out.
+    const auto run = [&finished]() -> QVariantList {
+        for (const QVariantList &ended : qAsConst(finished)) {
+            if (ended.at(1).toInt() > 0)
+                return ended;
+        }
+        return {};
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!run().isEmpty(), 60000);
+
+    const int fetched = run().at(0).toInt();
+    const int fit = int(FieldBounds::EmoticonsFetchedBytes / fair.size());
+    QCOMPARE(fetched, qMin(fit, FieldBounds::EmoticonsFetched - hugeFaces));
+    // Never asked for, and the large ones.
+    const int leftOut = run().at(1).toInt();
+    QVERIFY2(leftOut >= FieldBounds::Emoticons - FieldBounds::EmoticonsFetched + hugeFaces
+                 && leftOut <= FieldBounds::Emoticons - fetched,
+             qPrintable(QString::number(leftOut)));
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_User_Face WHERE Face_Guid LIKE 'BOUND%'").toInt(),
+             FieldBounds::Emoticons);
+    const QStringList saved =
+        queryRows("SELECT File_Path FROM vel_User_Face WHERE Face_Guid LIKE 'BOUND%' AND File_Path <> ''");
+    QCOMPARE(saved.size(), fetched);
+    const QString folder = QFileInfo(app()->settings()->expressionPath()).canonicalFilePath();
+    qint64 bytes = 0;
+    for (const QString &path : saved) {
+        const QFileInfo file(path);
+        QCOMPARE(file.canonicalPath(), folder);
+        QVERIFY(file.size() <= FieldBounds::EmoticonBytes);
+        bytes += file.size();
+    }
+    QVERIFY(bytes <= FieldBounds::EmoticonsFetchedBytes);
+    QCOMPARE(faceFolderFiles().size(), filesBefore.size() + fetched);
+    // The large ones are not fetched.
+    QVERIFY(queryRows("SELECT File_Path FROM vel_User_Face WHERE Face_Guid LIKE 'BOUND%' "
+                      "AND Face_Guid < 'BOUND-0005' AND File_Path <> ''")
+                .isEmpty());
 }
 
 VEL_APP_TEST_MAIN(TestCustomFaces)

@@ -18,6 +18,8 @@
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
 #include "support/heldworker.h"
+#include "support/hugepicture.h"
+#include "Data/datamanager.h"
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "support/fileserveroverride.h"
@@ -90,6 +92,7 @@ private slots:
     void resendUploadsPicturesAgain();
     void sendWaitsForThePictureBytes_data();
     void sendWaitsForThePictureBytes();
+    void ownPictureGoesBeforeOutsidePictures();
 
 private:
     PersonChatDialog *page(const QString &peer = Peer);
@@ -326,7 +329,7 @@ void TestPictureSend::sendWaitsForThePictureBytes_data()
 // Return pressed while the picture's upload bytes are still on the worker:
 // the box is cleared at once, a second Return sends nothing, and the message
 // goes once, with the picture's whole PNG, when the bytes are made. A page
-// closed meanwhile sends nothing and does not crash.
+// closed meanwhile hands the message on: it goes all the same.
 void TestPictureSend::sendWaitsForThePictureBytes()
 {
     QFETCH(bool, closePage);
@@ -364,17 +367,43 @@ void TestPictureSend::sendWaitsForThePictureBytes()
     QCOMPARE(sentIds().size(), sent);
 
     if (closePage) {
+        // A text typed after it waits behind it; then the page goes, and the
+        // messages do not: they are sent in the order Send was pressed, also
+        // before one typed on the page opened again, once the bytes are made.
+        QTest::keyClicks(input, QStringLiteral("after"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(person->waitingMessages(), 2);
         closePageAsIdle();
         QTRY_VERIFY(!person);
-        held.release();
-        // The bytes come to nobody: nothing is sent. The workers take jobs
-        // in turn, so one queued now runs after the picture's.
-        PictureDecodeService probe;
-        bool drained = false;
-        probe.run([] { return QVariant(); }, &probe, [&drained](const QVariant &) { drained = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(drained, 30000);
-        QCoreApplication::processEvents();
+        person = page();
+        InPutTextBrowser *again = person->composer()->input();
+        again->clear();
+        QTest::keyClicks(again, QStringLiteral("third"));
+        again->setFocus();
+        QTest::keyClick(again, Qt::Key_Return);
         QCOMPARE(sentIds().size(), sent);
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(sentIds().size(), sent + 3, 30000);
+        const QStringList ids = sentIds().mid(sent);
+        const auto bodyOf = [](const QString &msgId) {
+            return queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString();
+        };
+        const QString body = bodyOf(ids.at(0));
+        QCOMPARE(pictureIds(body).size(), 1);
+        QVERIFY2(body.contains(QStringLiteral("size=\"%1\"").arg(expected.size())), qPrintable(body));
+        QVERIFY(body.contains(QStringLiteral("look")));
+        QVERIFY(bodyOf(ids.at(1)).contains(QStringLiteral("after")));
+        QVERIFY(bodyOf(ids.at(2)).contains(QStringLiteral("third")));
+        for (const QString &msgId : ids)
+            QTRY_COMPARE(stateOf(msgId), int(ChatManager::Unread));
+        // The open page shows the handed-on messages as they went.
+        const auto shownIds = [&person] {
+            QStringList ids;
+            for (const PageMessage &message : person->messages())
+                ids << message.msgId;
+            return ids;
+        };
+        QTRY_VERIFY(shownIds().contains(ids.at(0)) && shownIds().contains(ids.at(1)));
         return;
     }
     held.release();
@@ -388,6 +417,55 @@ void TestPictureSend::sendWaitsForThePictureBytes()
     QCOMPARE(pictureIds(body).size(), 1);
     QVERIFY2(body.contains(QStringLiteral("size=\"%1\"").arg(expected.size())), qPrintable(body));
     QVERIFY(body.contains(QStringLiteral("look")));
+}
+
+// Group pictures from outside fill the program's picture queue (400 of them,
+// each at the pixel bound); a picture of the user's own and a text after it
+// go on the wire while most of them still wait, the text right after it.
+void TestPictureSend::ownPictureGoesBeforeOutsidePictures()
+{
+    PersonChatDialog *person = page();
+    InPutTextBrowser *input = person->composer()->input();
+    input->clear();
+    PictureDecodeService &outside = app()->dataManager()->pictures();
+    const QByteArray bound = hugePng(QSize(4096, 4096));
+    const int waiting = 400;
+    int heard = 0;
+    QObject receiver;
+    for (int i = 0; i < waiting; ++i) {
+        PictureDecodeService::Options group;
+        group.key = QStringLiteral("group %1").arg(i);
+        outside.decodeData(bound, QSize(40, 40), &receiver, [&heard](const QImage &) { ++heard; }, group);
+    }
+    // What of the outside queue is still waiting as each message arrives.
+    QList<int> waitingAtArrival;
+    const int connection = m_server.connectionOf(QStringLiteral("demo"));
+    connect(&m_server, &TestServer::packetReceived, &receiver, [&](int from, const Packet &packet) {
+        if (from == connection && packet.command() == commandNumber(Command::MessageSend))
+            waitingAtArrival << outside.pending();
+    });
+    const int sent = sentIds().size();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("mine.png"));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(file));
+    QTextCursor cursor = input->textCursor();
+    input->insertScaledImage(cursor, picture, 100, 84, file);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Return);
+    QTest::keyClicks(input, QStringLiteral("and a word"));
+    QTest::keyClick(input, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(sentIds().size(), sent + 2, 30000);
+    QCOMPARE(waitingAtArrival.size(), 2);
+    // Both went while outside pictures still waited, the picture first.
+    QVERIFY2(waitingAtArrival.last() > 0, qPrintable(QString::number(waitingAtArrival.last())));
+    const QString first = queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {sentIds().at(sent)}).toString();
+    QCOMPARE(pictureIds(first).size(), 1);
+    QVERIFY(queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {sentIds().last()})
+                .toString()
+                .contains(QStringLiteral("and a word")));
 }
 
 VEL_APP_TEST_MAIN(TestPictureSend)

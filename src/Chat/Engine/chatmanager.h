@@ -297,6 +297,9 @@ public:
 
 signals:
     void sgnSetChat(int type, QString id);
+    // A run of the custom emoticons' download has ended: faces saved, and
+    // faces it left out (too large, or past what a run fetches).
+    void emoticonDownloadFinished(int fetched, int leftOut);
     void sgnGetCollectionListFinished();
     void sgnDeleteCollectionSucceed(QString id);
     // The server refused a change the user asked for in the group.

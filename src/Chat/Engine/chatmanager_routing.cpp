@@ -108,6 +108,9 @@ void ChatManager::startEmoticonDownload(const QStringList &faceGuids)
     thread->siteId = m_login.siteId;
     thread->faceFolder = context().settings().expressionPath();
     thread->openRecorder = UserFaceStore::opener();
+    connect(thread, &QThread::finished, this, [this, thread] {
+        emit emoticonDownloadFinished(thread->fetchedCount, thread->leftOut);
+    });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->download(faceGuids);
 }

@@ -456,6 +456,8 @@ void GroupManager::requestInfo(const QString &id)
 void GroupManager::deleteGroup(const QString &id)
 {
     m_listLoader->forget(id);
+    if (m_pictureWaiting.remove(id))
+        m_pictureQueue.removeOne(id);
     GroupData *record = groupData(id);
     if (!record)
         return;
@@ -499,13 +501,42 @@ void GroupManager::updatePixmap(const QString &id, const QString &picturePath)
 {
     if (picturePath.isEmpty() || !groupData(id))
         return;
+    if (m_picturesRunning.contains(id) || m_picturesRunning.size() >= PictureFetches) {
+        if (!m_pictureWaiting.contains(id))
+            m_pictureQueue.append(id);
+        m_pictureWaiting.insert(id, picturePath);
+        return;
+    }
+    fetchPicture(id, picturePath);
+}
+
+void GroupManager::fetchPicture(const QString &id, const QString &picturePath)
+{
     const QUrl url = m_directory->pictureUrl(picturePath);
     if (url.isEmpty())
         return;
     QNetworkReply *reply = m_directory->networkAccessManager()->get(QNetworkRequest(url));
     DataManager::capDownload(reply);
     m_pictureReplies.insert(reply, id);
+    m_picturesRunning.insert(id);
     connect(reply, &QNetworkReply::finished, this, &GroupManager::onReplyFinished);
+}
+
+void GroupManager::pictureDone(const QString &id)
+{
+    m_picturesRunning.remove(id);
+    // A group whose own fetch is still running keeps its place in the queue.
+    for (int i = 0; i < m_pictureQueue.size() && m_picturesRunning.size() < PictureFetches;) {
+        const QString next = m_pictureQueue.at(i);
+        if (m_picturesRunning.contains(next)) {
+            ++i;
+            continue;
+        }
+        m_pictureQueue.removeAt(i);
+        const QString path = m_pictureWaiting.take(next);
+        if (groupData(next))
+            fetchPicture(next, path);
+    }
 }
 
 void GroupManager::onReplyFinished()
@@ -521,16 +552,25 @@ void GroupManager::onReplyFinished()
     GroupData *record = id.isEmpty() ? nullptr : groupData(id);
     if (record && reply->error() == QNetworkReply::NoError) {
         // Decoded on a worker; the group is looked up again when it is done.
+        // The group's turn lasts until then, so its bytes wait in one place.
+        // Keyed by the group, so a picture of the group still waiting in the
+        // worker's queue gives way to this one.
+        PictureDecodeService::Options options;
+        options.key = QStringLiteral("group-picture:") + id;
+        options.maxPixels = FieldBounds::AvatarPixels;
         m_directory->pictures().decodeData(
             DataManager::downloadedBytes(reply), PictureDecoder::avatarBounds(), this,
             [this, id](const QImage &image) {
                 GroupData *shown = groupData(id);
-                if (!shown || image.isNull())
-                    return;
-                shown->setImage(image);
-                shown->updateData({Qt::DecorationRole});
+                if (shown && !image.isNull()) {
+                    shown->setImage(image);
+                    shown->updateData({Qt::DecorationRole});
+                }
+                pictureDone(id);
             },
-            FieldBounds::AvatarPixels);
+            options);
+    } else {
+        pictureDone(id);
     }
     reply->deleteLater();
 }

@@ -8,7 +8,9 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -77,8 +79,18 @@ public:
     void setcurrentItemById(const QString &id);
     void setGroupShieldFlag(const QString &id, bool flag);
     void saveGroupShieldFlagToSQL();
-    // Fetches the group picture from the web server.
+    // Fetches the group picture from the web server and decodes it on the
+    // picture worker. A group has one fetch and decode at a time; a change
+    // that comes meanwhile waits, and a newer one replaces it, so however
+    // many changes a group's owner or the server sends, a group costs at
+    // most one picture's bytes in flight and one path waiting.
     void updatePixmap(const QString &id, const QString &picturePath) override;
+    // Group pictures fetched or decoded at once in the program; the others
+    // wait their turn (their newest path only).
+    static constexpr int PictureFetches = 2;
+    // Fetches or decodes running, and groups with a change waiting.
+    int picturesRunning() const { return m_picturesRunning.size(); }
+    int picturesWaiting() const { return m_pictureWaiting.size(); }
 
 signals:
     void sgnSetCurrentItem(QModelIndex index);
@@ -100,6 +112,9 @@ private:
     void storeGroup(GroupData *record, const QString &description, const QString &createDate);
     void saveShieldFlag(const QString &id, bool flag);
     void requestInfo(const QString &id);
+    void fetchPicture(const QString &id, const QString &picturePath);
+    // The group's fetch and decode are over: the next waiting change goes.
+    void pictureDone(const QString &id);
 
     DataManager *const m_directory;
     DepNode *m_teams = nullptr;
@@ -107,6 +122,11 @@ private:
     DepNode *m_discussions = nullptr;
     std::unique_ptr<BaseModel> m_model;
     QMap<QNetworkReply *, QString> m_pictureReplies;
+    QSet<QString> m_picturesRunning;
+    // The newest path of each group whose change waits, in the order the
+    // groups first asked.
+    QHash<QString, QString> m_pictureWaiting;
+    QStringList m_pictureQueue;
     std::unique_ptr<GroupListLoader> m_listLoader;
     // While a list is applied: the alert setting of each group vel_Group
     // keeps, read once at its first turn rather than once per group.

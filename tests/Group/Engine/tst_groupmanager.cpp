@@ -11,6 +11,7 @@
 #include "Data/Store/userdatabase.h"
 
 #include <QBuffer>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
@@ -59,10 +60,10 @@ int count(const QString &sql)
     return query.next() ? query.value(0).toInt() : -1;
 }
 
-QByteArray png()
+QByteArray png(const QColor &colour = Qt::red)
 {
     QImage image(30, 30, QImage::Format_ARGB32);
-    image.fill(Qt::red);
+    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -88,6 +89,7 @@ private slots:
     void pruneKeepsGroupsOtherListsShow();
     void deleteAndRename();
     void demoAccountAgainstServer();
+    void pictureChangesAreMerged();
 
 private:
     GroupManager *groups() const { return m_fixture->manager->groupManager(); }
@@ -334,6 +336,88 @@ void TestGroupManager::demoAccountAgainstServer()
     manager->updatePixmap(pictured, QStringLiteral("/etc/hosts"));
     QVERIFY(networkSettled(&session.network));
     QCOMPARE(session.server.web().requests().size(), before);
+}
+
+void TestGroupManager::pictureChangesAreMerged()
+{
+    m_fixture.reset();
+    ServerSession session(TestServer::Options{QString(), 400});
+    QVERIFY(session.start());
+    session.server.setCipherType(QStringLiteral("demo"), 0);
+    QVERIFY(session.login(QStringLiteral("demo"), QStringLiteral("demo123")));
+    GroupManager *manager = session.manager()->groupManager();
+    const QStringList groups = session.server.company().groupsOf(QStringLiteral("U00001"));
+    QVERIFY(groups.size() >= 3);
+    session.socket.addGroupListPacket();
+    QTRY_COMPARE(manager->groupRegistry().size(), groups.size());
+    QVERIFY(networkSettled(&session.network));
+    WebServer &web = session.server.web();
+    web.clearRequests();
+
+    const int connection = session.server.connectionOf(QStringLiteral("demo"));
+    const auto change = [&](const QString &group, const QString &name, const QString &picture) {
+        Packet changed(Command::GroupEvent);
+        changed.setParameters({QStringLiteral("EGM"), group, name,
+                               QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)});
+        changed.addProperty(QStringLiteral("pic"), picture.toUtf8());
+        session.server.push(connection, changed);
+    };
+    const auto fetched = [&] {
+        QStringList paths;
+        for (const WebServer::Request &request : web.requests())
+            paths << request.path;
+        paths.sort();
+        return paths;
+    };
+
+    // The owner's first change is answered a byte at a time, so every later
+    // change arrives while it is in flight.
+    const QString busy = groups.at(0);
+    web.setHostile(QStringLiteral("/grouppic/%1-0.png").arg(busy), WebServer::Hostile::Trickle);
+    change(busy, QStringLiteral("change 0"), QStringLiteral("/grouppic/%1-0.png").arg(busy));
+    QTRY_COMPARE(web.hostileStarted(), 1);
+    const int changes = 400;
+    for (int i = 1; i < changes; ++i) {
+        const QString path = QStringLiteral("/grouppic/%1-%2.png").arg(busy).arg(i);
+        web.setFile(path, png(i + 1 == changes ? Qt::blue : Qt::red));
+        change(busy, QStringLiteral("change %1").arg(i), path);
+    }
+    // Another group's change goes beside it; a third waits for a free turn.
+    const QString other = groups.at(1);
+    const QString third = groups.at(2);
+    web.setFile(QStringLiteral("/grouppic/%1-1.png").arg(other), png(Qt::green));
+    web.setFile(QStringLiteral("/grouppic/%1-1.png").arg(third), png(Qt::yellow));
+    change(other, QStringLiteral("other"), QStringLiteral("/grouppic/%1-1.png").arg(other));
+    change(third, QStringLiteral("third"), QStringLiteral("/grouppic/%1-1.png").arg(third));
+    QTRY_COMPARE(manager->groupData(third)->name(), QStringLiteral("third"));
+    QCOMPARE(manager->groupData(busy)->name(), QStringLiteral("change %1").arg(changes - 1));
+    QVERIFY(manager->picturesRunning() <= GroupManager::PictureFetches);
+    QVERIFY(manager->picturesWaiting() <= 2);
+    // The trickle gives up as it would at its time limit.
+    const auto replies = session.network.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        if (reply->url().path() == QStringLiteral("/grouppic/%1-0.png").arg(busy))
+            reply->abort();
+    }
+
+    const auto colour = [&](const QString &group) {
+        const QImage image = manager->groupData(group)->image();
+        return image.isNull() ? QColor() : image.pixelColor(image.rect().center());
+    };
+    QTRY_COMPARE(colour(busy), QColor(Qt::blue));
+    QTRY_COMPARE(colour(other), QColor(Qt::green));
+    QTRY_COMPARE(colour(third), QColor(Qt::yellow));
+    QVERIFY(networkSettled(&session.network));
+    // After the trickle, only the newest change:
+    // the 398 between were replaced while they waited.
+    QCOMPARE(web.hostileStarted(), 1);
+    QStringList expected{QStringLiteral("/grouppic/%1-%2.png").arg(busy).arg(changes - 1),
+                         QStringLiteral("/grouppic/%1-1.png").arg(other),
+                         QStringLiteral("/grouppic/%1-1.png").arg(third)};
+    expected.sort();
+    QCOMPARE(fetched(), expected);
+    QCOMPARE(manager->picturesRunning(), 0);
+    QCOMPARE(manager->picturesWaiting(), 0);
 }
 
 QTEST_MAIN(TestGroupManager)

@@ -536,6 +536,11 @@ void DataManager::decodeAvatar(const QString &userId, const QByteArray &bytes,
                                const std::function<void(PersonData *, const QImage &)> &then)
 {
     const quint64 turn = ++m_avatarTurns[userId];
+    // A newer picture of the same person replaces one still waiting: a
+    // server that changes a picture a thousand times costs one decode.
+    PictureDecodeService::Options options;
+    options.key = QStringLiteral("avatar:") + userId;
+    options.maxPixels = FieldBounds::AvatarPixels;
     m_pictures->decodeData(
         bytes, PictureDecoder::avatarBounds(), this,
         [this, userId, turn, then](const QImage &image) {
@@ -545,7 +550,7 @@ void DataManager::decodeAvatar(const QString &userId, const QByteArray &bytes,
             if (PersonData *record = findPersonData(userId))
                 then(record, image);
         },
-        FieldBounds::AvatarPixels);
+        options);
 }
 
 void DataManager::keepChosenPicture(PersonData *record, const QString &head, const QImage &picture)

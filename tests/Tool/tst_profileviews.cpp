@@ -536,6 +536,7 @@ void TestProfileViews::signatureSaysWhatIsLeft()
     // Without the right to change it, nothing is said.
     field<QPushButton>(shown, pane ? "btn_cancel" : "btn_CancelEdit")->click();
     m_session->manager()->setProfileValue(RoleRules::ProfileEdit, true, true, false, true);
+    shown = view(pane, m_own); // the rights are taken as the profile loads
     field<QPushButton>(shown, f.edit)->click();
     QVERIFY(!left->isVisibleTo(shown));
     field<QPushButton>(shown, pane ? "btn_cancel" : "btn_CancelEdit")->click();

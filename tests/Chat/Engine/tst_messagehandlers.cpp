@@ -14,6 +14,9 @@
 #include "Data/baserecentnode.h"
 #include "Data/boundedname.h"
 #include "Data/datamanager.h"
+#include "Data/webapplicationservice.h"
+#include <QLabel>
+#include <QDir>
 #include "Data/groupdata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
@@ -228,6 +231,8 @@ private slots:
     void longFavouriteListAppliedApart();
     void forwardByReference();
     void forwardRefusals();
+    // Last: it leaves an application list behind.
+    void applicationToastTakesItsIconLater();
 
 private:
     tabWidget_Recent *tab() const { return recentTab(); }
@@ -1884,6 +1889,47 @@ void TestMessageHandlers::forwardRefusals()
     m_chat->onForward(QByteArray("%7B%7D"));
     QTRY_VERIFY(closed);
     QVERIFY(m_wire->all().isEmpty());
+}
+
+// At login the application list comes before its icons are read: a notice's
+// toast shows the board's picture, then the icon once it is in.
+void TestMessageHandlers::applicationToastTakesItsIconLater()
+{
+    m_fixture->settings->setRecvMsgTipShow(true);
+    m_panel->showMinimized();
+    QTRY_VERIFY(m_panel->isMinimized());
+    const QString folder = m_fixture->manager->appImagePath();
+    QVERIFY(QDir().mkpath(folder));
+    QImage icon(16, 16, QImage::Format_RGB32);
+    icon.fill(Qt::red);
+    QVERIFY(icon.save(DataManager::cacheFilePath(folder, QStringLiteral("/icons/crm_b.png")), "PNG"));
+    Packet list(Command::GetPlugins);
+    list.setParameters({QStringLiteral("0")});
+    list.setBody("<l><a s4=\"crm\" s2=\"1\" s7=\"/icons/crm_s.png\"/></l>");
+    m_fixture->manager->webApplications()->handleCmdGetPlugins(&list);
+
+    const QString msgId = ChatManager::newId();
+    receive(notice(msgId, "sys", base, 3), fetched(msgId, "sys", base, 3, 0, "me", AppBody));
+    ShowNewMessageTipWidget *toast = ShowNewMessageTipWidget::m_showW;
+    QVERIFY(toast);
+    QCOMPARE(int(toast->conversationType()), int(BaseNode::Board));
+    QCOMPARE(toast->conversationId(), QStringLiteral("crm"));
+    const auto shown = [toast] {
+        for (const QLabel *label : toast->findChildren<QLabel *>()) {
+            const QPixmap picture = label->pixmap(Qt::ReturnByValue);
+            if (!picture.isNull())
+                return picture.toImage();
+        }
+        return QImage();
+    };
+    const auto isIcon = [&shown] {
+        const QImage picture = shown();
+        return !picture.isNull() && picture.pixel(picture.width() / 2, picture.height() / 2) == QColor(Qt::red).rgb();
+    };
+    QVERIFY(!shown().isNull());
+    QVERIFY(!isIcon());
+    QTRY_VERIFY(isIcon());
+    QCOMPARE(toast->bodyText().left(10), QStringLiteral("subject of"));
 }
 
 VEL_PANEL_TEST_MAIN(TestMessageHandlers)

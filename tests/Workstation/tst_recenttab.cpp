@@ -16,6 +16,7 @@
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
 #include "support/runningapp.h"
+#include "support/screenshots.h"
 #include "Data/Store/userdatabase.h"
 
 #include <QAction>
@@ -289,6 +290,8 @@ void TestRecentTab::startReadsNothing()
     QCoreApplication::processEvents();
     QVERIFY(wire.sent(Command::MessageMarkRead).isEmpty());
     QCOMPARE(unread("u2"), 3);
+    if (how == "click row")
+        QVERIFY(m_window->grab().save(screenshotFolder() + QStringLiteral("/recenttab-start-unread.png")));
     // A message meanwhile is not read either.
     m_chat->addLog({"u2", "M5", at(5), "b", "two", false, ChatManager::Unread, 0, "", "", 0, "", 0});
     recent()->updateItem(at(5), RecentManager::Person, "M5", "u2", "two", 1);

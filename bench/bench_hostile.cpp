@@ -78,6 +78,7 @@
 //                                characters; then the organisation tab opened and a search typed
 //   departments_100000           an organisation of 100,000 departments, the organisation tab open
 //   departments_flat_100000      the same 100,000 departments all on one level under the root
+//   departments_shared_100000    as many departments, each listing one of 298 people
 //   people_200000                a user list of 200,000 people, the organisation tab open
 //   message_30mb_text            a message of 30 MB of words, its conversation open
 //   message_30mb_word            a message of one unbroken 30 MB word, its conversation open
@@ -2158,6 +2159,25 @@ void HostileBench::organisationAndPeople()
         measure(QStringLiteral("departments_flat_%1").arg(m_sizes.departments), [&] { push(flatPacket); },
                 [&] {
                     return applied(QStringLiteral("departments-flat-1")) && org->departmentNode(lastFlat);
+                });
+
+        // The same number again, each with one member out of 298 people: every
+        // person in about 335 departments, as many memberships as departments.
+        constexpr int SharedPeople = 298;
+        QByteArray shared = "<r><ao>";
+        shared.reserve(m_sizes.departments * 90);
+        for (int i = 0; i < m_sizes.departments; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            shared += "<o s2=\"S" + n + "\" s3=\"Department " + n + "\" s4=\"" + n + "\"><u s1=\"SP"
+                + QByteArray::number(i % SharedPeople) + "\" s2=\"1\" s3=\"1\"/></o>";
+        }
+        shared += "</ao></r>";
+        const QString lastShared = QStringLiteral("S%1").arg(m_sizes.departments - 1);
+        const Packet sharedPacket = organisation(QStringLiteral("departments-shared-1"), shared);
+        measure(QStringLiteral("departments_shared_%1").arg(m_sizes.departments), [&] { push(sharedPacket); },
+                [&] {
+                    return applied(QStringLiteral("departments-shared-1")) && org->departmentNode(lastShared)
+                        && directory->departmentsOf(QStringLiteral("SP0")).size() > 1;
                 });
     }
 

@@ -139,28 +139,9 @@ namespace {
 // not allow, or 0 for anything else.
 int forbiddenReference(const char *data, int size, int i)
 {
-    if (i + 3 >= size || data[i] != '&' || data[i + 1] != '#')
-        return 0;
-    const bool hex = data[i + 2] == 'x';
-    int j = i + (hex ? 3 : 2);
-    quint64 code = 0;
-    int digits = 0;
-    for (; j < size && digits <= 8; ++j, ++digits) {
-        const char d = data[j];
-        int value = -1;
-        if (d >= '0' && d <= '9')
-            value = d - '0';
-        else if (hex && d >= 'a' && d <= 'f')
-            value = d - 'a' + 10;
-        else if (hex && d >= 'A' && d <= 'F')
-            value = d - 'A' + 10;
-        if (value < 0)
-            break;
-        code = code * (hex ? 16 : 10) + value;
-    }
-    if (digits == 0 || j >= size || data[j] != ';')
-        return 0;
-    return digits > 8 || !XmlChars::allowed(uint(code)) ? j + 1 - i : 0;
+    uint code = 0;
+    const int length = XmlChars::reference(data, i, size, &code);
+    return length && !XmlChars::allowed(code) ? length : 0;
 }
 
 } // namespace

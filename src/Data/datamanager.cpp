@@ -45,6 +45,18 @@
 #include <algorithm>
 #include <iterator>
 
+namespace {
+
+// Whether the ';'-joined list ends with this department.
+bool endsWithDepartment(const QString &entry, const QString &departmentId)
+{
+    if (!entry.endsWith(departmentId))
+        return false;
+    const int before = entry.size() - departmentId.size() - 1;
+    return before < 0 || entry.at(before) == QLatin1Char(';');
+}
+
+} // namespace
 
 DataManager::DataManager(AvatarPainter &icons, AppSettings &settings, const LoginValues &login, CommonSocket &socket,
                          QNetworkAccessManager &network, WebApplicationService &webApplications,
@@ -341,9 +353,9 @@ PersonData *DataManager::getPersonData(const QString &id)
     if (PersonData *record = findPersonData(id))
         return record;
 
-    const QStringList departments = departmentsOf(id);
-    if (!departments.isEmpty() && m_organizationManager) {
-        if (OrgDepNode *department = m_organizationManager->departmentNode(departments.first())) {
+    const QString first = firstDepartmentOf(id);
+    if (!first.isEmpty() && m_organizationManager) {
+        if (OrgDepNode *department = m_organizationManager->departmentNode(first)) {
             if (PersonData *record = department->loadPerson(id))
                 return record;
         }
@@ -365,8 +377,11 @@ void DataManager::getOnlineInfo(const QString &departmentId, const QStringList &
             entry = departmentId;
             continue;
         }
-        // Each department once, however often the same tree is reported.
-        if (!entry.split(QLatin1Char(';')).contains(departmentId))
+        // Each department once. A report starts from a cleared map and visits
+        // each department once, so a repeat can only be this department's own
+        // last entry: splitting the whole list per membership cost seconds for
+        // people in hundreds of departments.
+        if (!endsWithDepartment(entry, departmentId))
             entry += QLatin1Char(';') + departmentId;
     }
 }
@@ -374,6 +389,12 @@ void DataManager::getOnlineInfo(const QString &departmentId, const QStringList &
 void DataManager::clearDepartmentMap()
 {
     m_departmentMap.clear();
+}
+
+QString DataManager::firstDepartmentOf(const QString &userId) const
+{
+    const QString entry = m_departmentMap.value(userId);
+    return entry.left(entry.indexOf(QLatin1Char(';')));
 }
 
 QStringList DataManager::departmentsOf(const QString &userId) const
@@ -386,19 +407,19 @@ QStringList DataManager::departmentsOf(const QString &userId) const
 
 void DataManager::loadPersonInOrg(const QString &id)
 {
-    const QStringList departments = departmentsOf(id);
-    if (departments.isEmpty() || !m_organizationManager)
+    const QString first = firstDepartmentOf(id);
+    if (first.isEmpty() || !m_organizationManager)
         return;
-    if (OrgDepNode *department = m_organizationManager->departmentNode(departments.first()))
+    if (OrgDepNode *department = m_organizationManager->departmentNode(first))
         department->loadPerson(id);
 }
 
 QString DataManager::getOrgName(const QString &id) const
 {
-    const QStringList departments = departmentsOf(id);
-    if (departments.isEmpty() || !m_organizationManager)
+    const QString first = firstDepartmentOf(id);
+    if (first.isEmpty() || !m_organizationManager)
         return QString();
-    const OrgDepNode *department = m_organizationManager->departmentNode(departments.first());
+    const OrgDepNode *department = m_organizationManager->departmentNode(first);
     return department ? department->name() : QString();
 }
 

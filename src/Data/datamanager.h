@@ -152,6 +152,8 @@ public:
     // departments of a full synchronisation, so moved users lose old entries.
     void clearDepartmentMap();
     QStringList departmentsOf(const QString &userId) const;
+    // The first of them, without splitting the rest.
+    QString firstDepartmentOf(const QString &userId) const;
     // User id to the ids of the departments that list the user, joined by ';'.
     const QHash<QString, QString> &departmentMap() const { return m_departmentMap; }
     void loadPersonInOrg(const QString &id);

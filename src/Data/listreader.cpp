@@ -16,29 +16,12 @@ const char Replacement[] = "\xEF\xBF\xBD";
 // there is none.
 qint64 reference(const char *data, int from, int end, int *length)
 {
-    int i = from + 2;
-    const bool hex = i < end && data[i] == 'x';
-    if (hex)
-        ++i;
-    const int digits = i;
-    qint64 value = 0;
-    for (; i < end && i - digits < 10; ++i) {
-        const char c = data[i];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0)
-            break;
-        value = value * (hex ? 16 : 10) + digit;
-    }
-    if (i == digits || i >= end || data[i] != ';')
+    uint code = 0;
+    const int found = XmlChars::reference(data, from, end, &code);
+    if (!found)
         return -1;
-    *length = i + 1 - from;
-    return value;
+    *length = found;
+    return code;
 }
 
 } // namespace

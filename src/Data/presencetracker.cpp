@@ -15,6 +15,7 @@ PresenceTracker::PresenceTracker(DataManager *manager)
     , m_manager(manager)
     , m_poller(new PresencePoller(this))
     , m_documents(new PresenceDocumentLoader([this](const PresenceEntry &entry) { applyEntry(entry); }, this))
+    , m_notices(this, NoticesPerTurn, [this](const Notice &notice) { applyNotice(notice); }, nullptr)
 {
     connect(m_poller, &PresencePoller::queryReady, this, &PresenceTracker::send);
     // A timer, not a posted call: the slices must let input and other timers
@@ -22,10 +23,7 @@ PresenceTracker::PresenceTracker(DataManager *manager)
     m_memberSliceTimer.setSingleShot(true);
     m_memberSliceTimer.setInterval(1);
     connect(&m_memberSliceTimer, &QTimer::timeout, this, &PresenceTracker::askMemberSlice);
-    // A timer as well: a flood of notices leaves room for input each turn.
-    m_noticeTurn.setSingleShot(true);
-    m_noticeTurn.setInterval(0);
-    connect(&m_noticeTurn, &QTimer::timeout, this, &PresenceTracker::nextNoticeTurn);
+    m_notices.setTurnHook([this] { nextNoticeTurn(); });
 }
 
 PresenceTracker::~PresenceTracker() = default;
@@ -210,35 +208,17 @@ void PresenceTracker::handleNotice(Packet *packet)
 {
     if (packet->parameterCount(QLatin1Char(' ')) + 1 < 5)
         return;
-    const Notice notice{packet->parameterAt(1), packet->parameterAt(0).toInt(), packet->parameterAt(4).toInt()};
-    if (!m_noticeTurn.isActive())
-        m_noticeTurn.start();
-    // In their order: once some wait, the next waits behind them.
-    if (!m_notices.isEmpty() || m_appliedThisTurn >= NoticesPerTurn) {
-        m_notices.enqueue(notice);
-        return;
-    }
-    ++m_appliedThisTurn;
-    applyNotice(notice);
+    m_notices.add({packet->parameterAt(1), packet->parameterAt(0).toInt(), packet->parameterAt(4).toInt()});
 }
 
 void PresenceTracker::nextNoticeTurn()
 {
-    m_appliedThisTurn = 0;
     m_remindedThisTurn = 0;
     // Told only while still true.
     const QString held = std::exchange(m_heldReminder, QString());
     const PersonData *record = held.isEmpty() ? nullptr : m_manager->findPersonData(held);
     if (record && record->state() != PersonData::Offline)
         remind(held);
-    while (!m_notices.isEmpty() && m_appliedThisTurn < NoticesPerTurn) {
-        ++m_appliedThisTurn;
-        applyNotice(m_notices.dequeue());
-    }
-    // A turn that did work has its share counted until the next one; the
-    // timer stops once a turn finds nothing to do.
-    if (m_appliedThisTurn > 0 || m_remindedThisTurn > 0)
-        m_noticeTurn.start();
 }
 
 void PresenceTracker::applyNotice(const Notice &notice)
@@ -263,12 +243,12 @@ void PresenceTracker::applyNotice(const Notice &notice)
 
 void PresenceTracker::remind(const QString &userId)
 {
+    // A reminder told counts until the next turn, which one held waits for.
+    m_notices.scheduleTurn();
     if (m_remindedThisTurn < RemindersPerTurn) {
         ++m_remindedThisTurn;
         emit onlineReminder(userId);
         return;
     }
     m_heldReminder = userId;
-    if (!m_noticeTurn.isActive())
-        m_noticeTurn.start();
 }

@@ -1,6 +1,8 @@
 #ifndef PRESENCETRACKER_H
 #define PRESENCETRACKER_H
 
+#include "pacedqueue.h"
+
 #include <QMap>
 #include <QObject>
 #include <QQueue>
@@ -55,7 +57,7 @@ public:
     // Applies the notice now, or after those waiting when this turn has
     // applied its share already.
     void handleNotice(Packet *packet);
-    int waitingNotices() const { return m_notices.size(); }
+    int waitingNotices() const { return m_notices.waiting(); }
     // Notices applied in one turn of the event loop; the rest follow, in
     // order, in the next. Each may repaint rows and count departments.
     static constexpr int NoticesPerTurn = 500;
@@ -96,11 +98,9 @@ private:
     QTimer m_memberSliceTimer;
     std::function<bool(const QString &)> m_reminderCheck;
     // Notices waiting for a later turn.
-    QQueue<Notice> m_notices;
-    int m_appliedThisTurn = 0;
+    PacedQueue<Notice> m_notices;
     int m_remindedThisTurn = 0;
     QString m_heldReminder;
-    QTimer m_noticeTurn;
 };
 
 #endif // PRESENCETRACKER_H

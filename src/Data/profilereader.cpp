@@ -293,12 +293,12 @@ int ProfileReader::profileField(const QString &userId, const QString &key, QStri
     // Contact fields carry the flag the role rules know them by.
     struct Field { const char *key; int bit; int viewFlag; };
     static const Field fields[] = {
-        {"EMAIL", PersonData::EmailField, 3},
-        {"JOB", PersonData::PositionField, 0},
-        {"MOBILE", PersonData::MobileField, 1},
-        {"OPHONE", PersonData::TelField, 2},
-        {"ROOMNUM", PersonData::AddressField, 4},
-        {"SEX", PersonData::SexField, 0},
+        {"EMAIL", PersonData::EmailField, RoleRules::EmailRule},
+        {"JOB", PersonData::PositionField, RoleRules::NoRule},
+        {"MOBILE", PersonData::MobileField, RoleRules::MobileRule},
+        {"OPHONE", PersonData::TelField, RoleRules::PhoneRule},
+        {"ROOMNUM", PersonData::AddressField, RoleRules::AddressRule},
+        {"SEX", PersonData::SexField, RoleRules::NoRule},
     };
     for (const Field &field : fields) {
         if (key != QLatin1String(field.key))
@@ -458,10 +458,65 @@ ProfileReader::UserRows::UserRows(const ProfileReader &reader)
     std::copy(std::begin(rules.profileView), std::end(rules.profileView), std::begin(m_view));
 }
 
+namespace {
+
+using ListedRow = PersonRowStore::ListedRow;
+using Attribute = UserListEntry::Attribute;
+
+// How a plain text column of the user's row is cut from its attribute: a
+// profile detail, a detail the role rules may hide, or a name's spelling.
+enum class ColumnKind { Detail, Contact, Spelling };
+
+// The plain text columns of a user-list entry, one row each: a new field of
+// the kind is a new row. The name, the description, the birthday and the
+// numbers have rules of their own.
+struct TextColumn
+{
+    ListedRow::Column column;
+    Attribute attribute;
+    ColumnKind kind;
+    RoleRules::ContactFlag rule;
+};
+
+constexpr TextColumn TextColumns[] = {
+    {ListedRow::Position, Attribute::Position, ColumnKind::Detail, RoleRules::NoRule},
+    {ListedRow::Tel, Attribute::Tel, ColumnKind::Contact, RoleRules::PhoneRule},
+    {ListedRow::ShortNumber, Attribute::ShortNumber, ColumnKind::Detail, RoleRules::NoRule},
+    {ListedRow::Address, Attribute::Address, ColumnKind::Contact, RoleRules::AddressRule},
+    {ListedRow::Mobile, Attribute::Mobile, ColumnKind::Contact, RoleRules::MobileRule},
+    {ListedRow::Email, Attribute::Email, ColumnKind::Contact, RoleRules::EmailRule},
+    {ListedRow::Head, Attribute::Head, ColumnKind::Detail, RoleRules::NoRule},
+    {ListedRow::FullSpell, Attribute::FullSpell, ColumnKind::Spelling, RoleRules::NoRule},
+    {ListedRow::SimpleSpell, Attribute::SimpleSpell, ColumnKind::Spelling, RoleRules::NoRule},
+    {ListedRow::Brandid, Attribute::Brandid, ColumnKind::Detail, RoleRules::NoRule},
+};
+
+bool printableAscii(const char *data, int size)
+{
+    return std::all_of(data, data + size, [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// A number as QString::toInt reads it; digits alone are read here.
+int entryNumber(const UserListEntry &entry, int n, int empty)
+{
+    const char *data = entry.data(n);
+    const int size = entry.size(n);
+    if (size == 0)
+        return empty;
+    if (size > 9 || !std::all_of(data, data + size, [](char c) { return c >= '0' && c <= '9'; }))
+        return FieldBounds::cut(entry.value(n), FieldBounds::ProfileDetail).toInt();
+    int value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value * 10 + (data[i] - '0');
+    return value;
+}
+
+} // namespace
+
 void ProfileReader::applyUserEntry(const UserListEntry &entry, UserRows *rows)
 {
-    using Row = PersonRowStore::ListedRow;
-    if (entry.size(1) == 0)
+    using Row = ListedRow;
+    if (entry.size(Attribute::Id) == 0)
         return;
     // An entry applied on its own is written on its own.
     std::unique_ptr<UserRows> alone;
@@ -469,8 +524,7 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry, UserRows *rows)
         alone = std::make_unique<UserRows>(*this);
         rows = alone.get();
     }
-    UserRows *const slice = rows;
-    const QString id = entry.value(1);
+    const QString id = entry.value(Attribute::Id);
     // Only a record something made already is told; one made later reads
     // the row, so a company's list makes no record nobody looks at.
     PersonData *record = m_manager->findPersonData(id);
@@ -481,12 +535,12 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry, UserRows *rows)
     // most, and a name of printable ASCII, which cleaning keeps as it is).
     QByteArray changed[UserListEntry::AttributeCount + 1];
     Row row;
-    row.id = entry.data(1);
-    row.idSize = entry.size(1);
+    row.id = entry.data(Attribute::Id);
+    row.idSize = entry.size(Attribute::Id);
     const auto text = [&entry, &changed, &row](Row::Column column, int n, int most, bool line, auto bound) {
         const char *data = entry.data(n);
         const int size = entry.size(n);
-        if (size <= most && (!line || std::all_of(data, data + size, [](char c) { return c >= 0x20 && c < 0x7F; }))) {
+        if (size <= most && (!line || printableAscii(data, size))) {
             row.setText(column, data, size);
             return;
         }
@@ -494,64 +548,52 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry, UserRows *rows)
         row.setText(column, changed[n].constData(), changed[n].size());
     };
     const auto detail = [](const QString &value) { return FieldBounds::cut(value, FieldBounds::ProfileDetail); };
-    const bool ownEntry = id == slice->m_ownId;
-    // Contact fields the role rules hide hold the hidden text instead.
-    const auto contact = [&](Row::Column column, int n, int flag) {
-        if (ownEntry || slice->m_view[flag - 1])
-            text(column, n, FieldBounds::ProfileDetail, false, detail);
-        else
-            row.setText(column, slice->m_hidden.constData(), slice->m_hidden.size());
-    };
-    // A number as QString::toInt reads it; digits alone are read here.
-    const auto number = [&entry, &detail](int n, int empty) {
-        const char *data = entry.data(n);
-        const int size = entry.size(n);
-        if (size == 0)
-            return empty;
-        if (size > 9 || !std::all_of(data, data + size, [](char c) { return c >= '0' && c <= '9'; }))
-            return detail(entry.value(n)).toInt();
-        int value = 0;
-        for (int i = 0; i < size; ++i)
-            value = value * 10 + (data[i] - '0');
-        return value;
-    };
+    const auto spelling = [](const QString &value) { return BoundedName::spelling(value); };
 
     // A picture path past its bound is taken as not given.
-    const bool pictureFits = entry.size(5) <= FieldBounds::PicturePath
-        || FieldBounds::picturePathFits(entry.value(5));
-    const auto has = [&entry, pictureFits](int n) { return entry.has(n) && (n != 5 || pictureFits); };
-    if (has(2)) {
-        text(Row::Name, 2, FieldBounds::Name, true,
+    const bool pictureFits = entry.size(Attribute::Head) <= FieldBounds::PicturePath
+        || FieldBounds::picturePathFits(entry.value(Attribute::Head));
+    const auto has = [&entry, pictureFits](int n) { return entry.has(n) && (n != Attribute::Head || pictureFits); };
+    if (has(Attribute::Name)) {
+        text(Row::Name, Attribute::Name, FieldBounds::Name, true,
              [](const QString &value) { return BoundedName::name(value); });
     }
-    const bool noName = !has(2) || row.sizes[Row::Name] == 0;
+    const bool noName = !has(Attribute::Name) || row.sizes[Row::Name] == 0;
     // Without a record, a row's stored name survives an empty one too.
     const bool keepName = noName && (!record || !record->name().isEmpty());
-    if (has(2) && keepName)
+    if (has(Attribute::Name) && keepName)
         row.given &= ~(1u << Row::Name);
-    if (has(11))
-        text(Row::Position, 11, FieldBounds::ProfileDetail, false, detail);
-    if (has(7))
-        contact(Row::Tel, 7, 2);
-    if (has(9))
-        text(Row::ShortNumber, 9, FieldBounds::ProfileDetail, false, detail);
-    if (has(12))
-        contact(Row::Address, 12, 4);
-    if (has(8))
-        contact(Row::Mobile, 8, 1);
-    if (has(10))
-        contact(Row::Email, 10, 3);
-    if (has(5))
-        text(Row::Head, 5, FieldBounds::ProfileDetail, false, detail);
+
+    const bool ownEntry = rows->isOwn(id);
+    for (const TextColumn &column : TextColumns) {
+        if (!has(column.attribute))
+            continue;
+        switch (column.kind) {
+        case ColumnKind::Spelling:
+            text(column.column, column.attribute, FieldBounds::Spelling, false, spelling);
+            break;
+        case ColumnKind::Contact:
+            // Contact fields the role rules hide hold the hidden text instead.
+            if (!ownEntry && !rows->mayView(column.rule)) {
+                row.setText(column.column, rows->hidden().constData(), rows->hidden().size());
+                break;
+            }
+            Q_FALLTHROUGH();
+        case ColumnKind::Detail:
+            text(column.column, column.attribute, FieldBounds::ProfileDetail, false, detail);
+            break;
+        }
+    }
+
     QByteArray description;
     if (entry.hasDescription) {
         description = FieldBounds::cut(entry.description, FieldBounds::ProfileDetail).toUtf8();
         row.setText(Row::Desc, description.constData(), description.size());
     }
     char birthday[20];
-    if (has(16)) {
-        const int size = entry.size(16);
-        const char *data = entry.data(16);
+    if (has(Attribute::Birthday)) {
+        const int size = entry.size(Attribute::Birthday);
+        const char *data = entry.data(Attribute::Birthday);
         const bool digits = size > 0 && size <= 18
             && std::all_of(data + (data[0] == '-'), data + size, [](char c) { return c >= '0' && c <= '9'; })
             && size > (data[0] == '-');
@@ -559,25 +601,16 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry, UserRows *rows)
         if (length > 0 || size == 0) {
             row.setText(Row::Birthday, birthday, length > 0 ? length : birthdayChars(0, birthday));
         } else {
-            changed[16] = birthdayText(detail(entry.value(16))).toUtf8();
-            row.setText(Row::Birthday, changed[16].constData(), changed[16].size());
+            changed[Attribute::Birthday] = birthdayText(detail(entry.value(Attribute::Birthday))).toUtf8();
+            row.setText(Row::Birthday, changed[Attribute::Birthday].constData(),
+                        changed[Attribute::Birthday].size());
         }
     }
-    if (has(14)) {
-        text(Row::FullSpell, 14, FieldBounds::Spelling, false,
-             [](const QString &value) { return BoundedName::spelling(value); });
-    }
-    if (has(13)) {
-        text(Row::SimpleSpell, 13, FieldBounds::Spelling, false,
-             [](const QString &value) { return BoundedName::spelling(value); });
-    }
-    if (has(15))
-        row.setNumber(Row::Sex, number(15, 0));
-    const int accountState = number(17, 1);
-    if (has(17))
+    if (has(Attribute::Sex))
+        row.setNumber(Row::Sex, entryNumber(entry, Attribute::Sex, 0));
+    const int accountState = entryNumber(entry, Attribute::AccountState, 1);
+    if (has(Attribute::AccountState))
         row.setNumber(Row::AccountState, accountState);
-    if (has(18))
-        text(Row::Brandid, 18, FieldBounds::ProfileDetail, false, detail);
 
     if (record) {
         const auto stored = [&row](Row::Column column) {
@@ -595,11 +628,11 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry, UserRows *rows)
         const QString brandid = stored(Row::Brandid);
         if (!brandid.isEmpty())
             record->setBrandid(brandid);
-        if (has(17))
+        if (has(Attribute::AccountState))
             record->setAccountState(accountState);
         record->updateData({0});
     }
-    slice->m_writer.add(row);
+    rows->add(row);
 }
 
 void ProfileReader::readProfile(const QDomElement &root, const QString &id)

@@ -2,6 +2,7 @@
 #define PROFILEREADER_H
 
 #include "Data/Store/personrowstore.h"
+#include "Data/rolerules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,24 @@ class QDomElement;
 struct UserListEntry
 {
     static constexpr int AttributeCount = 18;
+    // The attributes the client reads, by number ("s1" is the id).
+    enum Attribute {
+        Id = 1,
+        Name = 2,
+        Head = 5,
+        Tel = 7,
+        Mobile = 8,
+        ShortNumber = 9,
+        Email = 10,
+        Position = 11,
+        Address = 12,
+        SimpleSpell = 13,
+        FullSpell = 14,
+        Sex = 15,
+        Birthday = 16,
+        AccountState = 17,
+        Brandid = 18,
+    };
     quint32 present = 0; // bit n: "sn" was given
     QString description;
     bool hasDescription = false;
@@ -80,9 +99,15 @@ public:
         explicit UserRows(const ProfileReader &reader);
         // Writes the rows applied so far.
         void flush() { m_writer.flush(); }
+        void add(const PersonRowStore::ListedRow &row) { m_writer.add(row); }
+
+        bool isOwn(const QString &id) const { return id == m_ownId; }
+        // Whether the rules let the user view that contact field of others.
+        bool mayView(RoleRules::ContactFlag flag) const { return m_view[flag - 1]; }
+        // What a field the rules hide holds instead.
+        const QByteArray &hidden() const { return m_hidden; }
 
     private:
-        friend class ProfileReader;
         PersonRowStore::ListWriter m_writer;
         QString m_ownId;
         bool m_view[4];

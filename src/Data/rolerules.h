@@ -10,6 +10,9 @@
 struct RoleRules
 {
     enum Kind { ProfileView = 1, ProfileEdit = 2, MessageRights = 3 };
+    // The contact fields the rules name, by the flag the rules give each
+    // (1 to 4); NoRule for a field they leave alone.
+    enum ContactFlag { NoRule = 0, MobileRule = 1, PhoneRule = 2, EmailRule = 3, AddressRule = 4 };
 
     bool profileView[4] = {true, true, true, true};
     bool profileEdit[4] = {true, true, true, true};

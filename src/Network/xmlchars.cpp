@@ -1,5 +1,7 @@
 #include "xmlchars.h"
 
+#include <QtGlobal>
+
 namespace XmlChars {
 
 bool allowed(uint c)
@@ -39,6 +41,36 @@ int utf8Length(const char *data, int i, int end)
     // value is no character.
     static const uint least[] = {0, 0, 0x80, 0x800, 0x10000};
     return value >= least[length] && allowed(value) ? length : 0;
+}
+
+int reference(const char *data, int from, int end, uint *code)
+{
+    int i = from + 2;
+    if (i >= end || data[from] != '&' || data[from + 1] != '#')
+        return 0;
+    const bool hex = data[i] == 'x';
+    if (hex)
+        ++i;
+    const int first = i;
+    constexpr uint PastLast = 0x110000;
+    uint value = 0;
+    for (; i < end; ++i) {
+        const char c = data[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            break;
+        value = qMin<uint>(value * (hex ? 16 : 10) + uint(digit), PastLast);
+    }
+    if (i == first || i >= end || data[i] != ';')
+        return 0;
+    *code = value;
+    return i + 1 - from;
 }
 
 bool clean(QString &text, QChar replacement)

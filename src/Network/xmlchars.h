@@ -18,6 +18,12 @@ bool allowed(uint c);
 // an allowed character, 0 when there is none; never reads at or past end.
 int utf8Length(const char *data, int i, int end);
 
+// The length of the character reference ("&#65;", "&#x41;") at from, 0 when
+// there is none, never reading at or past end; *code gets the character it
+// names, any value past the last character read as one past it (leading
+// zeros are no digits of worth, however many).
+int reference(const char *data, int from, int end, uint *code);
+
 // Each unit of text that is no allowed character (a lone surrogate, a
 // control, a noncharacter) becomes replacement; whether any did.
 bool clean(QString &text, QChar replacement = QChar(QChar::ReplacementCharacter));

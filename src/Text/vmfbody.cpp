@@ -1,14 +1,10 @@
 #include "vmfbody.h"
 
+#include "Network/xmlchars.h"
+
 const QString VmfBody::DefaultFileServer = QStringLiteral("FileServer_Default");
 
 namespace {
-
-bool allowedInXml(uint ucs4)
-{
-    return ucs4 == 0x9 || ucs4 == 0xA || ucs4 == 0xD || (ucs4 >= 0x20 && ucs4 <= 0xD7FF)
-        || (ucs4 >= 0xE000 && ucs4 <= 0xFFFD) || (ucs4 >= 0x10000 && ucs4 <= 0x10FFFF);
-}
 
 QString escaped(const QString &text, bool attribute)
 {
@@ -22,7 +18,7 @@ QString escaped(const QString &text, bool attribute)
             out.append(text.at(++i));
             continue;
         }
-        if (c.isSurrogate() || !allowedInXml(c.unicode()))
+        if (c.isSurrogate() || !XmlChars::allowed(c.unicode()))
             continue;
         switch (c.unicode()) {
         case '&':

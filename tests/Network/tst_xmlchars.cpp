@@ -113,6 +113,52 @@ private slots:
         }
     }
 
+    void references_data()
+    {
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<uint>("names");
+        QTest::newRow("decimal") << QByteArray("&#65;") << 65u;
+        QTest::newRow("hex") << QByteArray("&#x4E2D;") << 0x4E2Du;
+        // Leading zeros are digits too: the two readers once disagreed here.
+        QTest::newRow("nine digits") << QByteArray("&#000000065;") << 65u;
+        QTest::newRow("twenty digits") << QByteArray("&#00000000000000000065;") << 65u;
+        QTest::newRow("control") << QByteArray("&#1;") << 1u;
+        QTest::newRow("noncharacter") << QByteArray("&#xFDD0;") << 0xFDD0u;
+        QTest::newRow("past the last") << QByteArray("&#x110000;") << 0x110000u;
+        QTest::newRow("far past it") << QByteArray("&#99999999999999999999;") << 0x110000u;
+    }
+
+    // A character sent as a reference is judged by the one rule, by every
+    // reader alike, however many digits spell it.
+    void references()
+    {
+        QFETCH(QByteArray, reference);
+        QFETCH(uint, names);
+        uint code = 0;
+        QCOMPARE(XmlChars::reference(reference.constData(), 0, reference.size(), &code), reference.size());
+        QCOMPARE(code, names);
+        // Never past the end it is given.
+        QCOMPARE(XmlChars::reference(reference.constData(), 0, reference.size() - 1, &code), 0);
+
+        const QString listed = throughListReader(reference);
+        const QString server = throughBoundedXml(reference);
+        if (XmlChars::allowed(names)) {
+            QCOMPARE(listed, QString::fromUcs4(&names, 1));
+            QCOMPARE(server, QString::fromLatin1(reference));
+        } else {
+            QVERIFY(replacedBy(listed, Fffd));
+            QVERIFY(replacedBy(server, BoundedXml::Replaced));
+        }
+    }
+
+    void notReferences()
+    {
+        uint code = 0;
+        for (const QByteArray &text : {QByteArray("&#;"), QByteArray("&#x;"), QByteArray("&#65"), QByteArray("&#xZ;"),
+                                       QByteArray("&65;"), QByteArray("&#6 5;")})
+            QVERIFY2(XmlChars::reference(text.constData(), 0, text.size(), &code) == 0, text.constData());
+    }
+
     // Bytes that spell no character the short way are no character at all.
     void malformedUtf8()
     {

@@ -24,6 +24,19 @@ ReadStateHandler::ReadStateHandler(ChatManager *chat)
                 [chat] { chat->directory().batchWrites(); })
 {
     m_waiting.setTurnHook([this] { showHeldToast(); });
+    m_waiting.setPrepare([this](const QList<Receipt> &turn) { lookUp(turn); });
+}
+
+void ReadStateHandler::lookUp(const QList<Receipt> &turn)
+{
+    // A burst of receipts for ids never sent costs a row lookup a hundred at
+    // a time, not a statement each.
+    QStringList ids;
+    ids.reserve(turn.size());
+    for (const Receipt &receipt : turn)
+        ids.append(receipt.msgId);
+    m_lookedUp = QSet<QString>(ids.cbegin(), ids.cend());
+    m_rows = m_chat->store().personMessages().receiptRows(ids);
 }
 
 void ReadStateHandler::acknowledge(Packet *push)
@@ -51,7 +64,17 @@ void ReadStateHandler::take(const Receipt &receipt)
     // acknowledged and forgotten.
     MessageStore &store = m_chat->store();
     MessageStore::ReceiptRow row;
-    const bool stored = store.personMessages().receiptRow(receipt.msgId, &row);
+    bool stored = false;
+    if (m_lookedUp.remove(receipt.msgId)) {
+        const auto found = m_rows.constFind(receipt.msgId);
+        if ((stored = found != m_rows.constEnd()))
+            row = found.value();
+        // Taken once: a second receipt for the id reads the row again, as it
+        // may have turned read meanwhile.
+        m_rows.remove(receipt.msgId);
+    } else {
+        stored = store.personMessages().receiptRow(receipt.msgId, &row);
+    }
     const bool bulk = stored && row.type == BulkType;
     if (!stored || !row.own || (!bulk && row.userId != receipt.readerId)) {
         m_chat->queueAck(receipt.ack, receipt.ackParam);

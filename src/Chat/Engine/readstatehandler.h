@@ -2,9 +2,12 @@
 #define READSTATEHANDLER_H
 
 #include "Data/basenode.h"
-#include "pacedqueue.h"
+#include "Data/pacedqueue.h"
+#include "Data/Store/messagestore.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -52,12 +55,16 @@ private:
     };
 
     void acknowledge(Packet *push);
+    void lookUp(const QList<Receipt> &turn);
     void take(const Receipt &receipt);
     void toast(const Toast &toast);
     void showHeldToast();
 
     ChatManager *m_chat;
     PacedQueue<Receipt> m_waiting;
+    // The rows of the receipts the running turn takes, looked up together.
+    QSet<QString> m_lookedUp;
+    QHash<QString, MessageStore::ReceiptRow> m_rows;
     std::optional<Toast> m_heldToast;
     int m_toastsThisTurn = 0;
 };

@@ -8,12 +8,40 @@
 #include "Data/datamanager.h"
 #include "Network/fieldbounds.h"
 
+namespace {
+
+// Group notices and one-to-one ones look in their own tables.
+template <typename Notice>
+QString absentKey(const Notice &withdrawal)
+{
+    return withdrawal.groupId + QLatin1Char('/') + withdrawal.msgId;
+}
+
+} // namespace
+
 WithdrawalHandler::WithdrawalHandler(ChatManager *chat)
     : m_chat(chat)
     // The lookups of a turn share one transaction, not a lock of the file each.
     , m_waiting(chat, FieldBounds::WithdrawalsPerTurn, [this](const Withdrawal &withdrawal) { take(withdrawal); },
                 [chat] { chat->directory().batchWrites(); })
 {
+    m_waiting.setPrepare([this](const QList<Withdrawal> &turn) { lookUp(turn); });
+}
+
+void WithdrawalHandler::lookUp(const QList<Withdrawal> &turn)
+{
+    QStringList groupIds;
+    QStringList personIds;
+    for (const Withdrawal &withdrawal : turn)
+        (withdrawal.groupId.isEmpty() ? personIds : groupIds).append(withdrawal.msgId);
+    MessageStore &store = m_chat->store();
+    const QSet<QString> inGroups = store.groupMessages().containing(groupIds);
+    const QSet<QString> inPersons = store.personMessages().containing(personIds);
+    m_absent.clear();
+    for (const Withdrawal &withdrawal : turn) {
+        if (!(withdrawal.groupId.isEmpty() ? inPersons : inGroups).contains(withdrawal.msgId))
+            m_absent.insert(absentKey(withdrawal));
+    }
 }
 
 void WithdrawalHandler::handle(Packet *push)
@@ -32,6 +60,9 @@ void WithdrawalHandler::take(const Withdrawal &withdrawal)
     const QString &withdrawerId = withdrawal.withdrawerId;
     const QString &msgId = withdrawal.msgId;
     const QString &groupId = withdrawal.groupId;
+    // Absent when its turn began, and nothing of that turn stores a message.
+    if (m_absent.remove(absentKey(withdrawal)))
+        return;
     const bool own = !withdrawerId.isEmpty() && withdrawerId == m_chat->ownUserId();
     RecentManager &recent = m_chat->context().recent();
     MessageStore &store = m_chat->store();

@@ -1,8 +1,9 @@
 #ifndef WITHDRAWALHANDLER_H
 #define WITHDRAWALHANDLER_H
 
-#include "pacedqueue.h"
+#include "Data/pacedqueue.h"
 
+#include <QSet>
 #include <QString>
 
 class ChatManager;
@@ -11,7 +12,7 @@ class Packet;
 // Withdrawal notices (820): the message is replaced by a short notice in its
 // table, the conversation list and the open page. Only the conversation the
 // notice names changes, and only when the withdrawer sent the message; one
-// of a message not stored costs its lookup. A burst is taken a bounded
+// of a message not stored costs a share of its turn's lookup. A burst is taken a bounded
 // number per turn.
 class WithdrawalHandler
 {
@@ -31,10 +32,14 @@ private:
         QString groupId;
     };
 
+    void lookUp(const QList<Withdrawal> &turn);
     void take(const Withdrawal &withdrawal);
 
     ChatManager *m_chat;
     PacedQueue<Withdrawal> m_waiting;
+    // Of the running turn's notices, the ids looked up together and found in
+    // no table: each costs no lookup of its own.
+    QSet<QString> m_absent;
 };
 
 #endif // WITHDRAWALHANDLER_H

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -66,6 +67,10 @@ public:
     // Who wrote a message (the partner's id for one-to-one rows) and its body.
     bool authorAndContent(const QString &msgId, QString *authorId, QString *content);
     void clearConversation(const QString &chatId);
+    // Of msgIds, those some row of the table holds, a statement per
+    // LookupChunk: a burst of pushes for ids never stored is sorted out
+    // without a statement each.
+    QSet<QString> containing(const QStringList &msgIds);
 
     // The conversation list's reads: the newest unread received message of
     // the most recent conversations, at most `limit` (groups: the subject

@@ -187,6 +187,26 @@ bool PersonMessageStore::receiptRow(const QString &msgId, ReceiptRow *row)
     return found;
 }
 
+QHash<QString, PersonMessageStore::ReceiptRow> PersonMessageStore::receiptRows(const QStringList &msgIds)
+{
+    static const QString statement =
+        QStringLiteral("SELECT Msg_ID, Msg_Type, User_ID, Msg_Sender FROM vel_Msg WHERE Msg_ID IN (%1)")
+            .arg(chunkOf(QStringLiteral("?")));
+    QHash<QString, ReceiptRow> rows;
+    for (int from = 0; from < msgIds.size(); from += LookupChunk) {
+        run(statement, chunkValues(msgIds, from), [&rows](QSqlQuery &query) {
+            while (query.next()) {
+                // The first row of an id, as receiptRow takes it.
+                const QString msgId = query.value(0).toString();
+                if (!rows.contains(msgId))
+                    rows.insert(msgId, {query.value(1).toInt(), query.value(2).toString(),
+                                        query.value(3).toString() == QLatin1String("true")});
+            }
+        });
+    }
+    return rows;
+}
+
 void PersonMessageStore::markOwnRead(const QString &msgId)
 {
     batchedChange(QStringLiteral("UPDATE vel_Msg SET Msg_State = ? WHERE Msg_ID = ? AND Msg_Sender = 'true'"),

@@ -49,6 +49,9 @@ public:
         bool own = false;
     };
     bool receiptRow(const QString &msgId, ReceiptRow *row);
+    // The same for many ids, a statement per chunk; ids without a row are
+    // not in it.
+    QHash<QString, ReceiptRow> receiptRows(const QStringList &msgIds);
     void markOwnRead(const QString &msgId);
 
     // The partner's plain unread messages, and how many there are.

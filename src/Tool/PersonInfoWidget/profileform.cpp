@@ -6,6 +6,7 @@
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
 #include "Network/commonsocket.h"
+#include "Network/xmlchars.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,19 +29,13 @@ const QString ProfileForm::PictureKey = QStringLiteral("PIC");
 
 namespace {
 
-bool xmlCharacter(uint c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 QString xmlText(const QString &value)
 {
     QString clean;
     clean.reserve(value.size());
     const QVector<uint> codes = value.toUcs4();
     for (uint c : codes) {
-        if (xmlCharacter(c))
+        if (XmlChars::allowed(c))
             clean += QString::fromUcs4(&c, 1);
     }
     return clean;

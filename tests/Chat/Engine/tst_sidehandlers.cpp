@@ -682,8 +682,12 @@ void TestSideHandlers::floodsOfUnknownIdsAreTakenInTurns()
              3 * burst - FieldBounds::ReceiptsPerTurn - FieldBounds::WithdrawalsPerTurn);
     QTRY_COMPARE(m_chat->waitingPushes(), 0);
     QTRY_VERIFY(!m_chat->isStoring());
-    // One lookup each, and nothing else changed.
-    QVERIFY2(statements.count("SELECT") <= 3 * burst, qPrintable(QString::number(statements.count("SELECT"))));
+    // The first turn's share is looked up one by one; what waited for later
+    // turns is looked up a hundred to a statement, not one each. Nothing
+    // else changed.
+    const int single = FieldBounds::ReceiptsPerTurn + FieldBounds::WithdrawalsPerTurn;
+    QVERIFY2(statements.count("SELECT") <= single + (3 * burst - single) / 10,
+             qPrintable(QString::number(statements.count("SELECT"))));
     QCOMPARE(statements.count("UPDATE"), 0);
     QCOMPARE(node(RecentManager::Person, peer)->lastText, QStringLiteral("last"));
     QVERIFY(!NoticeOpenMsgDialog::m_dialog || !NoticeOpenMsgDialog::m_dialog->isVisible());

@@ -488,19 +488,19 @@ void tabWidget_Recent::closeIdlePages()
 
 void tabWidget_Recent::onRowsInserted(const QModelIndex &parent, int first, int last)
 {
+    Q_UNUSED(parent)
+    Q_UNUSED(first)
     Q_UNUSED(last)
-    if (m_insertedRow.isValid())
+    if (m_insertQueued)
         return;
-    BaseModel *model = directory()->recentManager()->model();
-    if (!model)
-        return;
-    // Kept by index, not number: rows inserted or moved before the next turn
-    // would make the number another conversation's.
-    m_insertedRow = model->index(first, 0, parent);
+    m_insertQueued = true;
+    // Rows inserted or moved before the next turn would make an inserted
+    // row's number another conversation's: the list's first row is shown,
+    // as at a start.
     QTimer::singleShot(0, this, [this] {
-        const QModelIndex row = std::exchange(m_insertedRow, QPersistentModelIndex());
-        if (row.isValid() && (!m_stack || m_stack->count() <= 1))
-            chooseRow(row);
+        m_insertQueued = false;
+        if (!m_stack || m_stack->count() <= 1)
+            autoSelect();
     });
 }
 

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QMap>
 #include <QModelIndex>
-#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 
@@ -156,8 +155,8 @@ private:
     bool m_choosing = false;
     QPointer<QWidget> m_unopenedPage;
     QObject *m_userActs = nullptr; // the application's filter while a page waits
-    // The first row inserted while no page was open, chosen a turn later.
-    QPersistentModelIndex m_insertedRow;
+    // Rows inserted while no page was open: the first row is chosen a turn later.
+    bool m_insertQueued = false;
 };
 
 #endif // TABWIDGET_RECENT_H

@@ -14,6 +14,7 @@
 #include "Data/persondata.h"
 #include "Data/plugininfo.h"
 #include "Data/recentmodel.h"
+#include "Data/webapplicationservice.h"
 #include "Tool/addmemberdlg.h"
 #include "Group/discussiongroupprofilewidget.h"
 #include "Group/Engine/groupmanager.h"
@@ -39,6 +40,17 @@ ChatNavigator::ChatNavigator(PanelHost &host, ChatManager &chat, AvatarPainter &
     , m_chat(chat)
 {
     chat.setHost(this);
+    // A notice at login comes before its application's icon: the toast
+    // telling of it takes the icon once it is in.
+    connect(chat.directory().webApplications(), &WebApplicationService::pluginImageChanged, this,
+            [this](const QString &appKey) {
+                ShowNewMessageTipWidget *shown = ShowNewMessageTipWidget::m_showW;
+                if (!shown || shown->conversationType() != BaseNode::Board || shown->conversationId() != appKey)
+                    return;
+                const PluginInfo *entry = RecentModel::application(&m_chat.directory(), appKey);
+                if (entry && !entry->icon.isNull())
+                    shown->setInfo(BaseNode::Board, appKey, entry->icon, shown->titleText(), shown->bodyText());
+            });
 }
 
 ChatNavigator::~ChatNavigator()
@@ -451,7 +463,10 @@ void ChatNavigator::announce(int msgType, const QString &senderId, const QString
     }
     case 3:
         if (const PluginInfo *entry = appKey.isEmpty() ? nullptr : RecentModel::application(&data, appKey)) {
-            ShowNewMessageTipWidget::showNewMessageTip(m_host, BaseNode::Board, appKey, entry->icon,
+            // Until its icon is in, the picture its board has in the list.
+            const QPixmap picture =
+                entry->icon.isNull() ? QPixmap(QStringLiteral(":/images/Main/plugin.png")) : entry->icon;
+            ShowNewMessageTipWidget::showNewMessageTip(m_host, BaseNode::Board, appKey, picture,
                                                        ChatManager::tr("Application"), subject);
         }
         QApplication::alert(panel, 0);

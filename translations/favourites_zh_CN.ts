@@ -16,8 +16,8 @@
         <translation>全部类型</translation>
     </message>
     <message>
-        <source> Sync</source>
-        <translation> 同步</translation>
+        <source>Sync</source>
+        <translation>同步</translation>
     </message>
     <message>
         <source>Source:%1 </source>

@@ -85,6 +85,17 @@
     </message>
 </context>
 <context>
+    <name>ProfileForm</name>
+    <message numerus="yes">
+        <location filename="../src/Tool/PersonInfoWidget/profileform.cpp" line="128"/>
+        <source>%n left</source>
+        <comment>characters the signature may still take</comment>
+        <translation>
+            <numerusform>还可输入 %n 字</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>PersonProfileWidget</name>
     <message>
         <location filename="../src/Tool/PersonInfoWidget/personprofilewidget.cpp" line="78"/>

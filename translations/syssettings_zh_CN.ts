@@ -61,8 +61,8 @@
         <translation>关闭主面板时：</translation>
     </message>
     <message>
-        <source> Hide , do not exit</source>
-        <translation> 隐藏，不退出程序</translation>
+        <source>Hide, do not exit</source>
+        <translation>隐藏，不退出程序</translation>
     </message>
     <message>
         <source>Exit</source>

@@ -19,6 +19,7 @@
 #include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Network/messagestate.h"
+#include "Network/servertime.h"
 
 #include <QVariant>
 #include <utility>
@@ -37,6 +38,19 @@ QString verifyName(int kind)
     if (kind == 1)
         return RecentManager::tr("Group verification");
     return QString();
+}
+
+// A stored time was judged by the server's clock when it came, which may run
+// ahead of a slow local one; only what no clock explains is brought back.
+QDateTime notFarAheadOfLocal(const QDateTime &stored)
+{
+    return FieldBounds::notFarAhead(stored, QDateTime::currentDateTime().addSecs(ServerTime::MaxSkewSecs));
+}
+
+// A group row's text as a live message writes it: "Name: text".
+QString groupLine(const QString &sender, const QString &subject)
+{
+    return sender.isEmpty() ? subject : sender + QStringLiteral(": ") + subject;
 }
 
 } // namespace
@@ -371,7 +385,7 @@ void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &s
 {
     // An older version kept a send time from outside as it came: one far
     // ahead would stay above every newer conversation.
-    const QDateTime time = FieldBounds::notFarAhead(storedTime, QDateTime::currentDateTime());
+    const QDateTime time = notFarAheadOfLocal(storedTime);
     BaseNode *node = nullptr;
     int unread = 0;
     Type kind = Person;
@@ -507,7 +521,7 @@ BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
         if (store.newestGroupMessage(id, &newest)) {
             const QString &sender = newest.sender;
             const QString &subject = newest.subject;
-            node = makeGroupNode(id, newest.msgId, sender.isEmpty() ? subject : sender + QLatin1Char(':') + subject,
+            node = makeGroupNode(id, newest.msgId, groupLine(sender, subject),
                                  StoredTime::parse(newest.time));
         } else {
             node = makeGroupNode(id, QString(), QString(), QDateTime());
@@ -531,45 +545,56 @@ void RecentManager::holdGroup(const QString &id)
 {
     if (m_heldGroups.contains(id))
         return;
-    // Bounded: a server may name any number of groups.
-    if (m_heldGroups.size() >= MaxHeldGroups) {
+    // Bounded: a server may name any number of groups, and long ids.
+    const qint64 bytes = qint64(id.size()) * qint64(sizeof(QChar));
+    if (m_heldGroups.size() >= MaxHeldGroups || m_heldBytes + bytes > MaxHeldBytes) {
         // Once per filling: a flood would otherwise write a line a message.
         if (!std::exchange(m_heldGroupsFullLogged, true))
             qCWarning(lcData) << "group conversations past" << MaxHeldGroups << "are not held for the group list";
         return;
     }
     m_heldGroups.insert(id);
+    m_heldBytes += bytes;
 }
 
 void RecentManager::groupsListed()
 {
     // Held groups the list names are listed as loading lists them, from
-    // their newest stored message; the others stay out.
-    const QSet<QString> held = std::exchange(m_heldGroups, {});
-    m_heldGroupsFullLogged = false;
+    // their newest stored message; the others wait for a later list (a
+    // list may be written before the server adds a group the user joined).
     const RecentStore store = storeOf(m_directory);
-    bool listed = false;
+    QStringList listed;
+    const QSet<QString> held = m_heldGroups;
     for (const QString &id : held) {
-        if (getNode(Group, id) || !m_directory->groups()->groupData(id))
+        if (!m_directory->groups()->groupData(id))
             continue;
+        m_heldGroups.remove(id);
+        m_heldBytes -= qint64(id.size()) * qint64(sizeof(QChar));
+        m_heldGroupsFullLogged = false;
+        if (getNode(Group, id)) {
+            listed.append(id);
+            continue;
+        }
         RecentStore::Message newest;
         if (!store.newestGroupMessage(id, &newest))
             continue;
-        const QString text = newest.sender.isEmpty() ? newest.subject : newest.sender + QLatin1Char(':') + newest.subject;
+        const QString text = groupLine(newest.sender, newest.subject);
         BaseNode *node = makeGroupNode(id, newest.msgId, text,
-                                       FieldBounds::notFarAhead(StoredTime::parse(newest.time), QDateTime::currentDateTime()));
+                                       notFarAheadOfLocal(StoredTime::parse(newest.time)));
         if (!node)
             continue;
         RecentModel::recentNode(node)->unreadCount = store.groupUnread(id);
         m_nodes.insert(recentKey(Group, id), node);
         insertByTime(node);
         writeRow(node, false);
-        listed = true;
+        listed.append(id);
     }
-    if (!listed)
+    if (listed.isEmpty())
         return;
     dropOverflow();
     updateTotal();
+    for (const QString &id : qAsConst(listed))
+        emit heldGroupListed(id);
 }
 
 bool RecentManager::mayListMessage(RecentManager::Type kind, const QString &id, const QString &msgId) const

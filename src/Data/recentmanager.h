@@ -40,8 +40,10 @@ public:
     // this many a run, their keys cut to MaxLoggedKeyChars.
     static constexpr int MaxReportedApplications = 64;
     static constexpr int MaxLoggedKeyChars = 64;
-    // Conversations of groups not yet listed, held for the group list.
+    // Conversations of groups not yet listed, held for the group lists
+    // until one names the group; at most this many, their ids this large.
     static constexpr int MaxHeldGroups = FieldBounds::Groups;
+    static constexpr qint64 MaxHeldBytes = 1 << 20;
 
     // A child of its directory, whose records and database it uses.
     explicit RecentManager(DataManager *directory);
@@ -53,9 +55,11 @@ public:
 
     // Creates the table when needed and loads the list; once per manager.
     void readSettings();
-    // A group list is in: held conversations of groups it names are listed.
+    // A group list is in: held conversations of groups it names are listed;
+    // the others wait for a later list.
     void groupsListed();
     int heldGroupCount() const { return m_heldGroups.size(); }
+    bool isHeld(const QString &groupId) const { return m_heldGroups.contains(groupId); }
 
     BaseNode *getNode(RecentManager::Type kind, const QString &id) const;
     // Whether the stored row of the conversation may name that message: not
@@ -118,6 +122,9 @@ public:
 
 signals:
     void totalUnreadChanged(int total);
+    // A held group's conversation is listed: what came meanwhile may be
+    // announced now.
+    void heldGroupListed(const QString &groupId);
 
 public slots:
     void onPluginImageChange(QString key);
@@ -170,6 +177,7 @@ private:
     QMap<QString, BaseNode *> m_nodes;
     QSet<QString> m_reportedApplications;
     QSet<QString> m_heldGroups;
+    qint64 m_heldBytes = 0;
     bool m_heldGroupsFullLogged = false;
     // Last, so the tree goes first, while the rest of the manager is whole.
     std::unique_ptr<RecentModel> m_model;

@@ -28,7 +28,7 @@ bool RecentTabScreen::isShown(Conversation::Kind kind, const QString &id) const
         return false;
     const QString shown = kind == Conversation::Person ? m_tab->getCurrentPersonId() : m_tab->getCurrentGroupId();
     const BaseChatWidget *page = m_tab->shownPage();
-    return !shown.isEmpty() && shown == id && page && page->isInSight();
+    return !shown.isEmpty() && shown == id && page && page->isInSight() && !m_tab->shownPageUnopened();
 }
 
 bool RecentTabScreen::isCurrent(Conversation::Kind kind, const QString &id) const

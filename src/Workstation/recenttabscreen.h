@@ -19,8 +19,9 @@ public:
     RecentTabScreen(tabWidget_Recent *tab, RecentManager &recent);
     ~RecentTabScreen() override;
 
-    // Shown: the conversation is the tab's current page and that page is in
-    // sight (BaseChatWidget::isInSight): its messages are read as they come.
+    // Shown: the conversation is the tab's current page, the user opened it
+    // and it is in sight (BaseChatWidget::isInSight): its messages are read
+    // as they come.
     bool isShown(Conversation::Kind kind, const QString &id) const override;
     bool isCurrent(Conversation::Kind kind, const QString &id) const override;
 

@@ -28,6 +28,7 @@
 #include "Workstation/workstationsupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QListView>
 #include <QMenu>
@@ -37,6 +38,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
 
 using namespace WorkstationSupport;
 
@@ -46,6 +48,30 @@ bool hasPage(int type)
 {
     return type >= BaseNode::Person && type <= BaseNode::Verify;
 }
+
+// Watches the whole application for the user's presses while a page the tab
+// chose itself is on screen; installed only then.
+class UserActs : public QObject
+{
+public:
+    explicit UserActs(std::function<void(QWidget *)> pressed, QObject *parent)
+        : QObject(parent)
+        , m_pressed(std::move(pressed))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+            if (watched->isWidgetType())
+                m_pressed(static_cast<QWidget *>(watched));
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> m_pressed;
+};
 
 } // namespace
 
@@ -61,6 +87,15 @@ tabWidget_Recent::tabWidget_Recent(PanelHost &host, QWidget *parent)
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setIconSize(QSize(40, 40));
     BaseModel *model = directory()->recentManager()->model();
+    // Before the view's own handlers: when the current row goes, the row the
+    // view moves to is the tab's choice, not the user's.
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                const QModelIndex current = m_view->currentIndex();
+                if (current.isValid() && current.parent() == parent && current.row() >= first && current.row() <= last)
+                    m_choosing = true;
+            });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { m_choosing = false; });
     m_view->setModel(model);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->installEventFilter(this);
@@ -74,7 +109,7 @@ tabWidget_Recent::tabWidget_Recent(PanelHost &host, QWidget *parent)
                 &tabWidget_Recent::onViewItemActive);
     }
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &tabWidget_Recent::onRowsAboutToBeRemoved);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &tabWidget_Recent::onRowsInserted, Qt::QueuedConnection);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &tabWidget_Recent::onRowsInserted);
     connect(model, &QAbstractItemModel::modelReset, this, &tabWidget_Recent::autoSelect);
     connect(&chatEngine(), &ChatManager::sgnSetChat, this, &tabWidget_Recent::setCurrentChat, Qt::QueuedConnection);
 
@@ -254,6 +289,7 @@ void tabWidget_Recent::onViewItemActive(const QModelIndex &current, const QModel
         m_chatPages.insert(key, chat);
     }
     m_stack->setCurrentWidget(chat);
+    setUnopened(m_choosing ? chat : nullptr);
     readPageInSight();
     if (!byKey && (!made || isVisible()))
         chat->setInputFocus();
@@ -271,12 +307,51 @@ void tabWidget_Recent::readPageInSight()
     // A receipt tells the sender the user read the message: only what the
     // user can see is read, whatever opened the page.
     BaseChatWidget *chat = shownPage();
-    if (!chat || !chat->isInSight())
+    if (!chat || !chat->isInSight() || chat == m_unopenedPage)
         return;
     if (chat->chatType() == BaseChatWidget::Person || chat->chatType() == BaseChatWidget::Group
         || chat->chatType() == BaseChatWidget::Bulk)
         directory()->recentManager()->cheanUnread(RecentManager::Type(chat->chatType()), chat->chatId());
     chat->cleanUnread();
+}
+
+bool tabWidget_Recent::shownPageUnopened() const
+{
+    return m_unopenedPage && shownPage() == m_unopenedPage;
+}
+
+void tabWidget_Recent::chooseRow(const QModelIndex &index)
+{
+    m_choosing = true;
+    m_view->setCurrentIndex(index);
+    m_choosing = false;
+}
+
+void tabWidget_Recent::setUnopened(QWidget *page)
+{
+    m_unopenedPage = page;
+    if (!page) {
+        // Possibly from inside its own filter: gone at the end of the turn.
+        if (m_userActs)
+            std::exchange(m_userActs, nullptr)->deleteLater();
+        return;
+    }
+    if (!m_userActs) {
+        m_userActs = new UserActs(
+            [this](QWidget *widget) {
+                // A press in the page is the user at work there.
+                if (shownPageUnopened() && (widget == m_unopenedPage || m_unopenedPage->isAncestorOf(widget)))
+                    openedByUser();
+            },
+            this);
+        qApp->installEventFilter(m_userActs);
+    }
+}
+
+void tabWidget_Recent::openedByUser()
+{
+    setUnopened(nullptr);
+    readPageInSight();
 }
 
 void tabWidget_Recent::readPageInSightLater()
@@ -356,8 +431,12 @@ void tabWidget_Recent::onViewClicked(const QModelIndex &index)
 {
     // The row is current already, so no change of row shows it.
     const QString key = getSearchId(BaseNode::Type(index.data(NodeTypeRole).toInt()), index.data(IdRole).toString());
-    if (!key.isEmpty() && key != getCurrentChatId())
+    if (key.isEmpty())
+        return;
+    if (key != getCurrentChatId())
         onViewItemActive(index, QModelIndex());
+    else if (shownPageUnopened())
+        openedByUser();
 }
 
 void tabWidget_Recent::onViewOpened(const QModelIndex &index)
@@ -409,11 +488,20 @@ void tabWidget_Recent::closeIdlePages()
 
 void tabWidget_Recent::onRowsInserted(const QModelIndex &parent, int first, int last)
 {
+    Q_UNUSED(parent)
+    Q_UNUSED(first)
     Q_UNUSED(last)
-    if (!m_stack || m_stack->count() <= 1) {
-        if (BaseModel *model = directory()->recentManager()->model())
-            m_view->setCurrentIndex(model->index(first, 0, parent));
-    }
+    if (m_insertQueued)
+        return;
+    m_insertQueued = true;
+    // Rows inserted or moved before the next turn would make an inserted
+    // row's number another conversation's: the list's first row is shown,
+    // as at a start.
+    QTimer::singleShot(0, this, [this] {
+        m_insertQueued = false;
+        if (!m_stack || m_stack->count() <= 1)
+            autoSelect();
+    });
 }
 
 void tabWidget_Recent::onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
@@ -426,6 +514,8 @@ void tabWidget_Recent::onRowsAboutToBeRemoved(const QModelIndex &parent, int fir
         if (!m_chatPages.contains(key))
             continue;
         if (QWidget *chat = m_chatPages.value(key).data()) {
+            if (chat == m_unopenedPage)
+                setUnopened(nullptr);
             if (m_stack)
                 m_stack->removeWidget(chat);
             m_leaveTimes.remove(chat);
@@ -445,7 +535,7 @@ void tabWidget_Recent::autoSelect()
 {
     BaseModel *model = directory()->recentManager()->model();
     if (model && model->hasIndex(0, 0))
-        m_view->setCurrentIndex(model->index(0, 0));
+        chooseRow(model->index(0, 0));
 }
 
 void tabWidget_Recent::showEvent(QShowEvent *event)

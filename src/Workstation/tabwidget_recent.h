@@ -80,6 +80,10 @@ public:
     // Marks the shown page's unread messages read once the user can read
     // it (BaseChatWidget::isInSight), the list's count with them.
     void readPageInSight();
+    // The page on screen was put there by the tab (at a start, for a first
+    // conversation, after its row went), not opened by the user: it shows
+    // but reads nothing until the user opens its row or acts in it.
+    bool shownPageUnopened() const;
     int pageCount() const { return m_chatPages.size(); }
 
 public slots:
@@ -131,6 +135,11 @@ private:
     // activated after it is shown: the read waits for the end of the turn.
     void readPageInSightLater();
     void watchWindow();
+    // Chooses a row for the user: its page shows, unopened.
+    void chooseRow(const QModelIndex &index);
+    void setUnopened(QWidget *page);
+    // The user opened the page on screen: it reads what it shows.
+    void openedByUser();
 
     int m_sweepTimerId = 0;
     QMap<QString, QPointer<QWidget>> m_chatPages;
@@ -143,6 +152,11 @@ private:
     // The window whose state and activation bring the page into sight.
     QPointer<QWidget> m_watchedWindow;
     bool m_readQueued = false;
+    bool m_choosing = false;
+    QPointer<QWidget> m_unopenedPage;
+    QObject *m_userActs = nullptr; // the application's filter while a page waits
+    // Rows inserted while no page was open: the first row is chosen a turn later.
+    bool m_insertQueued = false;
 };
 
 #endif // TABWIDGET_RECENT_H

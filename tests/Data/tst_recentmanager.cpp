@@ -13,6 +13,7 @@
 #include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
+#include "Network/servertime.h"
 #include "Data/avatarpainter.h"
 #include "Workstation/maindialog.h"
 #include "Workstation/tabwidget_recent.h"
@@ -151,6 +152,8 @@ private slots:
     void wholeTextsOfOlderVersionsReadBackBounded();
     void groupConversationsBeforeGroupList();
     void groupsOutsideTheListStayOut();
+    void heldGroupsWaitForALaterList();
+    void heldGroupsAreBounded();
     void storedTimesFarAheadAreClamped();
     void noticeBoardsBeforeApplicationList();
     void placementByBlockAndTime();
@@ -325,6 +328,72 @@ void TestRecentManager::groupsOutsideTheListStayOut()
     QCOMPARE(run->rows(), QStringList{"G1"});
 }
 
+// A list written before the server added the group: its messages wait,
+// however many lists it takes, and are listed once one names it.
+void TestRecentManager::heldGroupsWaitForALaterList()
+{
+    auto run = start();
+    run->recent()->readSettings();
+    for (int i = 1; i <= 3; ++i) {
+        const QString msgId = QStringLiteral("LATE-M%1").arg(i);
+        run->chat->addGroupLog("LATE", "Late", msgId, at(i), "<VMF/>", QStringLiteral("hi %1").arg(i), false,
+                               ChatManager::Unread, "u1", "Anna Becker", 0, 0, 0);
+        run->recent()->updateItem(at(i), RecentManager::Group, msgId, "LATE", "Anna Becker: hi", 1);
+    }
+    QSignalSpy listed(run->recent(), &RecentManager::heldGroupListed);
+    const auto answerList = [&](const QStringList &ids) {
+        Packet request(Command::GroupList);
+        Packet list(Command::GroupList);
+        list.setParameters({QStringLiteral("0")});
+        list.setBody(groupList(ids).toUtf8());
+        run->manager->getPacket(&list, &request);
+    };
+    answerList({"G1"});
+    QTRY_VERIFY(run->manager->groupManager()->groupData("G1"));
+    answerList({"G1", "G2"});
+    QTRY_VERIFY(run->manager->groupManager()->groupData("G2"));
+    QVERIFY(run->rows().isEmpty());
+    QVERIFY(run->recent()->isHeld("LATE"));
+    QCOMPARE(listed.count(), 0);
+
+    answerList({"G1", "G2", "LATE"});
+    QTRY_COMPARE(run->rows(), QStringList{"LATE"});
+    QCOMPARE(run->unread(RecentManager::Group, "LATE"), 3);
+    // As a row written live reads.
+    QCOMPARE(RecentModel::recentNode(run->recent()->getNode(RecentManager::Group, "LATE"))->lastText,
+             QStringLiteral("Anna Becker: hi 3"));
+    QCOMPARE(listed.count(), 1);
+    QCOMPARE(listed.at(0).at(0).toString(), QStringLiteral("LATE"));
+    QVERIFY(!run->recent()->isHeld("LATE"));
+    answerList({"G1", "G2", "LATE"});
+    QTRY_VERIFY(run->manager->groupManager()->groupData("LATE"));
+    QCOMPARE(listed.count(), 1);
+}
+
+// A server naming ever new groups, or groups of huge ids, in a thousand
+// times the messages a user meets before a list.
+void TestRecentManager::heldGroupsAreBounded()
+{
+    {
+        auto run = start();
+        run->recent()->readSettings();
+        const int many = 1000 * 6;
+        QVERIFY(many > RecentManager::MaxHeldGroups);
+        for (int i = 0; i < many; ++i)
+            run->recent()->updateItem(at(1), RecentManager::Group, "M", QStringLiteral("X%1").arg(i), "hi", 1);
+        QCOMPARE(run->recent()->heldGroupCount(), RecentManager::MaxHeldGroups);
+        QVERIFY(run->rows().isEmpty());
+    }
+    m_folder = std::make_unique<QTemporaryDir>();
+    auto run = start();
+    run->recent()->readSettings();
+    const QString longId(64 * 1024, QLatin1Char('Z'));
+    for (int i = 0; i < 1000; ++i)
+        run->recent()->updateItem(at(1), RecentManager::Group, "M", longId + QString::number(i), "hi", 1);
+    QVERIFY(run->recent()->heldGroupCount() > 0);
+    QVERIFY(qint64(run->recent()->heldGroupCount()) * longId.size() * 2 <= RecentManager::MaxHeldBytes);
+}
+
 void TestRecentManager::storedTimesFarAheadAreClamped()
 {
     {
@@ -340,9 +409,11 @@ void TestRecentManager::storedTimesFarAheadAreClamped()
     run->recent()->readSettings();
     QCOMPARE(run->rows(), (QStringList{"u2", "u1"}));
     const QDateTime loaded = RecentModel::recentNode(run->recent()->getNode(RecentManager::Person, "u2"))->time;
-    QVERIFY(loaded <= QDateTime::currentDateTime().addSecs(FieldBounds::TimeAheadSecs));
+    // The slack is the server's clock's: it may run ahead of a slow local one.
+    const qint64 slack = ServerTime::MaxSkewSecs + FieldBounds::TimeAheadSecs;
+    QVERIFY(loaded <= QDateTime::currentDateTime().addSecs(slack));
     // A message a little later than the slack goes above it.
-    const QDateTime later = QDateTime::currentDateTime().addSecs(FieldBounds::TimeAheadSecs + 60);
+    const QDateTime later = QDateTime::currentDateTime().addSecs(slack + 60);
     run->recent()->updateItem(later, RecentManager::Person, "M3", "u3", "new", 0);
     QCOMPARE(run->rows(), (QStringList{"u3", "u2", "u1"}));
 }

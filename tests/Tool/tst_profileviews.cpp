@@ -135,6 +135,8 @@ private slots:
     void birthdayOnTheWire();
     void signatureLimit_data();
     void signatureLimit();
+    void signatureSaysWhatIsLeft_data();
+    void signatureSaysWhatIsLeft();
     void windowDragsAndScreenshots();
     void ownWindowFitsInBothLanguages();
 
@@ -499,6 +501,47 @@ void TestProfileViews::signatureLimit()
         QCOMPARE(field<QTextEdit>(shown, (pane ? PaneFields : WindowFields).note)->toPlainText(),
                  before.left(ProfileForm::SignatureLimit));
     }
+}
+
+void TestProfileViews::signatureSaysWhatIsLeft_data()
+{
+    eachView();
+}
+
+// The limit is no surprise: while the signature is edited a line says how
+// many characters it may still take, as they are typed.
+void TestProfileViews::signatureSaysWhatIsLeft()
+{
+    QFETCH(bool, pane);
+    const Fields &f = pane ? PaneFields : WindowFields;
+    m_session->manager()->findPersonData(m_own)->setNote(QStringLiteral("hello"));
+    QWidget *shown = view(pane, m_own);
+    if (!pane)
+        m_window->show();
+    auto *left = shown->findChild<QLabel *>(QStringLiteral("signatureLeft"));
+    QVERIFY(left);
+    QVERIFY(!left->isVisibleTo(shown));
+    field<QPushButton>(shown, f.edit)->click();
+    QVERIFY(left->isVisibleTo(shown));
+    QCOMPARE(left->text(), QStringLiteral("35 left"));
+
+    auto *note = field<QTextEdit>(shown, f.note);
+    note->moveCursor(QTextCursor::End);
+    QTest::keyClicks(note, QStringLiteral(" and the pilot"));
+    QCOMPARE(left->text(), QStringLiteral("21 left"));
+    QTest::keyClicks(note, QString(30, QLatin1Char('x')));
+    QCOMPARE(note->toPlainText().size(), ProfileForm::SignatureLimit);
+    QCOMPARE(left->text(), QStringLiteral("0 left"));
+
+    // Without the right to change it, nothing is said.
+    field<QPushButton>(shown, pane ? "btn_cancel" : "btn_CancelEdit")->click();
+    m_session->manager()->setProfileValue(RoleRules::ProfileEdit, true, true, false, true);
+    shown = view(pane, m_own); // the rights are taken as the profile loads
+    field<QPushButton>(shown, f.edit)->click();
+    QVERIFY(!left->isVisibleTo(shown));
+    field<QPushButton>(shown, pane ? "btn_cancel" : "btn_CancelEdit")->click();
+    if (!pane)
+        m_window->hide();
 }
 
 void TestProfileViews::windowDragsAndScreenshots()

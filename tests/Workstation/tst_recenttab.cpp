@@ -16,6 +16,7 @@
 #include "support/directoryfixture.h"
 #include "support/packetrecorder.h"
 #include "support/runningapp.h"
+#include "support/screenshots.h"
 #include "Data/Store/userdatabase.h"
 
 #include <QAction>
@@ -126,6 +127,8 @@ private slots:
     void pageKeys();
     void emptyListShowsPlaceholder();
     void firstRowOpensAtStart();
+    void startReadsNothing_data();
+    void startReadsNothing();
     void newConversationsAndSelection();
     void createChatSelectsItsRow();
     void idleSweep_data();
@@ -146,6 +149,11 @@ private:
     RecentManager *recent() const { return m_fixture->manager->recentManager(); }
     RecentModel *model() const { return recent()->model(); }
     void makeTab();
+    void clickRow(RecentManager::Type kind, const QString &id)
+    {
+        const QModelIndex row = model()->getIndexByNode(recent()->getNode(kind, id));
+        QTest::mouseClick(m_tab->view()->viewport(), Qt::LeftButton, {}, m_tab->view()->visualRect(row).center());
+    }
     int unread(const QString &id) const
     {
         BaseRecentNode *node = RecentModel::recentNode(recent()->getNode(RecentManager::Person, id));
@@ -240,17 +248,86 @@ void TestRecentTab::firstRowOpensAtStart()
     makeTab();
     QTRY_COMPARE(m_tab->getCurrentChatId(), QStringLiteral("Person@u2"));
     QCOMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u2"));
-    QTRY_COMPARE(unread("u2"), 0);
+    // Shown, not read: the user has not opened it.
+    QCoreApplication::processEvents();
+    QVERIFY(m_tab->shownPageUnopened());
+    QCOMPARE(unread("u2"), 2);
     QCOMPARE(unread("u1"), 1);
+    clickRow(RecentManager::Person, "u2");
+    QCOMPARE(unread("u2"), 0);
+    QVERIFY(!m_tab->shownPageUnopened());
+}
+
+// Messages that came while the client was off: the start shows the newest
+// conversation, and no receipt leaves until the user opens it.
+void TestRecentTab::startReadsNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click on its row") << "click row";
+    QTest::newRow("Return on its row") << "return";
+    QTest::newRow("typing in its page") << "type";
+    QTest::newRow("click in its page") << "click page";
+    QTest::newRow("another row, then back") << "away and back";
+}
+
+void TestRecentTab::startReadsNothing()
+{
+    QFETCH(QString, how);
+    m_chat->addLog({"u1", "M1", at(1), "b", "one", false, ChatManager::Unread, 0, "", "", 0, "", 0});
+    recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "one", 1);
+    for (int i = 2; i <= 4; ++i) {
+        const QString msgId = QStringLiteral("M%1").arg(i);
+        m_chat->addLog({"u2", msgId, at(i), "b", "two", false, ChatManager::Unread, 0, "", "", 0, "", 0});
+        recent()->updateItem(at(i), RecentManager::Person, msgId, "u2", "two", 1);
+    }
+    PacketRecorder wire(runningApp()->socket());
+    makeTab();
+    QTRY_COMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u2"));
+    // Shown, in front of the user, brought to the front again: nothing read.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(m_window.get());
+    QTRY_VERIFY(m_window->isActiveWindow());
+    QCoreApplication::processEvents();
+    QVERIFY(wire.sent(Command::MessageMarkRead).isEmpty());
+    QCOMPARE(unread("u2"), 3);
+    if (how == "click row")
+        QVERIFY(m_window->grab().save(screenshotFolder() + QStringLiteral("/recenttab-start-unread.png")));
+    // A message meanwhile is not read either.
+    m_chat->addLog({"u2", "M5", at(5), "b", "two", false, ChatManager::Unread, 0, "", "", 0, "", 0});
+    recent()->updateItem(at(5), RecentManager::Person, "M5", "u2", "two", 1);
+    QCOMPARE(unread("u2"), 4);
+
+    QWidget *page = m_tab->shownPage();
+    if (how == "click row") {
+        clickRow(RecentManager::Person, "u2");
+    } else if (how == "return") {
+        m_tab->view()->setFocus();
+        QTest::keyClick(m_tab->view(), Qt::Key_Return);
+    } else if (how == "type") {
+        QTRY_VERIFY(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    } else if (how == "click page") {
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(page->width() / 2, 5));
+    } else {
+        clickRow(RecentManager::Person, "u1");
+        QCOMPARE(unread("u2"), 4);
+        clickRow(RecentManager::Person, "u2");
+    }
+    QTRY_COMPARE(unread("u2"), 0);
+    QCOMPARE(wire.sent(Command::MessageMarkRead).size() - (how == "away and back" ? 1 : 0), 4);
+    QVERIFY(!m_tab->shownPageUnopened());
+    if (how != "away and back")
+        QCOMPARE(unread("u1"), 1);
 }
 
 void TestRecentTab::newConversationsAndSelection()
 {
     makeTab();
-    // The first message while no page is open selects its conversation.
+    // The first message while no page is open selects its conversation,
+    // unread until the user opens it.
     recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "hi", 1);
     QTRY_COMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
-    QCOMPARE(unread("u1"), 0);
+    QCOMPARE(unread("u1"), 1);
     // A second conversation does not move the selection.
     recent()->updateItem(at(2), RecentManager::Person, "M2", "u2", "ho", 1);
     QCoreApplication::processEvents(); // the tab's queued updates
@@ -258,6 +335,7 @@ void TestRecentTab::newConversationsAndSelection()
     QCOMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
     QCOMPARE(unread("u2"), 1);
     QVERIFY(!m_tab->getPersonDialog("u2"));
+    QCOMPARE(unread("u1"), 1);
 }
 
 void TestRecentTab::createChatSelectsItsRow()
@@ -375,6 +453,7 @@ void TestRecentTab::showingTabClearsUnread()
     recent()->updateItem(at(1), RecentManager::Person, "M1", "u1", "hi", 0);
     makeTab();
     QTRY_COMPARE(m_tab->getCurrentPersonId(), QStringLiteral("u1"));
+    clickRow(RecentManager::Person, "u1");
     m_chat->addLog({"u1", "M2", at(2), "b", "two", false, ChatManager::Unread, 0, "", "", 0, "", 0});
     m_window->hide();
     recent()->updateItem(at(2), RecentManager::Person, "M2", "u1", "two", 1);
@@ -427,8 +506,13 @@ void TestRecentTab::firstConversationWaitsForTheUser()
     QVERIFY(wire.sent(Command::MessageMarkRead).isEmpty());
     QVERIFY(wire.sent(Command::BulkReaders).isEmpty());
 
-    // In front of the user it is read, and the sender told once.
+    // In front of the user it waits for the user to open it, then it is
+    // read, and the sender told once.
     QApplication::setActiveWindow(m_window.get());
+    QTRY_VERIFY(m_window->isActiveWindow());
+    QCoreApplication::processEvents();
+    QCOMPARE(state(), int(ChatManager::Unread));
+    clickRow(bulk ? RecentManager::Bulk : RecentManager::Person, bulk ? "M1" : "u1");
     QTRY_COMPARE(state(), int(ChatManager::Read));
     const QList<Packet> receipts = wire.sent(Command::MessageMarkRead);
     QCOMPARE(receipts.size(), 1);

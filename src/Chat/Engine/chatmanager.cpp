@@ -13,6 +13,8 @@
 #include "Chat/Engine/groupmessagereceiver.h"
 #include "Data/Store/messagestore.h"
 #include "Chat/Engine/packettext.h"
+#include "Data/baserecentnode.h"
+#include "Data/recentmodel.h"
 #include "Chat/Engine/readstatehandler.h"
 #include "Chat/Engine/sendtracker.h"
 #include "Chat/Engine/verificationstore.h"
@@ -56,6 +58,7 @@ ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, Dat
     , m_emoticons(new EmoticonSync(this))
     , m_store(new MessageStore)
     , m_sends(new SendTracker(this))
+    , m_serverTime(std::make_unique<ServerTime>([this] { return now(); }))
     , m_transfers(*new ChatTransferKeeper(login, this))
 {
     // Until the per-user database stands on its own it is reached through
@@ -73,6 +76,10 @@ ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, Dat
                 if (GroupEvents *pages = groupEvents())
                     pages->groupMembersListed(groupId, record ? record->kind() : -1, members);
             });
+    if (RecentManager *recent = m_directory.recentManager()) {
+        connect(recent, &RecentManager::heldGroupListed, this,
+                [this](const QString &groupId) { m_groupMessages->heldGroupListed(groupId); });
+    }
     m_sends->setLineCheck([this] { return socket() != nullptr; });
     m_sends->setLineBlockedCheck([this] { return socket() && socket()->isLineBlocked(); });
     // The group changes the user makes from any window: the events they
@@ -427,11 +434,21 @@ CommonSocket *ChatManager::socket() const
 void ChatManager::setClock(std::function<QDateTime()> clock)
 {
     m_sends->setClock(std::move(clock));
+    m_serverTime->setClock([this] { return now(); });
 }
 
 QDateTime ChatManager::now() const
 {
     return m_sends->now();
+}
+
+QDateTime ChatManager::messageTime(const QString &micro, Conversation::Kind kind, const QString &chatId)
+{
+    const QDateTime sent = PacketText::serverTime(micro);
+    m_serverTime->reached(sent);
+    const BaseRecentNode *row =
+        chatId.isEmpty() ? nullptr : RecentModel::recentNode(context().recent().getNode(RecentManager::Type(kind), chatId));
+    return m_serverTime->judge(sent, row ? row->time : QDateTime());
 }
 
 void ChatManager::setSendCheckInterval(int msecs)
@@ -518,7 +535,10 @@ void ChatManager::settleSent(Packet *reply, bool group)
     PendingSend sent;
     const bool known = m_sends->take(msgId, &sent);
     QString chatId = sent.chatId;
-    QDateTime time = FieldBounds::notFarAhead(PacketText::serverTime(reply->parameterAt(1)), now());
+    QDateTime time = PacketText::serverTime(reply->parameterAt(1));
+    m_serverTime->stamped(time);
+    if (time.isValid())
+        time = m_serverTime->judge(time);
     QString storedTime;
     ConversationTable &table = m_store->conversation(group ? Conversation::Group : Conversation::Person);
     if (!known || !time.isValid()) {

@@ -6,6 +6,7 @@
 #include "Data/basenode.h"
 #include "Network/conversationkind.h"
 #include "Network/messagestate.h"
+#include "Network/servertime.h"
 
 #include <QDateTime>
 #include <QList>
@@ -285,6 +286,12 @@ public:
     const EmoticonMap &emoticons() const { return m_emoticonMap; }
     CommonSocket *socket() const;
     QDateTime now() const;
+    // The server's clock as its times tell, on the local clock above.
+    const ServerTime &serverTime() const { return *m_serverTime; }
+    // A message's send time (microseconds, as sent) as it is kept: judged
+    // against the server's clock and the conversation's newest message. A
+    // pushed time also tells how far the server's clock has run.
+    QDateTime messageTime(const QString &micro, Conversation::Kind kind, const QString &chatId);
     // Plays the sound of that name when its switch is on.
     void playSound(const QString &name);
     void startEmoticonDownload(const QStringList &faceGuids);
@@ -402,6 +409,7 @@ private:
     std::unique_ptr<EmoticonSync> m_emoticons;
     std::unique_ptr<MessageStore> m_store;
     SendTracker *m_sends = nullptr; // child
+    std::unique_ptr<ServerTime> m_serverTime;
     ChatTransferKeeper &m_transfers; // child
     std::unique_ptr<FavouriteListLoader> m_favouriteList; // after the store it writes
     std::unique_ptr<MemberListLoader> m_memberLists;

@@ -134,7 +134,7 @@ void ChatManager::handleNteMsgPacket(Packet *notice)
     if (received == MessageStore::Received::Placeholder)
         return;
 
-    const QDateTime time = PacketText::serverTime(sendTime, now());
+    const QDateTime time = messageTime(sendTime, Conversation::Person, senderId);
     if (notice->property(QStringLiteral("isreaded")) == "1") {
         LogEntry entry;
         entry.userId = senderId;
@@ -202,7 +202,7 @@ void ChatManager::handleMsgReceiveMsgPacket(Packet *reply)
         // FieldBounds::NoticeRead bytes of it; a link is kept whole or not at all.
         message.body = ApplicationNotice::read(reply->body()).toXml();
     }
-    message.time = PacketText::serverTime(message.sendDate, now());
+    message.time = messageTime(message.sendDate, Conversation::Person, message.senderId);
     message.ack = notice.ack;
     message.ackParam = notice.ackParam;
     message.order = notice.order;

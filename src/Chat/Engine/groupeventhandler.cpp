@@ -146,7 +146,7 @@ void GroupEventHandler::handle(Packet *packet)
     event.groupId = packet->parameterAt(1).toUpper();
     event.groupName = FieldBounds::line(packet->parameterAt(2), FieldBounds::GroupName);
     const QString third = packet->parameterAt(3);
-    event.time = carriesTime(kind) ? PacketText::serverTime(third, m_chat->now()) : m_chat->now();
+    event.time = carriesTime(kind) ? PacketText::serverTime(third, m_chat->serverTime().now()) : m_chat->now();
     event.record = m_chat->context().group(event.groupId);
     event.own = takeOwnChange(kind, event.groupId);
     const QString name = event.groupName;

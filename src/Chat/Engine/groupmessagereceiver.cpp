@@ -86,7 +86,7 @@ void GroupMessageReceiver::handleNotice(Packet *notice)
     }
     if (notice->property(QStringLiteral("isreaded")) == "1"
         && !store.groupMessages().groupPlaceholder(groupId, msgId)) {
-        m_chat->addGroupLog(groupId, groupName, msgId, PacketText::sendTime(sendTime, m_chat->now()), QString(),
+        m_chat->addGroupLog(groupId, groupName, msgId, m_chat->messageTime(sendTime, Conversation::Group, groupId), QString(),
                             FieldBounds::line(PacketText::property(notice, "subject"), FieldBounds::Subject),
                             senderId == m_chat->ownUserId(), ChatManager::Read, senderId,
                             FieldBounds::line(notice->parameterAt(5), FieldBounds::Name), 0,
@@ -140,7 +140,7 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     if (!record)
         askForList(groupId);
 
-    const QDateTime time = PacketText::sendTime(PacketText::property(answer, "senddate"), m_chat->now());
+    const QDateTime time = m_chat->messageTime(PacketText::property(answer, "senddate"), Conversation::Group, groupId);
     const QString senderId = PacketText::property(answer, "senderid");
     const QString senderName = FieldBounds::line(PacketText::property(answer, "sendername"), FieldBounds::Name);
     const QString subject = FieldBounds::line(PacketText::property(answer, "subject"), FieldBounds::Subject);
@@ -208,11 +208,46 @@ void GroupMessageReceiver::handleAnswer(Packet *answer)
     recent.updateItem(time, RecentManager::Group, msgId, groupId,
                       own ? subject : senderName + QStringLiteral(": ") + subject, own || read ? 0 : 1);
     acknowledge(groupId, msgId);
-    // A group the user's group list does not name yet is kept, unlisted
-    // and quiet, until the list names it.
-    if (own || !recent.getNode(RecentManager::Group, groupId))
+    if (own)
         return;
-    announce(groupId, msgId, senderName, subject, body);
+    // A group the user's group list does not name yet is kept, unlisted
+    // and quiet, until a list names it; then it is announced.
+    if (!recent.getNode(RecentManager::Group, groupId)) {
+        if (recent.isHeld(groupId))
+            holdAnnouncement(groupId, {msgId, senderName, subject, mentions(body, ownId)});
+        return;
+    }
+    announce(groupId, msgId, senderName, subject, [&] { return mentions(body, ownId); });
+}
+
+void GroupMessageReceiver::holdAnnouncement(const QString &groupId, const HeldAnnouncement &announcement)
+{
+    auto found = m_heldAnnouncements.find(groupId);
+    if (found != m_heldAnnouncements.end()) {
+        // The newest stands for them all; a mention anywhere counts.
+        HeldAnnouncement merged = announcement;
+        merged.mentionsMe = merged.mentionsMe || found->mentionsMe;
+        m_heldAnnouncementBytes += merged.bytes() - found->bytes();
+        *found = merged;
+        return;
+    }
+    const qint64 bytes = announcement.bytes() + qint64(groupId.size()) * qint64(sizeof(QChar));
+    if (m_heldAnnouncements.size() >= MaxHeldAnnouncements
+        || m_heldAnnouncementBytes + bytes > MaxHeldAnnouncementBytes)
+        return;
+    m_heldAnnouncements.insert(groupId, announcement);
+    m_heldAnnouncementBytes += bytes;
+}
+
+void GroupMessageReceiver::heldGroupListed(const QString &groupId)
+{
+    auto found = m_heldAnnouncements.find(groupId);
+    if (found == m_heldAnnouncements.end())
+        return;
+    const HeldAnnouncement held = *found;
+    m_heldAnnouncementBytes -= held.bytes() + qint64(groupId.size()) * qint64(sizeof(QChar));
+    m_heldAnnouncements.erase(found);
+    announce(groupId, held.msgId, held.senderName, held.subject, [&] { return held.mentionsMe; });
 }
 
 void GroupMessageReceiver::askForList(const QString &groupId)
@@ -314,11 +349,11 @@ void GroupMessageReceiver::keepPin(const QString &groupId, const Pin &pin)
 }
 
 void GroupMessageReceiver::announce(const QString &groupId, const QString &msgId, const QString &senderName,
-                                    const QString &subject, const QString &body)
+                                    const QString &subject, const std::function<bool()> &mentionsMe)
 {
     GroupData *record = m_chat->context().group(groupId);
     const bool muted = record && record->shieldFlag();
-    const bool heard = !muted || mentions(body, m_chat->ownUserId());
+    const bool heard = !muted || mentionsMe();
     if (m_chat->context().panelInBackground()) {
         GroupEvents *host = m_chat->groupEvents();
         if (host && m_chat->context().settings().recvMsgTipShow() && heard && record)

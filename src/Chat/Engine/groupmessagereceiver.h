@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 class ChatManager;
 class Packet;
 
@@ -36,6 +38,14 @@ public:
     bool isListPending() const { return m_listPending; }
     // Unknown groups remembered as asked for, or waiting for the next ask.
     static constexpr int MaxUnknownGroups = FieldBounds::Groups;
+
+    // A held group's conversation is listed: the newest message that came
+    // while it was held is announced now, once.
+    void heldGroupListed(const QString &groupId);
+    // Announcements waiting for held groups: at most this many groups and
+    // bytes (their texts are cut to their bounds already).
+    static constexpr int MaxHeldAnnouncements = FieldBounds::Groups;
+    static constexpr qint64 MaxHeldAnnouncementBytes = 8 << 20;
 
     // Whether an "at" element of the body names the user.
     static bool mentions(const QString &body, const QString &userId);
@@ -70,8 +80,18 @@ private:
     void acknowledge(const QString &groupId, const QString &msgId);
     // Sends the acknowledgements waiting for their messages to be in the file.
     void sendAcks();
+    // mentionsMe: an "at" element names the user, asked only of a muted group.
     void announce(const QString &groupId, const QString &msgId, const QString &senderName, const QString &subject,
-                  const QString &body);
+                  const std::function<bool()> &mentionsMe);
+    struct HeldAnnouncement
+    {
+        QString msgId;
+        QString senderName;
+        QString subject;
+        bool mentionsMe = false;
+        qint64 bytes() const { return qint64(msgId.size() + senderName.size() + subject.size()) * qint64(sizeof(QChar)); }
+    };
+    void holdAnnouncement(const QString &groupId, const HeldAnnouncement &announcement);
 
     struct PendingAck
     {
@@ -88,6 +108,8 @@ private:
     QSet<QString> m_groupsAfterAsk; // named while a list was on its way
     bool m_listPending = false;
     QHash<QString, QList<Pin>> m_undecidedPins; // by group id
+    QHash<QString, HeldAnnouncement> m_heldAnnouncements; // by group id
+    qint64 m_heldAnnouncementBytes = 0;
 };
 
 #endif // GROUPMESSAGERECEIVER_H

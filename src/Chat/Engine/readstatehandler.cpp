@@ -148,7 +148,7 @@ void ReadStateHandler::handleBulkSent(Packet *reply)
     const QString msgId = reply->parameterAt(0);
     if (msgId.isEmpty() || msgId == QLatin1String("220"))
         return;
-    const QDateTime time = PacketText::sendTime(reply->parameterAt(1), m_chat->now());
+    const QDateTime time = PacketText::sendTime(reply->parameterAt(1), m_chat->serverTime().now());
     m_chat->store().personMessages().setSendTime(msgId, time);
     const QString subject = m_chat->store().personMessages().subject(msgId);
     m_chat->context().recent().updateItem(time, RecentManager::Bulk, m_chat->ownUserId(), msgId, subject, 0);

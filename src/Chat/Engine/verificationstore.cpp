@@ -88,7 +88,7 @@ void VerificationStore::handleMessage(Packet *message)
     if ((request || rejection) && !known) {
         const QString userId = p.value(2);
         const QString userName = ShownName::clean(bounded(p.value(3), MaxNameChars));
-        const QDateTime time = PacketText::sendTime(p.value(4), m_chat->now());
+        const QDateTime time = PacketText::sendTime(p.value(4), m_chat->serverTime().now());
         const QString groupId = PacketText::property(message, "groupid");
         const QString sent = request ? PacketText::property(message, "desc") : PacketText::property(message, "reason");
         const QString content = bounded(sent, MaxTextChars);

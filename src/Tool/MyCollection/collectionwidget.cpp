@@ -132,7 +132,7 @@ void CollectionWidget::setupUi()
     auto *frameLayout = new QHBoxLayout(frame);
     m_btnSync = new QToolButton(frame);
     m_btnSync->setObjectName(QStringLiteral("btn_sync"));
-    m_btnSync->setText(tr(" Sync"));
+    m_btnSync->setText(tr("Sync"));
     m_btnSync->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_btnSync->setAutoRaise(true);
     m_btnSync->setMinimumSize(53, 28);

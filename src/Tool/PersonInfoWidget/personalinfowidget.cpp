@@ -255,6 +255,8 @@ QFrame *PersonalInfoWidget::buildBody()
     addRow(tr("Birth："), m_birthEdit);
     addRow(tr("Title："), m_jobEdit);
     addRow(tr("What I do："), m_noteEdit, 4, 2);
+    m_noteLeft = ProfileForm::signatureCounter(m_noteEdit, body);
+    grid->addWidget(m_noteLeft, row - 1, 0, Qt::AlignRight | Qt::AlignBottom);
     grid->addWidget(line, row++, 0, 1, 5);
     addRow(tr("Telephone："), m_phoneEdit);
     addRow(tr("Mobile："), m_mobileEdit);
@@ -438,6 +440,7 @@ void PersonalInfoWidget::SetWidgetsAttributes(bool edit)
         const bool signature = edit && m_signatureEditable;
         m_noteEdit->setReadOnly(!signature);
         m_noteEdit->setFrameShape(signature ? QFrame::StyledPanel : QFrame::NoFrame);
+        m_noteLeft->setVisible(signature);
         m_noteEditing = edit;
         fitNote();
     } else {
@@ -449,6 +452,7 @@ void PersonalInfoWidget::SetWidgetsAttributes(bool edit)
         }
         m_noteEdit->setReadOnly(true);
         m_noteEdit->setFrameShape(QFrame::NoFrame);
+        m_noteLeft->hide();
         m_noteEditing = false;
     }
 }

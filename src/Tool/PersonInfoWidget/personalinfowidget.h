@@ -108,6 +108,7 @@ private:
     CalendarEdit *m_birthEdit = nullptr;
     QLineEdit *m_jobEdit = nullptr;
     QTextEdit *m_noteEdit = nullptr;
+    QLabel *m_noteLeft = nullptr; // what the signature may still take, while edited
     QLineEdit *m_phoneEdit = nullptr;
     QLineEdit *m_mobileEdit = nullptr;
     QLineEdit *m_roomEdit = nullptr;

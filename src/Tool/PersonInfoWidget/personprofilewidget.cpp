@@ -148,6 +148,9 @@ void PersonProfileWidget::buildForm()
     addRow(tr("Birth："), m_birthEdit);
     addRow(tr("Title："), m_jobEdit);
     addRow(tr("What I do："), m_signatureEdit);
+    m_signatureLeft = ProfileForm::signatureCounter(m_signatureEdit, this);
+    m_signatureLeft->setAlignment(Qt::AlignRight);
+    form->addRow(m_signatureLeft);
     form->addRow(line);
     addRow(tr("Telephone："), m_phoneEdit);
     addRow(tr("Mobile："), m_mobileEdit);
@@ -308,6 +311,7 @@ void PersonProfileWidget::setInfoEditable(bool editable)
     m_jobEdit->setFocusPolicy(granted & ProfileForm::TitleRight || !editable ? Qt::StrongFocus : Qt::NoFocus);
     const bool signature = contact && (granted & ProfileForm::SignatureRight);
     m_signatureEdit->setReadOnly(!signature);
+    m_signatureLeft->setVisible(signature);
     if (editable)
         m_signatureEdit->setFixedHeight(EditedSignatureHeight);
     else

@@ -83,6 +83,7 @@ private:
     CalendarEdit *m_birthEdit = nullptr;
     QLineEdit *m_jobEdit = nullptr;
     QTextEdit *m_signatureEdit = nullptr;
+    QLabel *m_signatureLeft = nullptr; // what the signature may still take, while edited
     QLineEdit *m_phoneEdit = nullptr;
     QLineEdit *m_mobileEdit = nullptr;
     QLineEdit *m_emailEdit = nullptr;

@@ -9,6 +9,7 @@
 #include "Network/xmlchars.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QTextCursor>
@@ -112,6 +113,21 @@ bool ProfileForm::limitSignature(QTextEdit *edit, bool setByView)
     at.setPosition(qMin(from, kept.size()));
     edit->setTextCursor(at);
     return true;
+}
+
+QLabel *ProfileForm::signatureCounter(QTextEdit *edit, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("signatureLeft"));
+    label->setTextFormat(Qt::PlainText);
+    const auto update = [label, edit] {
+        const int left = qMax(0, SignatureLimit - int(edit->toPlainText().size()));
+        label->setText(tr("%n left", "characters the signature may still take", left));
+    };
+    QObject::connect(edit, &QTextEdit::textChanged, label, update);
+    update();
+    label->hide();
+    return label;
 }
 
 ProfileForm::Items ProfileForm::items(const Fields &fields)

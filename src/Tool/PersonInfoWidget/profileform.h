@@ -1,6 +1,7 @@
 #ifndef PROFILEFORM_H
 #define PROFILEFORM_H
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -12,6 +13,7 @@ class CommonSocket;
 class DataManager;
 class PersonData;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTextEdit;
 class QToolButton;
@@ -24,6 +26,8 @@ struct ProfileServices;
 // changes of the fields each view lays out its own way.
 class ProfileForm
 {
+    Q_DECLARE_TR_FUNCTIONS(ProfileForm)
+
 public:
     using Items = QList<QPair<QString, QString>>;
 
@@ -83,6 +87,10 @@ public:
     // from just before the cursor; a text the view set is cut to its start.
     // True when it changed the text.
     static bool limitSignature(QTextEdit *edit, bool setByView);
+    // A line that says how many characters the signature may still take,
+    // kept up to date as it is typed: the limit is no surprise. Hidden; the
+    // view shows it while the signature is edited.
+    static QLabel *signatureCounter(QTextEdit *edit, QWidget *parent);
 
     // The seven pairs a save sends; the birthday only when it is a date.
     static Items items(const Fields &fields);

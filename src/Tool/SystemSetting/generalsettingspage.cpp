@@ -32,7 +32,7 @@ GeneralSettingsPage::GeneralSettingsPage(AppSettings &settings, std::function<QS
     m_openDepartment = placed(named(new QCheckBox(tr("Expand my department when login"), this),
                                     "checkBox_openDeparent"), after(mainPanel), 22);
     label(this, "label_4", tr("When you close main panel："), 20, 64);
-    m_hideOnQuitBtn = placed(named(new QRadioButton(tr(" Hide , do not exit"), this), "hideOnQuitBtn"), 40, 90);
+    m_hideOnQuitBtn = placed(named(new QRadioButton(tr("Hide, do not exit"), this), "hideOnQuitBtn"), 40, 90);
     m_quitBtn = placed(named(new QRadioButton(tr("Exit"), this), "quitBtn"), 40, 116);
     m_quitBtn->setChecked(true);
     m_quitBtn->setFocusPolicy(Qt::NoFocus);

@@ -152,6 +152,8 @@ private slots:
     void pinNeedsOwnerOrAdministrator();
     void readElsewherePlaceholderIsFilled();
     void unknownGroupIsStoredUnderTheNoticeName();
+    void heldMessagesAnnouncedOnceListed_data();
+    void heldMessagesAnnouncedOnceListed();
     void pushedAgainAddsNothing();
     void alerts_data();
     void alerts();
@@ -1073,6 +1075,64 @@ void TestGroupHandlers::unknownGroupIsStoredUnderTheNoticeName()
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Msg_Group WHERE Msg_ID = ?", {pinId}), 1);
     QCOMPARE(count("SELECT COUNT(*) FROM vel_Group_Top WHERE Msg_ID = ?", {pinId}), 0);
     QVERIFY(m_wire->sent(Command::GroupMembers).isEmpty());
+}
+
+void TestGroupHandlers::heldMessagesAnnouncedOnceListed_data()
+{
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<int>("mentionAt"); // -1: none
+    QTest::addColumn<bool>("heard");
+    QTest::newRow("three") << 3 << false << -1 << true;
+    QTest::newRow("a thousand times a user's") << 3000 << false << -1 << true;
+    QTest::newRow("muted") << 3 << true << -1 << false;
+    QTest::newRow("muted, an older one mentions me") << 3 << true << 0 << true;
+}
+
+// The group list lags behind the group's messages: two lists without the
+// group, then one with it. The messages show then, with one sound and one
+// toast for the newest.
+void TestGroupHandlers::heldMessagesAnnouncedOnceListed()
+{
+    QFETCH(int, messages);
+    QFETCH(bool, muted);
+    QFETCH(int, mentionAt);
+    QFETCH(bool, heard);
+    m_fixture->settings->setRecvMsgTipShow(true);
+    m_fixture->settings->setSoundMapData("NewMsg", SoundFile::builtIn("NewMsg"), true);
+    m_panel->showMinimized();
+    QTRY_VERIFY(m_panel->isMinimized());
+
+    const QString id = QStringLiteral("LATE%1").arg(++m_groups);
+    QString last;
+    for (int i = 0; i < messages; ++i) {
+        last = ChatManager::newId();
+        const QString body = i == mentionAt ? "<VMF><at>me;Me</at></VMF>" : "<VMF><Text>hi</Text></VMF>";
+        feed(groupNotice(id, last, "u1"));
+        feed(groupAnswer(id, last, "u1", 0, body));
+    }
+    QVERIFY(recent()->isHeld(id));
+    recent()->groupsListed();
+    recent()->groupsListed();
+    QVERIFY(!recent()->getNode(RecentManager::Group, id));
+    QVERIFY(m_sounds.isEmpty());
+    QVERIFY(!ShowNewMessageTipWidget::m_showW);
+
+    m_fixture->manager->groupManager()->addGroup(id, "Late", micro(base), "u9", "site", "Nine", QString(), 0);
+    group(id)->setShieldFlag(muted);
+    recent()->groupsListed();
+    QCOMPARE(unread(id), messages);
+    QCOMPARE(listText(id), "u1-name: subject of " + last);
+    QCOMPARE(m_sounds, heard ? QStringList{SoundFile::builtIn("NewMsg")} : QStringList());
+    ShowNewMessageTipWidget *shown = ShowNewMessageTipWidget::m_showW;
+    QCOMPARE(shown != nullptr, heard);
+    if (shown) {
+        QCOMPARE(shown->conversationId(), id);
+        QCOMPARE(shown->messageId(), last);
+    }
+    // Announced once.
+    recent()->groupsListed();
+    QCOMPARE(m_sounds.size(), heard ? 1 : 0);
 }
 
 void TestGroupHandlers::pushedAgainAddsNothing()

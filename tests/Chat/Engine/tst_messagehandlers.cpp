@@ -14,6 +14,9 @@
 #include "Data/baserecentnode.h"
 #include "Data/boundedname.h"
 #include "Data/datamanager.h"
+#include "Data/webapplicationservice.h"
+#include <QLabel>
+#include <QDir>
 #include "Data/groupdata.h"
 #include "Data/recentmanager.h"
 #include "Data/recentmodel.h"
@@ -24,6 +27,7 @@
 #include "Group/groupsettingwidget.h"
 #include "Network/commonsocket.h"
 #include "Network/fieldbounds.h"
+#include "Network/servertime.h"
 #include "Tool/MyCollection/addcollectionresultwidget.h"
 #include "Tool/noticeopenmsgdialog.h"
 #include "Tool/qbasemessagebox.h"
@@ -188,6 +192,7 @@ private slots:
     void receivedStates();
     void sendTimesFarAheadAreClamped_data();
     void sendTimesFarAheadAreClamped();
+    void slowLocalClockKeepsServerTimes();
     void kindsStoredAlike();
     void ownMessageFromOtherDevice_data();
     void ownMessageFromOtherDevice();
@@ -228,6 +233,8 @@ private slots:
     void longFavouriteListAppliedApart();
     void forwardByReference();
     void forwardRefusals();
+    // Last: it leaves an application list behind.
+    void applicationToastTakesItsIconLater();
 
 private:
     tabWidget_Recent *tab() const { return recentTab(); }
@@ -286,6 +293,8 @@ void TestMessageHandlers::initTestCase()
 void TestMessageHandlers::init()
 {
     m_now = base;
+    // Also forgets how far the server's clock was seen to run.
+    m_chat->setClock([this] { return m_now; });
     m_sounds.clear();
     m_boxes.clear();
     AppSettings *settings = m_fixture->settings.get();
@@ -728,24 +737,43 @@ void TestMessageHandlers::receivedStates()
 void TestMessageHandlers::sendTimesFarAheadAreClamped_data()
 {
     QTest::addColumn<bool>("group");
+    QTest::addColumn<QDateTime>("newest"); // of the conversation before; invalid: none
     QTest::addColumn<QDateTime>("sent");
     QTest::addColumn<QDateTime>("kept");
     const QDateTime latest = base.addSecs(FieldBounds::TimeAheadSecs);
     const QDateTime farAhead(QDate(9999, 12, 31), QTime(23, 0));
-    QTest::newRow("person, year 9999") << false << farAhead << latest;
-    QTest::newRow("person, within the slack") << false << latest << latest;
-    QTest::newRow("person, just past it") << false << latest.addSecs(1) << latest;
-    QTest::newRow("group, year 9999") << true << farAhead << latest;
-    QTest::newRow("group, an hour ago") << true << base.addSecs(-3600) << base.addSecs(-3600);
+    // Past what any local clock is off by: not the server's clock either.
+    const QDateTime pastSkew = base.addSecs(ServerTime::MaxSkewSecs + 1);
+    const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0);
+    const QDateTime none;
+    QTest::newRow("person, year 9999") << false << none << farAhead << latest;
+    QTest::newRow("person, within the slack") << false << none << latest << latest;
+    QTest::newRow("person, past any clock's error") << false << none << pastSkew << latest;
+    QTest::newRow("group, year 9999") << true << none << farAhead << latest;
+    QTest::newRow("group, an hour ago") << true << none << base.addSecs(-3600) << base.addSecs(-3600);
+    // A time of 1970 is taken as the message's arrival.
+    QTest::newRow("person, 1970") << false << none << epoch << base;
+    QTest::newRow("group, 1970") << true << none << epoch << base;
+    QTest::newRow("person, 1970 below newer") << false << base.addSecs(-60) << epoch << base;
+    // So is one far older than the conversation's newest message.
+    QTest::newRow("person, days before the newest") << false << base.addSecs(-60) << base.addDays(-3) << base;
+    QTest::newRow("group, days before the newest") << true << base.addSecs(-60) << base.addDays(-3) << base;
+    QTest::newRow("person, an hour before the newest") << false << base.addSecs(-60) << base.addSecs(-3600)
+                                                       << base.addSecs(-3600);
 }
 
 void TestMessageHandlers::sendTimesFarAheadAreClamped()
 {
     QFETCH(bool, group);
+    QFETCH(QDateTime, newest);
     QFETCH(QDateTime, sent);
     QFETCH(QDateTime, kept);
     const QString msgId = ChatManager::newId();
     const QString chatId = group ? QStringLiteral("G1") : peer();
+    if (newest.isValid()) {
+        recent()->updateItem(newest, group ? RecentManager::Group : RecentManager::Person, ChatManager::newId(),
+                             chatId, "before", 0);
+    }
     if (group) {
         Packet groupNotice(Command::GroupMessageNotice);
         groupNotice.setParameters({chatId, "Team", msgId, "u5", "x", "Eve", micro(sent)});
@@ -767,6 +795,39 @@ void TestMessageHandlers::sendTimesFarAheadAreClamped()
         recent()->getNode(group ? RecentManager::Group : RecentManager::Person, chatId));
     QVERIFY(row);
     QCOMPARE(row->time, kept);
+}
+
+// The local clock ten minutes slow: fresh messages keep the times the server
+// gave them, each its own, in their order; no longer one shared time.
+void TestMessageHandlers::slowLocalClockKeepsServerTimes()
+{
+    const QDateTime server = base.addSecs(600);
+    QStringList peers;
+    for (int i = 0; i < 3; ++i) {
+        const QString chatId = peer();
+        peers.prepend(chatId);
+        const QString msgId = ChatManager::newId();
+        const QDateTime sent = server.addSecs(i);
+        receive(notice(msgId, chatId, sent), fetched(msgId, chatId, sent));
+        QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+                 sent.toString("yyyy-MM-dd hh:mm:ss.zzz"));
+        m_now = m_now.addSecs(1);
+    }
+    // Newest first, each above the one before.
+    const auto rowOf = [this](const QString &id) {
+        return recent()->model()->getIndexByNode(recent()->getNode(RecentManager::Person, id)).row();
+    };
+    QVERIFY(rowOf(peers.at(0)) < rowOf(peers.at(1)));
+    QVERIFY(rowOf(peers.at(1)) < rowOf(peers.at(2)));
+    // What the server's clock was seen at still bounds a time far ahead.
+    const QString chatId = peer();
+    const QString msgId = ChatManager::newId();
+    receive(notice(msgId, chatId, base.addYears(5)), fetched(msgId, chatId, base.addYears(5)));
+    QCOMPARE(queryValue("SELECT Send_Time FROM vel_Msg WHERE Msg_ID = ?", {msgId}).toString(),
+             m_now.addMSecs(m_chat->serverTime().skewMsecs())
+                 .addSecs(FieldBounds::TimeAheadSecs)
+                 .toString("yyyy-MM-dd hh:mm:ss.zzz"));
+    QVERIFY(m_chat->serverTime().skewMsecs() >= 600 * 1000);
 }
 
 void TestMessageHandlers::kindsStoredAlike()
@@ -1885,6 +1946,47 @@ void TestMessageHandlers::forwardRefusals()
     m_chat->onForward(QByteArray("%7B%7D"));
     QTRY_VERIFY(closed);
     QVERIFY(m_wire->all().isEmpty());
+}
+
+// At login the application list comes before its icons are read: a notice's
+// toast shows the board's picture, then the icon once it is in.
+void TestMessageHandlers::applicationToastTakesItsIconLater()
+{
+    m_fixture->settings->setRecvMsgTipShow(true);
+    m_panel->showMinimized();
+    QTRY_VERIFY(m_panel->isMinimized());
+    const QString folder = m_fixture->manager->appImagePath();
+    QVERIFY(QDir().mkpath(folder));
+    QImage icon(16, 16, QImage::Format_RGB32);
+    icon.fill(Qt::red);
+    QVERIFY(icon.save(DataManager::cacheFilePath(folder, QStringLiteral("/icons/crm_b.png")), "PNG"));
+    Packet list(Command::GetPlugins);
+    list.setParameters({QStringLiteral("0")});
+    list.setBody("<l><a s4=\"crm\" s2=\"1\" s7=\"/icons/crm_s.png\"/></l>");
+    m_fixture->manager->webApplications()->handleCmdGetPlugins(&list);
+
+    const QString msgId = ChatManager::newId();
+    receive(notice(msgId, "sys", base, 3), fetched(msgId, "sys", base, 3, 0, "me", AppBody));
+    ShowNewMessageTipWidget *toast = ShowNewMessageTipWidget::m_showW;
+    QVERIFY(toast);
+    QCOMPARE(int(toast->conversationType()), int(BaseNode::Board));
+    QCOMPARE(toast->conversationId(), QStringLiteral("crm"));
+    const auto shown = [toast] {
+        for (const QLabel *label : toast->findChildren<QLabel *>()) {
+            const QPixmap picture = label->pixmap(Qt::ReturnByValue);
+            if (!picture.isNull())
+                return picture.toImage();
+        }
+        return QImage();
+    };
+    const auto isIcon = [&shown] {
+        const QImage picture = shown();
+        return !picture.isNull() && picture.pixel(picture.width() / 2, picture.height() / 2) == QColor(Qt::red).rgb();
+    };
+    QVERIFY(!shown().isNull());
+    QVERIFY(!isIcon());
+    QTRY_VERIFY(isIcon());
+    QCOMPARE(toast->bodyText().left(10), QStringLiteral("subject of"));
 }
 
 VEL_PANEL_TEST_MAIN(TestMessageHandlers)

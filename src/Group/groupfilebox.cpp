@@ -532,9 +532,11 @@ void GroupFileBox::onError(QNetworkReply::NetworkError code)
         showIdle();
         emit sgnUploadFailed(QString());
         return;
-    // The body is never sent twice, so a closed connection ends the upload.
+    // The body is never sent twice, so a closed connection ends the upload;
+    // a reset while the body is still going out is an unknown error to Qt.
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ContentReSendError:
+    case QNetworkReply::UnknownNetworkError:
         failUpload(tr("Upload failed: the connection closed before the server answered"));
         return;
     default:

@@ -25,8 +25,9 @@ public:
     // Answers a download the page's profile announced, when this page asked
     // for it and nobody answered yet: chooseFile turns the proposed file path
     // into the one to save at, or into an empty one to drop the download.
-    // Only a download that follows the user's click or key in the page is
-    // offered, one per press; one the page starts by itself is refused.
+    // Only a download that follows the user's click in the page, or Return,
+    // Enter or Space there, is offered, one per press; one the page starts by
+    // itself is refused.
     virtual void saveDownload(QWebEngineDownloadItem *item,
                               const std::function<QString(const QString &proposed)> &chooseFile)
         = 0;

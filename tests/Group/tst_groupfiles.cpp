@@ -855,6 +855,7 @@ void TestGroupFiles::hostileDownloadStopsAtItsListedSize()
     QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), scaledMsecs(20000));
 
     QCOMPARE(m_session.boxes, QStringList{box});
+    QCOMPARE(row->failureText(), box);
     QVERIFY2(mostTaken <= qint64(Listed) + FieldBounds::SharedFileSlack, qPrintable(QString::number(mostTaken)));
     // Neither the file nor its temporary copy.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());

@@ -122,10 +122,16 @@ bool WebEnginePageView::eventFilter(QObject *watched, QEvent *event)
             static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
         break;
     case QEvent::MouseButtonPress:
-    case QEvent::KeyPress:
         if (watched != m_view)
             m_userPressed = true;
         break;
+    case QEvent::KeyPress: {
+        // The keys that follow a link or press a button, not typing.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (watched != m_view && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space))
+            m_userPressed = true;
+        break;
+    }
     default:
         break;
     }

@@ -6,7 +6,7 @@
     <message>
         <location filename="../src/Group/groupfilebox.cpp" line="124"/>
         <location filename="../src/Group/groupfilebox.cpp" line="142"/>
-        <location filename="../src/Group/groupfilebox.cpp" line="452"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="451"/>
         <source>Open</source>
         <translation>打开</translation>
     </message>
@@ -54,91 +54,91 @@
     </message>
     <message>
         <location filename="../src/Group/groupfilebox.cpp" line="387"/>
-        <location filename="../src/Group/groupfilebox.cpp" line="446"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="444"/>
         <source>The original file can not be overwritten</source>
         <translation>无法覆盖原文件</translation>
     </message>
     <message>
         <location filename="../src/Group/groupfilebox.cpp" line="394"/>
-        <location filename="../src/Group/groupfilebox.cpp" line="481"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="480"/>
         <source>Failed to save the file</source>
         <translation>保存文件失败</translation>
     </message>
     <message>
         <location filename="../src/Group/groupfilebox.cpp" line="400"/>
-        <location filename="../src/Group/groupfilebox.cpp" line="484"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="483"/>
         <source>Download failed(%1)</source>
         <translation>下载失败(%1)</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="472"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="471"/>
         <source>Download failed: the server sent more than the file&apos;s listed size (%1)</source>
         <translation>下载失败：服务器发送的数据超出了文件标明的大小（%1）</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="475"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="474"/>
         <source>Download failed: the server sent less than the file&apos;s listed size (%1)</source>
         <translation>下载失败：服务器发送的数据少于文件标明的大小（%1）</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="478"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="477"/>
         <source>Download failed: the server answered with status %1 instead of the file</source>
         <translation>下载失败：服务器返回了状态码 %1，而不是文件</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="507"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="506"/>
         <source>Are you sure you want to cancel?</source>
         <translation>确定要取消吗？</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="525"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="524"/>
         <source>Upload failed: the server&apos;s answer was too long</source>
         <translation>上传失败：服务器的应答过长</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="529"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="528"/>
         <source>Upload failed: the server did not answer in time</source>
         <translation>上传失败：服务器未及时应答</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="540"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="541"/>
         <source>Upload failed: the connection closed before the server answered</source>
         <translation>上传失败：服务器应答前连接已关闭</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="543"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="544"/>
         <source>Upload failed(%1)</source>
         <translation>上传失败(%1)</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="561"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="562"/>
         <source>Upload failed: the server answered before the whole file was sent</source>
         <translation>上传失败：文件尚未发送完，服务器就已应答</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="566"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="567"/>
         <source>The server&apos;s answer to the upload could not be read</source>
         <translation>无法读取服务器对上传的答复</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="573"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="574"/>
         <source>Upload failed: the server refused it</source>
         <translation>上传失败：服务器拒绝了该文件</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="573"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="574"/>
         <source>Upload failed: %1</source>
         <translation>上传失败：%1</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="608"/>
-        <location filename="../src/Group/groupfilebox.cpp" line="615"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="609"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="616"/>
         <source>Remove file failed(%1)</source>
         <translation>删除文件失败(%1)</translation>
     </message>
     <message>
-        <location filename="../src/Group/groupfilebox.cpp" line="610"/>
-        <location filename="../src/Group/groupfilebox.cpp" line="617"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="611"/>
+        <location filename="../src/Group/groupfilebox.cpp" line="618"/>
         <source>Error</source>
         <translation>错误</translation>
     </message>

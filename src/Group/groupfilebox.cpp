@@ -441,7 +441,8 @@ void GroupFileBox::onDownloadFinished()
         QFile::remove(temporary);
         m_localPath = m_previousLocalPath;
         showIdle();
-        warn(tr("The original file can not be overwritten"));
+        setFailure(tr("The original file can not be overwritten"));
+        warn(m_failure);
         return;
     }
     // Saved for the user: his own umask, not the program's owner-only one.

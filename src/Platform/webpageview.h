@@ -34,8 +34,9 @@ public:
 
     // While secrets (the user's web token) are in the address the client
     // opened, the page is held to that address's origin: it cannot take the
-    // window elsewhere, and no request that carries a secret leaves the
-    // origin. No secrets: no hold.
+    // window elsewhere, no request that carries a secret leaves the origin,
+    // and one that goes elsewhere names only the origin as its Referer. No
+    // secrets: no hold.
     virtual void holdTo(const QUrl &origin, const QStringList &secrets) = 0;
 
 signals:

@@ -65,6 +65,7 @@ public:
         m_pages.insert(path, qMakePair(type, body));
     }
     QList<QByteArray> targets;
+    QList<QByteArray> heads; // of every request, with its headers
 
 private:
     void answer(QTcpSocket *socket)
@@ -75,6 +76,7 @@ private:
             return;
         const QByteArray target = buffer.split(' ').value(1);
         targets << target;
+        heads << buffer.left(buffer.indexOf("\r\n\r\n"));
         const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
         const bool known = m_pages.contains(path);
         const QPair<QByteArray, QByteArray> page = m_pages.value(path, qMakePair(QByteArray("text/plain"), QByteArray()));
@@ -366,7 +368,8 @@ void TestUrlView::tokenStaysWithItsOrigin()
     PageServer elsewhere;
     const QByteArray other = elsewhere.base().toUtf8();
     home.setPage("/app", "text/html",
-                 "<html><body>no title of its own<script>"
+                 "<html><body>no title of its own"
+                 "<img referrerpolicy='unsafe-url' src='" + other + "/badge.png'><script>"
                  "new Image().src = '" + other + "/pixel' + location.search;"
                  "location.href = '" + other + "/landing' + location.search;"
                  "setTimeout(function() { location.href = '" + other + "/plain';"
@@ -380,8 +383,11 @@ void TestUrlView::tokenStaysWithItsOrigin()
     QVERIFY(view);
     QStringList titles;
     connect(view, &QWidget::windowTitleChanged, this, [&titles](const QString &title) { titles << title; });
-    QTRY_VERIFY_WITH_TIMEOUT(home.targets.contains("/done") || !elsewhere.targets.isEmpty(), 20000);
-    QCOMPARE(elsewhere.targets, QList<QByteArray>());
+    QTRY_VERIFY_WITH_TIMEOUT(home.targets.contains("/done") && elsewhere.targets.contains("/badge.png"), 20000);
+    // Only what carries no token went there, not even in its Referer.
+    QCOMPARE(elsewhere.targets, QList<QByteArray>{"/badge.png"});
+    for (const QByteArray &head : qAsConst(elsewhere.heads))
+        QVERIFY2(!head.contains(token.toLatin1()), head.constData());
     QCOMPARE(requestedUrl(view).host(), QStringLiteral("127.0.0.1"));
     QCOMPARE(requestedUrl(view).port(), int(home.serverPort()));
     // The page's title is its address, the token cut out.

@@ -59,6 +59,9 @@ public:
                 return;
             }
         }
+        // Elsewhere learns where a request came from, not the address with
+        // the token, whatever referrer policy the page asks for.
+        info.setHttpHeader("Referer", m_origin.toString(QUrl::FullyEncoded).toUtf8() + '/');
     }
 
 private:

@@ -242,6 +242,12 @@ GroupFileBox::TextLayout GroupFileBox::textLayout() const
                                               qMax(0, room - metrics.horizontalAdvance(suffix)), Qt::TextShowMnemonic)
             + suffix;
         layout.first = QRect(left, r.top() + 4, room, line);
+        if (!m_failure.isEmpty()) {
+            // The failure takes the whole second line.
+            layout.secondText = metrics.elidedText(m_failure, Qt::ElideRight, room, Qt::TextShowMnemonic);
+            layout.second = QRect(left, secondTop, room, line);
+            return layout;
+        }
         const int timeWidth = qMin(room, metrics.horizontalAdvance(m_timeText));
         layout.time = QRect(left + room - timeWidth, secondTop, timeWidth, line);
         const int userRoom = qMax(0, room - timeWidth - Gap);
@@ -272,6 +278,28 @@ void GroupFileBox::updateRole(bool isAdmin)
 void GroupFileBox::warn(const QString &text, const QString &title)
 {
     QBaseMessageBox::tell(this, text, QBaseMessageBox::warn, title);
+}
+
+void GroupFileBox::setFailure(const QString &text)
+{
+    m_failure = text;
+    // The line may be cut in a narrow row; the whole of it shows on hover.
+    setToolTip(text);
+    setAccessibleDescription(text);
+    update();
+}
+
+void GroupFileBox::failUpload(const QString &why)
+{
+    m_uploadFailed = true;
+    setFailure(why);
+    m_progressBar->hide();
+    // Nothing of it is on the server: no Open, only letting the row go.
+    m_actionButton->hide();
+    m_cancelButton->setToolTip(tr("Remove from the list"));
+    m_cancelButton->show();
+    update();
+    emit sgnUploadFailed(why);
 }
 
 void GroupFileBox::open(const QString &path)
@@ -374,6 +402,7 @@ void GroupFileBox::startDownload(const QString &target, bool warnOnFailure)
     }
     m_previousLocalPath = m_recorded ? m_localPath : QString();
     m_localPath = target;
+    setFailure(QString());
     if (m_reply)
         m_reply->deleteLater();
     m_reply = reply;
@@ -388,6 +417,8 @@ void GroupFileBox::startDownload(const QString &target, bool warnOnFailure)
 
 void GroupFileBox::onFileProgress(qlonglong done, qlonglong total)
 {
+    if (m_reply && !m_download && sender() == m_reply)
+        m_uploadSent = qMax<qint64>(m_uploadSent, done);
     // The download's bytes are written by the download itself, off this thread.
     if (total > 0)
         m_progressBar->setValue(int(qMin<qint64>(1000, done * 1000 / total)));
@@ -410,7 +441,8 @@ void GroupFileBox::onDownloadFinished()
         QFile::remove(temporary);
         m_localPath = m_previousLocalPath;
         showIdle();
-        warn(tr("The original file can not be overwritten"));
+        setFailure(tr("The original file can not be overwritten"));
+        warn(m_failure);
         return;
     }
     // Saved for the user: his own umask, not the program's owner-only one.
@@ -431,19 +463,30 @@ void GroupFileBox::onDownloadFailed(GroupFileDownload::Failure failure, int netw
     endDownload();
     m_localPath = m_previousLocalPath;
     showIdle();
+    QString why;
     switch (failure) {
     case GroupFileDownload::Failure::Cancelled:
         break;
     case GroupFileDownload::Failure::TooLarge:
-        warn(tr("Download failed: the server sent more than the file's listed size (%1)").arg(m_sizeText));
+        why = tr("Download failed: the server sent more than the file's listed size (%1)").arg(m_sizeText);
+        break;
+    case GroupFileDownload::Failure::Short:
+        why = tr("Download failed: the server sent less than the file's listed size (%1)").arg(m_sizeText);
+        break;
+    case GroupFileDownload::Failure::Status:
+        why = tr("Download failed: the server answered with status %1 instead of the file").arg(networkError);
         break;
     case GroupFileDownload::Failure::Disk:
-        warn(tr("Failed to save the file"));
+        why = tr("Failed to save the file");
         break;
     case GroupFileDownload::Failure::Network:
-        warn(tr("Download failed(%1)").arg(networkError));
+        why = tr("Download failed(%1)").arg(networkError);
         break;
     }
+    // Said in the row, where it stays, and at once.
+    setFailure(why);
+    if (!why.isEmpty())
+        warn(why);
 }
 
 void GroupFileBox::recordLocalPath()
@@ -454,6 +497,10 @@ void GroupFileBox::recordLocalPath()
 
 void GroupFileBox::onDownloadCancel()
 {
+    if (m_uploadFailed) {
+        emit sgnRemoved();
+        return;
+    }
     if (!m_progressBar->isVisible() || !m_reply)
         return;
     QBaseMessageBox::ask(this, tr("Are you sure you want to cancel?"), QBaseMessageBox::info, this, [this] {
@@ -472,13 +519,31 @@ void GroupFileBox::onError(QNetworkReply::NetworkError code)
     m_reply = nullptr;
     reply->deleteLater();
     m_localPath.clear();
-    showIdle();
-    // A server too slow to answer is stopped as the user's cancel is, but said.
-    if (BoundedReply::isTimedOut(reply))
-        code = QNetworkReply::TimeoutError;
-    if (code != QNetworkReply::OperationCanceledError)
-        warn(tr("Upload failed(%1)").arg(int(code)));
-    emit sgnUploadFailed(QString());
+    // A bound stops a reply as the user's cancel does; only the cancel is silent.
+    if (BoundedReply::isTooLarge(reply)) {
+        failUpload(tr("Upload failed: the server's answer was too long"));
+        return;
+    }
+    if (BoundedReply::isTimedOut(reply)) {
+        failUpload(tr("Upload failed: the server did not answer in time"));
+        return;
+    }
+    switch (code) {
+    case QNetworkReply::OperationCanceledError:
+        showIdle();
+        emit sgnUploadFailed(QString());
+        return;
+    // The body is never sent twice, so a closed connection ends the upload;
+    // a reset while the body is still going out is an unknown error to Qt.
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+    case QNetworkReply::UnknownNetworkError:
+        failUpload(tr("Upload failed: the connection closed before the server answered"));
+        return;
+    default:
+        failUpload(tr("Upload failed(%1)").arg(int(code)));
+        return;
+    }
 }
 
 // --- upload reply --------------------------------------------------------------
@@ -492,17 +557,21 @@ void GroupFileBox::onUpdateFinished()
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError)
         return; // onError has reported it
+    // An answer that came before the whole body left tells nothing of the file.
+    if (m_uploadSent < reply->request().header(QNetworkRequest::ContentLengthHeader).toLongLong()) {
+        failUpload(tr("Upload failed: the server answered before the whole file was sent"));
+        return;
+    }
     const QJsonDocument document = QJsonDocument::fromJson(FieldBounds::readReply(reply, FieldBounds::WebAnswerBytes));
     if (!document.isObject()) {
-        showIdle();
-        emit sgnUploadFailed(tr("The server's answer to the upload could not be read"));
+        failUpload(tr("The server's answer to the upload could not be read"));
         return;
     }
     const QJsonObject object = document.object();
     const int code = object.value(QStringLiteral("err_code")).toInt();
     if (code != 0) {
-        showIdle();
-        emit sgnUploadFailed(FieldBounds::line(object.value(QStringLiteral("err_msg")).toString(), FieldBounds::Subject));
+        const QString message = FieldBounds::line(object.value(QStringLiteral("err_msg")).toString(), FieldBounds::Subject);
+        failUpload(message.isEmpty() ? tr("Upload failed: the server refused it") : tr("Upload failed: %1").arg(message));
         return;
     }
     const QString ownId = m_info.createUserId;
@@ -613,7 +682,7 @@ void GroupFileBox::paintEvent(QPaintEvent *event)
     const TextLayout texts = textLayout();
     painter.setPen(QColor(51, 51, 51));
     painter.drawText(texts.first, flags, texts.firstText);
-    painter.setPen(QColor(127, 127, 127));
+    painter.setPen(m_failure.isEmpty() || m_progressBar->isVisible() ? QColor(127, 127, 127) : QColor(204, 0, 0));
     painter.drawText(texts.second, flags, texts.secondText);
     if (!texts.time.isEmpty())
         painter.drawText(texts.time, flags, m_timeText);

@@ -59,6 +59,11 @@ public:
     QString localPath() const { return m_localPath; }
     bool isRecorded() const { return m_recorded; }
     bool isTransferring() const { return bool(m_reply); }
+    // Why the last transfer the user started failed, shown in the row until
+    // the next one starts; empty when it did not fail.
+    QString failureText() const { return m_failure; }
+    // An upload that failed stays listed, saying why, until the user lets it go.
+    bool hasFailedUpload() const { return m_uploadFailed; }
     QString timeText() const { return m_timeText; }
     QString sizeText() const { return m_sizeText; }
     QToolButton *actionButton() const { return m_actionButton; }
@@ -111,6 +116,8 @@ private:
     // Lets the download go; the reply goes with it.
     void endDownload();
     void warn(const QString &text, const QString &title = QString());
+    void setFailure(const QString &text);
+    void failUpload(const QString &why);
     void open(const QString &path);
 
     bool m_recorded = false;
@@ -119,6 +126,10 @@ private:
     const QString m_groupId;
     QString m_localPath;
     QString m_previousLocalPath; // the copy that stays if a new download fails
+    QString m_failure;
+    bool m_uploadFailed = false;
+    // Of the upload's body, what the network layer has sent.
+    qint64 m_uploadSent = 0;
     QString m_timeText;
     QString m_sizeText;
     QPixmap m_fileIcon;

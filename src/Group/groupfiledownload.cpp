@@ -98,6 +98,11 @@ void GroupFileDownload::pump()
     }
     emit progress(m_received, m_listedSize);
     if (m_replyDone && m_waiting == 0 && m_reply->bytesAvailable() == 0 && !m_finishing) {
+        // Anything but the listed size is not the file.
+        if (m_received != m_listedSize) {
+            fail(m_received < m_listedSize ? Failure::Short : Failure::TooLarge);
+            return;
+        }
         m_finishing = true;
         QMetaObject::invokeMethod(m_writer.get(), &GroupFileWriter::finish, Qt::QueuedConnection);
     }
@@ -115,6 +120,12 @@ void GroupFileDownload::onReplyFinished()
         // A reply stopped for its time fails as the network would.
         const QNetworkReply::NetworkError code = BoundedReply::errorOf(m_reply);
         fail(code == QNetworkReply::OperationCanceledError ? Failure::Cancelled : Failure::Network, int(code));
+        return;
+    }
+    // A redirect or an empty answer finishes without an error, but is not the file.
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299) {
+        fail(Failure::Status, status);
         return;
     }
     m_replyDone = true;

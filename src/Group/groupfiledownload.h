@@ -40,7 +40,8 @@ private:
 
 // A shared file's download: the reply, capped at the file's listed size
 // and a little more, is taken a piece a turn and written on a worker, with
-// no more than a few pieces waiting for the disk. Any failure removes the
+// no more than a few pieces waiting for the disk. It is whole only with a
+// 2xx status and exactly the listed size; any failure removes the
 // temporary file before it is told.
 class GroupFileDownload : public QObject
 {
@@ -51,6 +52,8 @@ public:
         Cancelled, // the reply was aborted by the user
         Network, // also a server too slow (QNetworkReply::TimeoutError)
         TooLarge, // the server sent, or announced, more than the file's listed size
+        Short, // the answer ended before the file's listed size
+        Status, // an answer other than 2xx (a redirect, say); networkError is the status
         Disk,
     };
     Q_ENUM(Failure)

@@ -18,6 +18,16 @@
 
 namespace {
 
+// The upload's body is read once: a connection that closes under it fails
+// the upload instead of letting the network layer send the file again.
+class UploadBody : public HttpUploadFile
+{
+public:
+    using HttpUploadFile::HttpUploadFile;
+
+    bool reset() override { return pos() == 0 && HttpUploadFile::reset(); }
+};
+
 QByteArray closing(const QByteArray &boundary)
 {
     return "\r\n--" + boundary + "--\r\n";
@@ -117,7 +127,7 @@ QNetworkReply *GroupFileRequests::upload(const QString &groupId, const QString &
     if (!WebApplicationService::isWebUrl(url))
         return nullptr;
     const QByteArray boundary = newBoundary();
-    auto body = std::make_unique<HttpUploadFile>(
+    auto body = std::make_unique<UploadBody>(
         uploadHead(boundary, m_service.formFields(), groupId, QFileInfo(path).fileName()), uploadTail(boundary), path);
     // A body that cannot be read is not sent at all.
     if (!body->open(QIODevice::ReadOnly))
@@ -142,6 +152,8 @@ QNetworkReply *GroupFileRequests::download(const QString &url, quint64 listedSiz
     // sends on past it is stopped, whatever it announces.
     const quint64 most = qMin<quint64>(listedSize, quint64(std::numeric_limits<qint64>::max()) / 2)
         + FieldBounds::SharedFileSlack;
-    return BoundedReply::cap(m_service.networkAccessManager()->get(QNetworkRequest(address)), qint64(most),
-                             BoundedReply::PieceBytes);
+    // The listed address is the file's; a redirect is an answer that fails.
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return BoundedReply::cap(m_service.networkAccessManager()->get(request), qint64(most), BoundedReply::PieceBytes);
 }

@@ -313,7 +313,11 @@ QString GroupFileView::cutText() const
 
 int GroupFileView::fileCount() const
 {
-    return m_rows.size() + m_cut;
+    // A failed upload is listed, but not stored.
+    int failed = 0;
+    for (const Row &row : m_rows)
+        failed += row.box && row.box->hasFailedUpload() ? 1 : 0;
+    return m_rows.size() - failed + m_cut;
 }
 
 void GroupFileView::updateCapacity()
@@ -405,9 +409,13 @@ void GroupFileView::onUploadFailed(QString text)
     auto *box = qobject_cast<GroupFileBox *>(sender());
     if (!box)
         return;
-    if (!text.isEmpty())
-        tip(text, QBaseMessageBox::warn);
-    takeBox(box);
+    // The user's cancel takes the row away; a failure stays in it, saying why,
+    // until the user lets it go.
+    if (text.isEmpty()) {
+        takeBox(box);
+        return;
+    }
+    tip(text, QBaseMessageBox::warn);
 }
 
 void GroupFileView::onBoxRemoved()

@@ -18,5 +18,6 @@ void MissingWebPageView::load(const QUrl &url)
 {
     m_url = url;
     m_label->setText(tr("The web page cannot be shown here because the web module is missing:\n%1")
-                         .arg(url.toDisplayString()));
+                         .arg(url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                  .toDisplayString()));
 }

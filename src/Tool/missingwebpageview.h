@@ -6,7 +6,7 @@
 class QLabel;
 
 // Stands in for the web page when the web module cannot be loaded: it names
-// the address instead of showing it.
+// the address instead of showing it, without its query, where a token rides.
 class MissingWebPageView : public WebPageView
 {
     Q_OBJECT
@@ -21,6 +21,7 @@ public:
                       const std::function<QString(const QString &)> &) override
     {
     }
+    void holdTo(const QUrl &, const QStringList &) override {}
 
 private:
     QLabel *m_label = nullptr;

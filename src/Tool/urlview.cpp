@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 QMap<QString, UrlView *> UrlView::m_urlMap;
@@ -18,7 +19,34 @@ namespace {
 // Longest page title the window takes over.
 const int maxTitleLength = 49;
 
+UrlView::SaveChooser &saveChooser()
+{
+    static UrlView::SaveChooser chooser;
+    return chooser;
+}
+
 } // namespace
+
+void UrlView::setSaveChooser(SaveChooser chooser)
+{
+    saveChooser() = std::move(chooser);
+}
+
+QStringList UrlView::secretsOf(const QUrl &url)
+{
+    QStringList secrets;
+    const QUrlQuery query(url);
+    for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
+        if (item.first.compare(QLatin1String("token"), Qt::CaseInsensitive) != 0 || item.second.isEmpty())
+            continue;
+        secrets << item.second;
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(item.second));
+        if (encoded != item.second)
+            secrets << encoded;
+    }
+    secrets.removeDuplicates();
+    return secrets;
+}
 
 UrlView::UrlView(const QUrl &url, const QString &key, QWidget *parent)
     : QBaseDialog(parent)
@@ -91,7 +119,7 @@ void UrlView::openUrl(const QUrl &url, const QString &key, QWidget *parent)
     }
     if (UrlView *open = window(key)) {
         QApplication::setActiveWindow(open);
-        open->m_view->load(url);
+        open->openUrl(url);
         return;
     }
     auto *view = new UrlView(url, key, parent);
@@ -130,6 +158,10 @@ void UrlView::openUrl(const QUrl &url)
         refuse(url, this);
         return;
     }
+    // The page is held to the origin the token was given for.
+    m_secrets = secretsOf(url);
+    m_view->holdTo(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo),
+                   m_secrets);
     m_view->load(url);
 }
 
@@ -145,13 +177,20 @@ QSize UrlView::sizeHint() const
 
 void UrlView::onTitleChange(const QString &title)
 {
-    if (title.size() <= maxTitleLength)
-        setWindowTitle(title);
+    if (title.size() > maxTitleLength)
+        return;
+    // A page without a title of its own is titled by its address.
+    QString shown = title;
+    for (const QString &secret : qAsConst(m_secrets))
+        shown.remove(secret);
+    setWindowTitle(shown);
 }
 
 void UrlView::onDownloadRequested(QWebEngineDownloadItem *item)
 {
     m_view->saveDownload(item, [this](const QString &proposed) {
-        return QFileDialog::getSaveFileName(this, tr("Save File"), proposed);
+        const QString caption = tr("Save File");
+        return saveChooser() ? saveChooser()(this, caption, proposed)
+                             : QFileDialog::getSaveFileName(this, caption, proposed);
     });
 }

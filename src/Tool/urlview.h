@@ -4,7 +4,10 @@
 #include "qbasedialog.h"
 
 #include <QMap>
+#include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 class QPushButton;
 class QWebEngineDownloadItem;
@@ -13,7 +16,9 @@ class WebPageView;
 // The in-application web page window, with a Close button of its own and
 // Escape wherever the focus is. Callers that pass a key reuse one
 // window per key; the window's title follows the page's. Only http and https
-// addresses are opened.
+// addresses are opened. A web token in the address ("token=") stays with
+// the address's origin: the page cannot take the window elsewhere, and the
+// token never shows in the title.
 class UrlView : public QBaseDialog
 {
     Q_OBJECT
@@ -39,6 +44,13 @@ public:
     QPushButton *closeButton() const { return m_closeButton; }
     // The open window of the key, null when there is none.
     static UrlView *window(const QString &key);
+    // The secrets of an address: the values of its "token" items, as they
+    // stand and as the address encodes them.
+    static QStringList secretsOf(const QUrl &url);
+
+    // The save dialog of a download, or what a test puts in its place.
+    using SaveChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &proposed)>;
+    static void setSaveChooser(SaveChooser chooser);
 
     static QMap<QString, UrlView *> m_urlMap;
 
@@ -53,6 +65,7 @@ private:
     WebPageView *m_view = nullptr;
     QPushButton *m_closeButton = nullptr;
     QString m_key;
+    QStringList m_secrets; // of the address last opened
 };
 
 #endif // URLVIEW_H

@@ -43,6 +43,9 @@ namespace {
 
 using Limits = GroupFileStore::Limits;
 
+// The clock of capped replies while a test steps it.
+qint64 steppedNow = 0;
+
 Limits limits(quint64 root, quint32 count, quint32 sizeMb)
 {
     Limits l;
@@ -76,6 +79,10 @@ private slots:
     void downloadNames_data();
     void downloadNames();
     void saveAsKeepsTheOldFileUntilDone();
+    void downloadNotWholeKeepsTheGoodCopy_data();
+    void downloadNotWholeKeepsTheGoodCopy();
+    void failedUploadSaysWhyInItsRow_data();
+    void failedUploadSaysWhyInItsRow();
     void hostileDownloadStopsAtItsListedSize_data();
     void hostileDownloadStopsAtItsListedSize();
     void hostileListIsRefused_data();
@@ -95,6 +102,8 @@ private:
     WebServer::Request lastRequest(const QString &path);
     static QByteArray boundaryOf(const WebServer::Request &request);
     GroupFileBox *rowOf(GroupFileView *view, const QString &fileName) const;
+    // The listing names one file, report.pdf of listed bytes at /files/report.pdf.
+    void listOneFile(quint64 listed);
 
     AppSession m_session;
     QString m_group;
@@ -132,6 +141,7 @@ void TestGroupFiles::init()
     web().setApiFailure(0);
     web().clearRawAnswers();
     web().clearHostile();
+    web().clearUploadFaults();
     web().clearRequests();
     m_session.boxes.clear();
     m_opened.clear();
@@ -198,6 +208,21 @@ WebServer::Request TestGroupFiles::lastRequest(const QString &path)
 QByteArray TestGroupFiles::boundaryOf(const WebServer::Request &request)
 {
     return request.contentType.mid(int(qstrlen("multipart/form-data; boundary=")));
+}
+
+void TestGroupFiles::listOneFile(quint64 listed)
+{
+    const QJsonObject file{{QStringLiteral("file_name"), QStringLiteral("report.pdf")},
+                           {QStringLiteral("file_size"), qint64(listed)},
+                           {QStringLiteral("file_id"), QStringLiteral("F1")},
+                           {QStringLiteral("create_user_id"), m_other},
+                           {QStringLiteral("create_user_name"), QStringLiteral("Anna")},
+                           {QStringLiteral("url_address"), QStringLiteral("/files/report.pdf")},
+                           {QStringLiteral("create_time"), 1500000000000000LL}};
+    const QJsonObject listing{{QStringLiteral("err_code"), 0},
+                              {QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), QJsonArray{file}}}}};
+    web().setRawAnswer(QString::fromLatin1(GroupFileRequests::ListPath), 200,
+                       QJsonDocument(listing).toJson(QJsonDocument::Compact));
 }
 
 GroupFileBox *TestGroupFiles::rowOf(GroupFileView *view, const QString &fileName) const
@@ -469,8 +494,9 @@ void TestGroupFiles::uploadAnswers_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("refused by the server") << 200 << QByteArray(R"({"err_code":4,"err_msg":"the group storage is full"})")
-                                           << QStringList{"the group storage is full"};
-    QTest::newRow("refused without a word") << 200 << QByteArray(R"({"err_code":4})") << QStringList();
+                                           << QStringList{"Upload failed: the group storage is full"};
+    QTest::newRow("refused without a word") << 200 << QByteArray(R"({"err_code":4})")
+                                            << QStringList{"Upload failed: the server refused it"};
     QTest::newRow("not JSON") << 200 << QByteArray("OK")
                               << QStringList{"The server's answer to the upload could not be read"};
     QTest::newRow("HTTP error") << 403 << QByteArray("{}") << QStringList{"Upload failed(201)"};
@@ -488,9 +514,27 @@ void TestGroupFiles::uploadAnswers()
     QVERIFY(view);
     view->onUpload();
     QPointer<GroupFileBox> row = view->boxes().first();
-    QTRY_VERIFY_WITH_TIMEOUT(!row, scaledMsecs(10000));
-    QVERIFY(view->boxes().isEmpty());
+    // The row stays and says why, in the panel's box too.
+    QTRY_VERIFY_WITH_TIMEOUT(row->hasFailedUpload(), scaledMsecs(10000));
+    QCOMPARE(QStringList{row->failureText()}, messages);
     QCOMPARE(m_session.boxes, messages);
+    // A failed upload is not a file of the group: the count limit ignores it.
+    store().setLimits(m_group, limits(100000, 1, 1));
+    delete view;
+    view = openPanel();
+    QVERIFY(view);
+    view->onUpload();
+    row = view->boxes().first();
+    QTRY_VERIFY_WITH_TIMEOUT(row->hasFailedUpload(), scaledMsecs(10000));
+    m_session.boxes.clear();
+    view->onUpload();
+    QCOMPARE(view->boxes().size(), 2);
+    QPointer<GroupFileBox> second = view->boxes().first();
+    QTRY_VERIFY_WITH_TIMEOUT(second->hasFailedUpload(), scaledMsecs(10000));
+    QCOMPARE(m_session.boxes, messages);
+    QTest::mouseClick(row->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!row);
+    QCOMPARE(view->boxes().size(), 1);
     QCOMPARE(view->usedSize(), quint64(0));
     QVERIFY(!QSqlQuery(QStringLiteral("SELECT * FROM vel_GroupShare"), UserDatabase::connection()).next());
 }
@@ -596,6 +640,160 @@ void TestGroupFiles::saveAsKeepsTheOldFileUntilDone()
     QCOMPARE(permissionsOf(target), mode_t(0644));
 }
 
+void TestGroupFiles::downloadNotWholeKeepsTheGoodCopy_data()
+{
+    QTest::addColumn<int>("how"); // 0: 10 bytes, else the status of an empty answer
+    QTest::addColumn<QString>("why");
+    QTest::newRow("10 of 1,000 bytes")
+        << 0 << QStringLiteral("Download failed: the server sent less than the file's listed size (1000B)");
+    QTest::newRow("204, empty") << 204
+                                << QStringLiteral("Download failed: the server sent less than the file's listed size (1000B)");
+    QTest::newRow("302") << 302
+                         << QStringLiteral("Download failed: the server answered with status 302 instead of the file");
+}
+
+// A download is the file only with a 2xx status and the listed size; "Download
+// again" replaces a good copy only with a whole new one, and the row says
+// what went wrong.
+void TestGroupFiles::downloadNotWholeKeepsTheGoodCopy()
+{
+    QFETCH(int, how);
+    QFETCH(QString, why);
+    constexpr int Listed = 1000;
+    const QByteArray good(Listed, 'g');
+    const QString folder = AppSession::app()->settings()->downloadPath();
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    listOneFile(Listed);
+    web().setFile(QStringLiteral("/files/report.pdf"), good);
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    // Wide enough for the whole failure line.
+    view->resize(800, 300);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    GroupFileBox *row = view->boxes().first();
+    QTest::mouseClick(row->actionButton(), Qt::LeftButton, {}, QPoint(4, row->actionButton()->height() / 2));
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), scaledMsecs(10000));
+    const QString copy = folder + QStringLiteral("/report.pdf");
+    QCOMPARE(readFile(copy), good);
+    QVERIFY(row->failureText().isEmpty());
+
+    // The same file, fetched before the server's fault, answers short, empty
+    // or elsewhere: never the file.
+    web().removeFile(QStringLiteral("/files/report.pdf"));
+    if (how == 0)
+        web().setFile(QStringLiteral("/files/report.pdf"), "0123456789");
+    else if (how == 302)
+        web().setRedirect(QStringLiteral("/files/report.pdf"), web().baseUrl().toUtf8() + "/files/other.pdf");
+    else
+        web().setEmptyAnswer(QStringLiteral("/files/report.pdf"), how);
+    if (how != 0)
+        web().setFile(QStringLiteral("/files/other.pdf"), good);
+    const auto forget = qScopeGuard([this] {
+        web().setEmptyAnswer(QStringLiteral("/files/report.pdf"), 0);
+    });
+    row->onReDown();
+    QVERIFY(row->isTransferring());
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), scaledMsecs(10000));
+
+    QCOMPARE(row->failureText(), why);
+    QCOMPARE(row->textLayout().secondText, why);
+    QCOMPARE(m_session.boxes, QStringList{why});
+    QCOMPARE(readFile(copy), good);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.pdf")});
+    QCOMPARE(row->localPath(), copy);
+    QVERIFY(row->isRecorded());
+    QCOMPARE(row->actionButton()->text(), QStringLiteral("Open"));
+    QVERIFY(row->actionButton()->isVisibleTo(row));
+    if (how == 0)
+        view->grab().save(screenshotFolder() + QStringLiteral("/groupfiles_download_short.png"));
+}
+
+void TestGroupFiles::failedUploadSaysWhyInItsRow_data()
+{
+    QTest::addColumn<int>("fault"); // a WebServer::UploadFault, or -1: an answer past its bound
+    QTest::addColumn<QString>("why"); // empty where the network layer words it
+    QTest::newRow("early answer") << int(WebServer::UploadFault::EarlyAnswer) << QString();
+    QTest::newRow("answer too long") << -1 << QStringLiteral("Upload failed: the server's answer was too long");
+    QTest::newRow("no answer in time") << int(WebServer::UploadFault::Silent)
+                                       << QStringLiteral("Upload failed: the server did not answer in time");
+    QTest::newRow("reset") << int(WebServer::UploadFault::Reset)
+                           << QStringLiteral("Upload failed: the connection closed before the server answered");
+}
+
+// An upload that fails stays in its row, which says why, until the user lets
+// it go; its body went once, whatever the connection did.
+void TestGroupFiles::failedUploadSaysWhyInItsRow()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, why);
+    steppedNow = 0;
+    BoundedReply::setClock([] { return steppedNow; });
+    const auto realClock = qScopeGuard([] { BoundedReply::setClock(nullptr); });
+    const QString uploadPath = QString::fromLatin1(GroupFileRequests::UploadPath);
+    if (fault < 0)
+        web().setRawAnswer(uploadPath, 200, "{\"err_msg\":\"" + QByteArray(100 * 1024, 'x') + "\"}");
+    else
+        web().setUploadFault(uploadPath, WebServer::UploadFault(fault));
+    store().setLimits(m_group, limits(100 << 20, 20, 10));
+    // More than the socket buffers take before the server reads.
+    const QString path = write(QStringLiteral("big.bin"), QByteArray(5 << 20, 'b'));
+    GroupFileView::setFileChooser([&](QWidget *) { return path; });
+    GroupFileView *view = openPanel();
+    QVERIFY(view);
+    // Wide enough for the whole failure line.
+    view->resize(800, 300);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTest::mouseClick(view->uploadButton(), Qt::LeftButton);
+    QCOMPARE(view->boxes().size(), 1);
+    QPointer<GroupFileBox> row = view->boxes().first();
+    if (fault == int(WebServer::UploadFault::Silent)) {
+        QTRY_COMPARE_WITH_TIMEOUT(web().bodiesReceived(uploadPath), 1, scaledMsecs(20000));
+        // Stall windows pass with nothing moving.
+        for (int i = 0; i < 10 && row && !row->hasFailedUpload(); ++i) {
+            steppedNow += FieldBounds::WebStallMsecs;
+            BoundedReply::checkTimes();
+            QCoreApplication::processEvents();
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(row && row->hasFailedUpload(), scaledMsecs(20000));
+
+    const QString said = row->failureText();
+    if (why.isEmpty())
+        QVERIFY2(said.startsWith(QLatin1String("Upload failed")), qPrintable(said));
+    else
+        QCOMPARE(said, why);
+    QCOMPARE(row->textLayout().secondText, said);
+    QCOMPARE(row->toolTip(), said);
+    // The panel's box, not a child of the row.
+    QCOMPARE(m_session.boxes, QStringList{said});
+    QVERIFY(!row->isTransferring());
+    QVERIFY(row->cancelButton()->isVisibleTo(row));
+    QVERIFY(!row->actionButton()->isVisibleTo(row));
+    QCOMPARE(view->boxes().size(), 1);
+    QCOMPARE(view->usedSize(), quint64(0));
+    QVERIFY(store().files(m_group).isEmpty());
+    QVERIFY(!QSqlQuery(QStringLiteral("SELECT * FROM vel_GroupShare"), UserDatabase::connection()).next());
+    // Sent once: no second request, no second body.
+    if (fault < 0) {
+        int uploads = 0;
+        for (const WebServer::Request &r : web().requests())
+            uploads += r.path == uploadPath;
+        QCOMPARE(uploads, 1);
+    } else {
+        QCOMPARE(web().headsReceived(uploadPath), 1);
+        QVERIFY(web().bodiesReceived(uploadPath) <= 1);
+    }
+    if (fault == int(WebServer::UploadFault::Reset))
+        view->grab().save(screenshotFolder() + QStringLiteral("/groupfiles_upload_failed.png"));
+
+    // The user lets it go.
+    QTest::mouseClick(row->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!row);
+    QVERIFY(view->boxes().isEmpty());
+    QCOMPARE(view->rowCount(), 0);
+}
+
 void TestGroupFiles::hostileDownloadStopsAtItsListedSize_data()
 {
     QTest::addColumn<int>("how"); // a WebServer::Hostile, or -1: a plain answer of 1 MiB
@@ -607,10 +805,6 @@ void TestGroupFiles::hostileDownloadStopsAtItsListedSize_data()
     // A byte a second: given up when its stall window has passed.
     QTest::newRow("trickle") << int(WebServer::Hostile::Trickle)
                              << QStringLiteral("Download failed(%1)").arg(int(QNetworkReply::TimeoutError));
-}
-
-namespace {
-qint64 steppedNow = 0;
 }
 
 // A file listed as 1,000 bytes whose server sends on, or trickles: the
@@ -661,6 +855,7 @@ void TestGroupFiles::hostileDownloadStopsAtItsListedSize()
     QTRY_VERIFY_WITH_TIMEOUT(!row->isTransferring(), scaledMsecs(20000));
 
     QCOMPARE(m_session.boxes, QStringList{box});
+    QCOMPARE(row->failureText(), box);
     QVERIFY2(mostTaken <= qint64(Listed) + FieldBounds::SharedFileSlack, qPrintable(QString::number(mostTaken)));
     // Neither the file nor its temporary copy.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());

@@ -8,6 +8,11 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebEngineDownloadItem>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace {
@@ -39,6 +44,53 @@ QPoint centredTopLeft(const QSize &size)
     return QPoint(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
 }
 
+// A loopback web server of a few pages, logging every target asked for.
+class PageServer : public QTcpServer
+{
+public:
+    PageServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+    void setPage(const QByteArray &path, const QByteArray &type, const QByteArray &body)
+    {
+        m_pages.insert(path, qMakePair(type, body));
+    }
+    QList<QByteArray> targets;
+    QList<QByteArray> heads; // of every request, with its headers
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n"))
+            return;
+        const QByteArray target = buffer.split(' ').value(1);
+        targets << target;
+        heads << buffer.left(buffer.indexOf("\r\n\r\n"));
+        const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+        const bool known = m_pages.contains(path);
+        const QPair<QByteArray, QByteArray> page = m_pages.value(path, qMakePair(QByteArray("text/plain"), QByteArray()));
+        socket->write(QByteArray(known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") + "Content-Type: " + page.first
+                      + "\r\nContent-Length: " + QByteArray::number(page.second.size())
+                      + "\r\nConnection: close\r\n\r\n" + page.second);
+        socket->disconnectFromHost();
+        m_buffers.remove(socket);
+    }
+
+    QHash<QByteArray, QPair<QByteArray, QByteArray>> m_pages;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
 } // namespace
 
 class TestUrlView : public QObject
@@ -61,6 +113,8 @@ private slots:
     void titleFollowsShortPageTitles();
     void refusesOtherSchemes_data();
     void refusesOtherSchemes();
+    void downloadsOnlyFromTheUsersPress();
+    void tokenStaysWithItsOrigin();
 
 private:
     QStringList m_boxes;
@@ -78,6 +132,7 @@ void TestUrlView::init()
 void TestUrlView::cleanup()
 {
     QBaseMessageBox::setAnswerHandler(nullptr);
+    UrlView::setSaveChooser(nullptr);
     qDeleteAll(openWindows());
     QVERIFY(UrlView::m_urlMap.isEmpty());
 }
@@ -258,6 +313,95 @@ void TestUrlView::refusesOtherSchemes()
     QCOMPARE(m_boxes.size(), 4);
     QCoreApplication::processEvents();
     QCOMPARE(requestedUrl(view), localUrl("safe"));
+}
+
+// A page that offers a download by itself, at once and again and again, gets
+// no dialog; the user's click in the page gets one, once.
+void TestUrlView::downloadsOnlyFromTheUsersPress()
+{
+    PageServer server;
+    server.setPage("/file.bin", "application/octet-stream", "payload");
+    server.setPage("/files", "text/html",
+                   "<html><head><title>Files</title></head><body style='margin:0'>"
+                   "<a id=link href='/file.bin' download='chosen.bin' "
+                   "style='display:block;width:100vw;height:100vh'>Get it</a>"
+                   "<script>function offer() { var a = document.createElement('a'); a.href = '/file.bin';"
+                   " a.download = 'pushed.bin'; document.body.appendChild(a); a.click(); }"
+                   " offer(); setInterval(offer, 300);</script></body></html>");
+    int asked = 0;
+    UrlView::setSaveChooser([&asked](QWidget *, const QString &caption, const QString &) {
+        ++asked;
+        return caption == QLatin1String("Save File") ? QString() : QStringLiteral("?");
+    });
+    QList<QPointer<QWebEngineDownloadItem>> offered;
+    QMetaObject::Connection spy = connect(QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested,
+                                          this, [&offered](QWebEngineDownloadItem *item) { offered << item; });
+    const auto disconnectSpy = qScopeGuard([spy] { QObject::disconnect(spy); });
+
+    UrlView::openUrl(QUrl(server.base() + QStringLiteral("/files")), QStringLiteral("files"), nullptr);
+    UrlView *view = UrlView::window(QStringLiteral("files"));
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTRY_VERIFY_WITH_TIMEOUT(offered.size() >= 2, 20000);
+    QCOMPARE(asked, 0);
+    for (const QPointer<QWebEngineDownloadItem> &item : qAsConst(offered))
+        QVERIFY(!item || item->state() == QWebEngineDownloadItem::DownloadCancelled);
+
+    auto *web = view->findChild<QWebEngineView *>();
+    QTRY_VERIFY(web->focusProxy());
+    QTest::mouseClick(web->focusProxy(), Qt::LeftButton, {}, web->focusProxy()->rect().center());
+    QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 20000);
+    // The page goes on offering by itself: refused, no dialog.
+    const int before = offered.size();
+    QTRY_VERIFY_WITH_TIMEOUT(offered.size() >= before + 2, 20000);
+    QCOMPARE(asked, 1);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+// The token of the address the client opened goes to that origin only: the
+// page cannot take the window elsewhere nor send it there, and it never
+// shows in the title, even of a page titled by its address.
+void TestUrlView::tokenStaysWithItsOrigin()
+{
+    const QString token = QStringLiteral("5ec2e70ken");
+    PageServer home;
+    PageServer elsewhere;
+    const QByteArray other = elsewhere.base().toUtf8();
+    home.setPage("/app", "text/html",
+                 "<html><body>no title of its own"
+                 "<img referrerpolicy='unsafe-url' src='" + other + "/badge.png'><script>"
+                 "new Image().src = '" + other + "/pixel' + location.search;"
+                 "location.href = '" + other + "/landing' + location.search;"
+                 "setTimeout(function() { location.href = '" + other + "/plain';"
+                 " setTimeout(function() { fetch('/done'); }, 200); }, 200);"
+                 "</script></body></html>");
+    home.setPage("/done", "text/plain", "ok");
+
+    UrlView::openUrl(QUrl(home.base() + QStringLiteral("/app?uid=u1&token=") + token), QStringLiteral("apps"),
+                     nullptr);
+    UrlView *view = UrlView::window(QStringLiteral("apps"));
+    QVERIFY(view);
+    QStringList titles;
+    connect(view, &QWidget::windowTitleChanged, this, [&titles](const QString &title) { titles << title; });
+    QTRY_VERIFY_WITH_TIMEOUT(home.targets.contains("/done") && elsewhere.targets.contains("/badge.png"), 20000);
+    // Only what carries no token went there, not even in its Referer.
+    QCOMPARE(elsewhere.targets, QList<QByteArray>{"/badge.png"});
+    for (const QByteArray &head : qAsConst(elsewhere.heads))
+        QVERIFY2(!head.contains(token.toLatin1()), head.constData());
+    QCOMPARE(requestedUrl(view).host(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(requestedUrl(view).port(), int(home.serverPort()));
+    // The page's title is its address, the token cut out.
+    QTRY_VERIFY(!titles.isEmpty());
+    for (const QString &title : qAsConst(titles))
+        QVERIFY2(!title.contains(token), qPrintable(title));
+    QVERIFY(titles.last().contains(QStringLiteral("/app")));
+
+    // Whatever title the page sets, as it stands or as an address encodes it.
+    view->onTitleChange(QStringLiteral("see %1").arg(token));
+    QCOMPARE(view->windowTitle(), QStringLiteral("see "));
+    UrlView::openUrl(QUrl(home.base() + QStringLiteral("/app?token=a%2Bb")), QStringLiteral("apps"), nullptr);
+    view->onTitleChange(QStringLiteral("x a+b y a%2Bb z"));
+    QCOMPARE(view->windowTitle(), QStringLiteral("x  y  z"));
 }
 
 VEL_APP_TEST_MAIN(TestUrlView)

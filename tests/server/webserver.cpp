@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <sys/socket.h>
+
 namespace {
 
 constexpr int MaxHead = 64 * 1024;
@@ -29,6 +31,7 @@ QByteArray reasonOf(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 204: return "No Content";
     case 302: return "Found";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
@@ -176,13 +179,19 @@ void WebServer::onReadyRead(QTcpSocket *socket)
             buffer.clear();
             return;
         }
+        const QByteArray target = requestLine.at(1);
+        const QString path = QString::fromUtf8(
+            QByteArray::fromPercentEncoding(target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'))));
+        if (requestLine.at(0) == "POST" && m_uploadFaults.contains(path)) {
+            // Taking it may close the socket, and forget its buffer.
+            if (takeFaulty(socket, path, buffer.size() >= headEnd + 4 + length) && m_buffers.contains(socket))
+                m_buffers[socket].clear();
+            return;
+        }
         if (buffer.size() < headEnd + 4 + length)
             return;
         const QByteArray body = buffer.mid(headEnd + 4, length);
         buffer.remove(0, headEnd + 4 + length);
-        const QByteArray target = requestLine.at(1);
-        const QString path = QString::fromUtf8(
-            QByteArray::fromPercentEncoding(target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'))));
         if (m_hostile.contains(path)) {
             qCDebug(lcTestServer).noquote() << "web: hostile answer to" << path;
             buffer.clear();
@@ -201,6 +210,39 @@ void WebServer::onReadyRead(QTcpSocket *socket)
         write(socket, reply, keepAlive);
         emit requestHandled(log.method, log.path, reply.status);
     }
+}
+
+bool WebServer::takeFaulty(QTcpSocket *socket, const QString &path, bool bodyComplete)
+{
+    if (!m_faultyHeads.contains(socket)) {
+        m_faultyHeads.insert(socket, path);
+        ++m_heads[path];
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_faultyHeads.remove(socket); });
+    }
+    const UploadFault fault = m_uploadFaults.value(path);
+    if (fault == UploadFault::EarlyAnswer) {
+        qCDebug(lcTestServer).noquote() << "web: early answer to" << path;
+        const QJsonObject data{{QStringLiteral("file_name"), QStringLiteral("early.bin")},
+                               {QStringLiteral("file_size"), 1},
+                               {QStringLiteral("url_address"), QStringLiteral("/files/early.bin")},
+                               {QStringLiteral("file_id"), QStringLiteral("EARLY")},
+                               {QStringLiteral("create_user_name"), QStringLiteral("early")},
+                               {QStringLiteral("create_time"), 1500000000000000LL}};
+        write(socket, json(200, QJsonObject{{QStringLiteral("err_code"), 0}, {QStringLiteral("data"), data}}), false);
+        return true;
+    }
+    if (!bodyComplete)
+        return false;
+    ++m_bodies[path];
+    m_faultyHeads.remove(socket);
+    if (fault == UploadFault::Reset) {
+        qCDebug(lcTestServer).noquote() << "web: reset after the body of" << path;
+        // A reset, not an orderly close.
+        const linger reset{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        socket->abort();
+    }
+    return true;
 }
 
 WebServer::Reply WebServer::handle(const QByteArray &method, const QByteArray &target,
@@ -356,6 +398,8 @@ WebServer::Reply WebServer::handleGet(const QString &path)
         return Reply{200, "application/octet-stream", m_files.value(path)};
     if (m_redirects.contains(path))
         return Reply{302, "text/plain", QByteArray(), m_redirects.value(path)};
+    if (m_emptyAnswers.contains(path))
+        return Reply{m_emptyAnswers.value(path), "application/octet-stream", QByteArray()};
     if (m_uploads.contains(path))
         return Reply{200, "image/png", m_uploads.value(path)};
     if (m_pictures.contains(path))

@@ -53,6 +53,16 @@ public:
     void setFile(const QString &path, const QByteArray &data) { m_files.insert(path, data); }
     // Answers GETs of the path with a redirect (302) to location.
     void setRedirect(const QString &path, const QByteArray &location) { m_redirects.insert(path, location); }
+    void removeFile(const QString &path) { m_files.remove(path); }
+    // Answers GETs of the path with this status and no body (204, say); 0
+    // forgets it.
+    void setEmptyAnswer(const QString &path, int status)
+    {
+        if (status == 0)
+            m_emptyAnswers.remove(path);
+        else
+            m_emptyAnswers.insert(path, status);
+    }
     // Answers POSTs of the path with this status and body, once checked.
     void setRawAnswer(const QString &path, int status, const QByteArray &body)
     {
@@ -87,6 +97,22 @@ public:
     int hostileClosed() const { return m_hostileClosed; }
     int hostileStarted() const { return m_hostileStarted; }
 
+    // How a faulty server takes a POST of the path: it answers success as
+    // soon as the request's head is in and closes, never reading the body
+    // (EarlyAnswer); it reads the whole body and resets the connection
+    // (Reset); or it reads the whole body and never answers (Silent).
+    enum class UploadFault { EarlyAnswer, Reset, Silent };
+    void setUploadFault(const QString &path, UploadFault fault) { m_uploadFaults.insert(path, fault); }
+    void clearUploadFaults()
+    {
+        m_uploadFaults.clear();
+        m_heads.clear();
+        m_bodies.clear();
+    }
+    // Request heads, and whole bodies, that came for a faulty path.
+    int headsReceived(const QString &path) const { return m_heads.value(path); }
+    int bodiesReceived(const QString &path) const { return m_bodies.value(path); }
+
     QList<Request> requests() const { return m_requests; }
     QStringList issuedTokens() const { return m_tokens; }
     // A picture uploaded under a reference the upload answered with.
@@ -120,6 +146,8 @@ private:
         QByteArray pattern;
     };
     void answerHostile(QTcpSocket *socket, const HostileAnswer &answer);
+    // False when the request of the socket was taken by a fault of its path.
+    bool takeFaulty(QTcpSocket *socket, const QString &path, bool bodyComplete);
     static Reply json(int status, const QJsonObject &object);
     static void write(QTcpSocket *socket, const Reply &reply, bool keepAlive);
 
@@ -137,6 +165,11 @@ private:
         QByteArray body;
     };
     QHash<QString, RawAnswer> m_rawAnswers;
+    QHash<QString, int> m_emptyAnswers; // set by tests
+    QHash<QString, UploadFault> m_uploadFaults;
+    QHash<QString, int> m_heads;
+    QHash<QString, int> m_bodies;
+    QHash<QTcpSocket *, QString> m_faultyHeads; // sockets whose faulty head was counted
     GroupFileStore m_groupFiles;
     QStringList m_tokens;
     QList<Request> m_requests;

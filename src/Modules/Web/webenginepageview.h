@@ -3,6 +3,7 @@
 
 #include "Platform/webpageview.h"
 
+class HeldPage;
 class QWebEngineView;
 
 class WebEnginePageView : public WebPageView
@@ -17,9 +18,16 @@ public:
     QUrl requestedUrl() const override;
     void saveDownload(QWebEngineDownloadItem *item,
                       const std::function<QString(const QString &)> &chooseFile) override;
+    void holdTo(const QUrl &origin, const QStringList &secrets) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWebEngineView *m_view = nullptr;
+    HeldPage *m_page = nullptr;
+    // A press in the page since the last download it offered.
+    bool m_userPressed = false;
 };
 
 #endif // WEBENGINEPAGEVIEW_H

@@ -13,6 +13,7 @@
 #include "Tool/addmemberdlg.h"
 #include "Network/commonsocket.h"
 #include "Tool/MyCollection/collectionlistdelegate.h"
+#include "Data/picturedecoder.h"
 #include "Tool/MyCollection/collectionwidget.h"
 #include "Text/logtextbrowser.h"
 #include "Text/messageframeproperty.h"
@@ -562,7 +563,10 @@ void TestCollectionWidget::pictureIsKeptOnceDownloaded()
     const QString saved = chat()->store().collection().collectionSavePath(id);
     QVERIFY2(QFileInfo(saved).size() == png.size(), qPrintable(saved));
     QCOMPARE(window->record(id).picturePath, saved);
-    QCOMPARE(Collection_list_delegate::thumbnail(saved).size(), QSize(40, 40));
+    // Decoded on the worker, never here: null until it is in.
+    const qint64 guiDecodes = PictureDecoder::guiThreadDecodes();
+    QTRY_COMPARE(window->listDelegate()->thumbnail(saved).size(), QSize(40, 40) * qApp->devicePixelRatio());
+    QCOMPARE(PictureDecoder::guiThreadDecodes(), guiDecodes);
     // The next list takes the saved copy.
     refresh();
     QCOMPARE(window->pictureDownloads(), 0);
@@ -906,7 +910,7 @@ void TestCollectionWidget::rowsHoldWhatTheyDraw()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QListView *list = window->listView();
     QCOMPARE(list->model()->rowCount(), 3);
-    QVERIFY(!Collection_list_delegate::thumbnail(picturePath).isNull());
+    QTRY_VERIFY(!window->listDelegate()->thumbnail(picturePath).isNull());
     checkRowsHoldTheirPaint(list);
     if (QTest::currentTestFailed())
         return;

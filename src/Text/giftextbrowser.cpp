@@ -145,7 +145,7 @@ QMovie *GIFTextBrowser::insertGif(QTextCursor &cursor, const QString &name, cons
 
     // Tracked once the document reports the character, which within an edit
     // block is at its end.
-    m_insertedMovies.insert(movie, cursor.position());
+    m_insertedMovies.insert(movie, cursor.selectionStart());
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
     connect(movie, &QMovie::updated, this, &GIFTextBrowser::onMovieUpdated, Qt::QueuedConnection);
     return movie;
@@ -297,7 +297,7 @@ QMovie *GIFTextBrowser::insertWaitingMovie(QTextCursor &cursor, const QString &n
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     movie->setScaledSize(shown * ratio);
     MovieRegistry::track(movie);
-    m_insertedMovies.insert(movie, cursor.position());
+    m_insertedMovies.insert(movie, cursor.selectionStart());
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), gifFormat(movie, name, shown));
     connect(movie, &QMovie::updated, this, &GIFTextBrowser::onMovieUpdated, Qt::QueuedConnection);
     return movie;

@@ -121,8 +121,8 @@ void PictureScheduler::insertLoading(QTextCursor &cursor, const QString &name)
     format.setProperty(QTextFormat::ImageHeight, size.height());
     format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
     format.setProperty(QTextFormat::UserProperty, MovieRegistry::toVariant(m_spinner));
-    format.setProperty(PlaceProperty, name);
-    m_insertedPlaces.insert(name, cursor.position());
+    format.setProperty(PlaceProperty, spinnerPlace(name));
+    m_insertedPlaces.insert(spinnerPlace(name), cursor.selectionStart());
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
     if (m_spinner->state() != QMovie::Running && m_view.isVisible())
         m_spinner->start();
@@ -133,15 +133,15 @@ bool PictureScheduler::stopLoading(const QString &name, const QString &path, int
 {
     if (!isLoading(name))
         return false;
-    const Waiting waiting{name, budgetKey, true};
+    const Waiting waiting{name, spinnerPlace(name), budgetKey, true};
     m_files.insert(name, path);
     const QString key = pictureKey(path, maxWidth, maxHeight);
     const auto decoded = m_decodedPictures.constFind(key);
     const auto header = m_headers.constFind(key);
     QTextCursor cursor(m_view.document());
-    if (m_placeAt.contains(name)
+    if (m_placeAt.contains(waiting.place)
         && (path.isEmpty() || decoded != m_decodedPictures.constEnd() || header != m_headers.constEnd())) {
-        if (takePlace(name, &cursor))
+        if (takePlace(waiting.place, &cursor))
             insertPictureFile(cursor, path, name, maxWidth, maxHeight, budgetKey, nullptr);
         return true;
     }
@@ -165,7 +165,7 @@ void PictureScheduler::insertWhenRead(QTextCursor &cursor, const QString &path, 
         this,
         [this, name, generation, done](const QVariant &result) {
             QTextCursor place(m_view.document());
-            if (generation != m_generation || !takePlace(name, &place))
+            if (generation != m_generation || !takePlace(spinnerPlace(name), &place))
                 return;
             const QVariantList read = result.toList();
             if (read.size() == 2)
@@ -185,7 +185,8 @@ PictureScheduler::Insert PictureScheduler::insertPictureFile(QTextCursor &cursor
         m_view.insertScaledImage(cursor, *decoded, maxWidth, maxHeight, name);
         return Insert::Later;
     }
-    Waiting waiting{name, budgetKey, !animated || *animated < GIFTextBrowser::AnimatedEmoticonsPerInsert};
+    Waiting waiting{name, QString(), budgetKey,
+                    !animated || *animated < GIFTextBrowser::AnimatedEmoticonsPerInsert};
     // Whether it plays is known only once its header is read: a place is
     // kept for a movie either way, so no insert starts more than the cap.
     if (animated && waiting.allowMovie)
@@ -193,7 +194,17 @@ PictureScheduler::Insert PictureScheduler::insertPictureFile(QTextCursor &cursor
     const auto header = m_headers.constFind(key);
     if (path.isEmpty() || header != m_headers.constEnd())
         return place(cursor, path, waiting, path.isEmpty() ? PictureHeader() : *header, maxWidth, maxHeight);
-    insertLoading(cursor, name);
+    // A picture of the bounds' size until the header tells its own.
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(maxWidth);
+    format.setHeight(maxHeight);
+    waiting.place = QStringLiteral("p:%1").arg(++m_pictureCount);
+    format.setProperty(PlaceProperty, waiting.place);
+    m_view.document()->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(QSize(), QString()));
+    m_headerPlaces.insert(waiting.place);
+    m_insertedPlaces.insert(waiting.place, cursor.selectionStart());
+    cursor.insertImage(format);
     probe(path, maxWidth, maxHeight, waiting);
     return Insert::Later;
 }
@@ -219,13 +230,16 @@ void PictureScheduler::headerRead(const QString &path, int maxWidth, int maxHeig
     if (generation != m_generation)
         return;
     const QString key = pictureKey(path, maxWidth, maxHeight);
-    m_headers.insert(key, header);
+    // One that could not be read is read again when asked again: its file
+    // may have arrived since.
+    if (!header.size.isEmpty())
+        m_headers.insert(key, header);
     const QVector<Waiting> places = m_probing.take(key);
     QScrollBar *bar = m_view.verticalScrollBar();
     const bool follow = bar->maximum() > bar->minimum() && bar->value() == bar->maximum();
     for (const Waiting &waiting : places) {
         QTextCursor cursor(m_view.document());
-        if (takePlace(waiting.name, &cursor))
+        if (takePlace(waiting.place, &cursor))
             place(cursor, path, waiting, header, maxWidth, maxHeight);
     }
     // A view at its end stays there as the spinners grow into pictures.
@@ -273,14 +287,15 @@ PictureScheduler::Insert PictureScheduler::place(QTextCursor &cursor, const QStr
     return how;
 }
 
-bool PictureScheduler::takePlace(const QString &name, QTextCursor *cursor)
+bool PictureScheduler::takePlace(const QString &place, QTextCursor *cursor)
 {
-    const int at = m_placeAt.value(name, -1);
+    const int at = m_placeAt.value(place, -1);
     if (at < 0)
         return false;
+    // Selected: what goes in replaces it in one edit, reported once, which
+    // forgets the place.
     cursor->setPosition(at);
-    // Reported at once, which forgets the place.
-    cursor->deleteChar();
+    cursor->setPosition(at + 1, QTextCursor::KeepAnchor);
     return true;
 }
 
@@ -418,7 +433,7 @@ void PictureScheduler::startNextMovie()
 
 void PictureScheduler::viewShown()
 {
-    if (m_spinner && !m_placeAt.isEmpty() && m_spinner->state() != QMovie::Running)
+    if (m_spinner && spinnerPlaces() > 0 && m_spinner->state() != QMovie::Running)
         m_spinner->start();
     queueMovieStart();
 }
@@ -454,6 +469,7 @@ void PictureScheduler::forget()
     m_placeAt.clear();
     m_placesByPosition.clear();
     m_insertedPlaces.clear();
+    m_headerPlaces.clear();
     m_probing.clear();
     m_headers.clear();
     m_files.clear();
@@ -510,7 +526,7 @@ void PictureScheduler::onContentsChange(int position, int charsRemoved, int char
             if (charsAdded > 0 && findPlace(name, position, charsAdded, &found)) {
                 p = found;
             } else {
-                m_placeAt.remove(name);
+                forgetPlace(name);
                 continue;
             }
         } else {
@@ -520,7 +536,7 @@ void PictureScheduler::onContentsChange(int position, int charsRemoved, int char
     }
     if (!m_insertedPlaces.isEmpty())
         trackInsertedPlaces(position, charsAdded);
-    if (m_placeAt.isEmpty() && m_spinner)
+    if (m_spinner && spinnerPlaces() == 0)
         m_spinner->stop();
 }
 
@@ -559,12 +575,20 @@ void PictureScheduler::trackInsertedPlaces(int position, int charsAdded)
         }
     }
     // Inserted and removed again before the document reported it.
+    for (auto it = m_insertedPlaces.cbegin(); it != m_insertedPlaces.cend(); ++it)
+        m_headerPlaces.remove(it.key());
     m_insertedPlaces.clear();
+}
+
+void PictureScheduler::forgetPlace(const QString &place)
+{
+    m_placeAt.remove(place);
+    m_headerPlaces.remove(place);
 }
 
 void PictureScheduler::repaintVisibleSpinners()
 {
-    if (m_placeAt.isEmpty() || !m_view.isVisible()) {
+    if (spinnerPlaces() == 0 || !m_view.isVisible()) {
         // Started again when the view is shown or a spinner goes in.
         m_spinner->stop();
         return;
@@ -581,6 +605,8 @@ void PictureScheduler::repaintVisibleSpinners()
     const int end = lastBlock.isValid() ? lastBlock.position() + lastBlock.length() : doc->characterCount();
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     for (auto it = m_placesByPosition.lower_bound(start); it != m_placesByPosition.end() && it->first <= end; ++it) {
+        if (m_headerPlaces.contains(it->second))
+            continue;
         const int p = it->first;
         const QTextBlock block = doc->findBlock(p);
         if (!block.isValid() || !block.layout())

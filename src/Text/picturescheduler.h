@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QTextFormat>
@@ -79,11 +80,12 @@ public:
                      const QString &budgetKey);
     bool isLoading(const QString &name) const
     {
-        return m_placeAt.contains(name) || m_insertedPlaces.contains(name);
+        const QString place = spinnerPlace(name);
+        return m_placeAt.contains(place) || m_insertedPlaces.contains(place);
     }
     // The one movie that draws every spinner of the view; null before the first.
     QMovie *spinner() const { return m_spinner; }
-    int spinnerPlaces() const { return m_placeAt.size() + m_insertedPlaces.size(); }
+    int spinnerPlaces() const { return m_placeAt.size() + m_insertedPlaces.size() - m_headerPlaces.size(); }
 
     using PictureRead = std::function<void(QTextCursor &place, bool playable, const QImage &picture)>;
     void insertWhenRead(QTextCursor &cursor, const QString &path, const QSize &bounds, PictureRead done);
@@ -111,6 +113,8 @@ private:
     struct Waiting
     {
         QString name;
+        // The place it stands in: pictures of one name may stand in many.
+        QString place;
         QString budgetKey;
         bool allowMovie = false;
     };
@@ -141,7 +145,11 @@ private:
                  int maxWidth, int maxHeight);
     void probe(const QString &path, int maxWidth, int maxHeight, const Waiting &waiting);
     void headerRead(const QString &path, int maxWidth, int maxHeight, const PictureHeader &header, int generation);
-    bool takePlace(const QString &name, QTextCursor *cursor);
+    // Places are tracked by an id of their own: a spinner's from its name,
+    // which the view keeps unique, a picture's from a count.
+    static QString spinnerPlace(const QString &name) { return QStringLiteral("s:") + name; }
+    bool takePlace(const QString &place, QTextCursor *cursor);
+    void forgetPlace(const QString &place);
     bool admitPicture(const QString &budgetKey, qint64 pixels);
     void decodeLater(const QString &path, const PicturePlace &place, int maxWidth, int maxHeight);
     void pictureDecoded(const QString &key, const QImage &image, int generation);
@@ -160,13 +168,16 @@ private:
     Budget m_budget;
 
     QMovie *m_spinner = nullptr;
-    // Spinner places by name and by position: a fetch that ends finds its
-    // place at once, and an edit moves only the places after it.
+    // Places by id and by position: a fetch that ends finds its place at
+    // once, and an edit moves only the places after it.
     QHash<QString, int> m_placeAt;
     std::multimap<int, QString> m_placesByPosition;
     // Inserted and not yet reported by the document (within an edit block
     // the report comes at its end).
     QHash<QString, int> m_insertedPlaces;
+    // Of the places, those that are not spinners: a picture's placeholder
+    // until a worker read its header.
+    QSet<QString> m_headerPlaces;
 
     // Headers being read, by file and bounds: the places waiting for them.
     QHash<QString, QVector<Waiting>> m_probing;
@@ -185,8 +196,9 @@ private:
     QList<PlayingMovie> m_moviesToStart;
     QList<PlayingMovie> m_playingMovies;
     bool m_movieStartQueued = false;
-    // Names the spinners of insertWhenRead.
+    // Names the spinners of insertWhenRead, and the places of pictures.
     quint64 m_readings = 0;
+    quint64 m_pictureCount = 0;
     // Counts clearings: a header or decode asked before one finds no place.
     int m_generation = 0;
 };

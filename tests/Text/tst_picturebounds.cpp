@@ -424,6 +424,7 @@ private slots:
                       QStringLiteral("<VMF>") + element.repeated(elements) + QStringLiteral("</VMF>"), 1, 0, Noon);
         // The picture the elements repeat is decoded once, and only the movies
         // that play are made; they play once the view is shown.
+        QTRY_COMPARE(m_view->pendingPictures(), 0);
         QCOMPARE(m_view->findChildren<QMovie *>().size(), int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
         m_view->show();
         const auto running = [this] {
@@ -479,8 +480,9 @@ private slots:
             QStringLiteral("<File name=\"m.gif\" size=\"%1\" type=\"2\">m.gif;F1</File>").arg(gif.size());
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
                       QStringLiteral("<VMF>") + element + element + QStringLiteral("</VMF>"), 1, 0, Noon);
+        // Made once a worker read the header.
+        QTRY_COMPARE(m_view->findChildren<QMovie *>().size(), 2);
         const QList<QMovie *> movies = m_view->findChildren<QMovie *>();
-        QCOMPARE(movies.size(), 2);
         const QPointer<QMovie> movie = movies.first();
         const QPointer<QMovie> second = movies.last();
         for (QMovie *made : movies) {
@@ -587,6 +589,7 @@ private slots:
             QCOMPARE(QFileInfo::exists(paths.at(i)), i < fetched);
         if (teardown != Kept)
             return;
+        QTRY_COMPARE(m_view->pendingPictures(), 0);
         QSet<QString> shown;
         for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next())
             for (auto f = block.begin(); !f.atEnd(); ++f)

@@ -62,13 +62,15 @@ QMap<QString, QSize> laidOut(StyleTextBrowser &view)
     return pictures;
 }
 
-int positionOf(StyleTextBrowser &view, const QString &name)
+// A point of the viewport where the picture of that name is hit; null for none.
+QPoint pictureOnScreen(StyleTextBrowser &view, const QString &name)
 {
-    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
-        for (auto f = block.begin(); !f.atEnd(); ++f)
-            if (f.fragment().charFormat().toImageFormat().name() == name)
-                return f.fragment().position();
-    return -1;
+    const QSize area = view.viewport()->size();
+    for (int y = 0; y < area.height(); y += 8)
+        for (int x = 0; x < area.width(); x += 8)
+            if (view.pictureAt(QPoint(x, y)).name == name)
+                return QPoint(x, y);
+    return QPoint();
 }
 
 } // namespace
@@ -132,7 +134,8 @@ private slots:
                       QStringLiteral("<VMF>%1</VMF>").arg(pictureElement(QStringLiteral("photo.png"), bytes.size(),
                                                                          fileId)),
                       fetched ? 1 : 0, fetched ? 0 : DisplayRead, Noon);
-        QVERIFY(m_view->getMovieByUrl(path));
+        if (!fetched)
+            QCOMPARE(m_view->pendingPictures(), 1);
         QCOMPARE(work.guiDecodes(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path) && m_view->pendingPictures() == 0
                                      && resourceOf(*m_view, path).width() >= shown.width(),
@@ -174,8 +177,10 @@ private slots:
         m_view->grab().save(screenshotFolder() + QStringLiteral("/picturedecoding-held.png"));
         const QImage held = resourceOf(*m_view, paths.at(2));
 
-        QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                           objectPoint(*m_view, positionOf(*m_view, paths.at(2))));
+        // Where it shows: the pictures took their sizes as they came.
+        const QPoint heldAt = pictureOnScreen(*m_view, paths.at(2));
+        QVERIFY(!heldAt.isNull());
+        QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, heldAt);
         QVERIFY(!m_view->isHeldPicture(paths.at(2)));
         QTRY_COMPARE_WITH_TIMEOUT(m_view->pendingPictures(), 0, scaledMsecs(20000));
         QCOMPARE(work.decodes(), 3);

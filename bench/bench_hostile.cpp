@@ -187,6 +187,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -250,6 +251,9 @@ struct Sizes
     int clockSpeed = 1;
     int hostilePictureBytes = 8 << 20;
     int pictureSide = 8192; // the side of the pictures, avatars and icons at the pixel bound
+    qint64 svgzComment = 1LL << 30; // a compressed SVG's comment
+    int jpegScans = 150000;
+    int outsideWaiting = 400; // group pictures of 8.9 MB before the user's own
     // Empty for every case, else a word of the names of those run.
     QString only;
 };
@@ -497,6 +501,10 @@ private:
     void pixelBoundPictures();
     void avatarsAndIcons();
     void openedPictures();
+    // Hostile pictures from outside through the client's picture helper, the
+    // user's own picture beside a full outside queue, an ordinary picture's
+    // way from arrival to shown.
+    void outsidePictures();
     // The user's own lists, each the answer to the client's own request.
     void ownLists();
     // Answers the client's next request of the command with reply instead of
@@ -2293,6 +2301,99 @@ void HostileBench::avatarsAndIcons()
     shown.clear();
 }
 
+void HostileBench::outsidePictures()
+{
+    PictureDecodeService &pictures = m_app.dataManager()->pictures();
+    const QSize shown(85, 85);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int copies;
+    };
+    const Case cases[] = {
+        {"outside_picture_svgz_comment", hostileSvgz(m_sizes.svgzComment), 1},
+        {"outside_picture_svg_9mb_x10", largeSvg(9500 * 1024), 10},
+        {"outside_picture_ico_16_holding_16384", lyingIco(hugePng(QSize(16384, 16384))), 1},
+        {"outside_picture_jpeg_scans", progressiveJpeg(QSize(4096, 4096), m_sizes.jpegScans), 1},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        int heard = 0;
+        const qint64 inProcess = PictureDecoder::decodes() - PictureDecoder::elsewhereDecodes();
+        measure(
+            name,
+            [&] {
+                for (int i = 0; i < c.copies; ++i)
+                    pictures.decodeData(c.bytes, shown, &m_app, [&heard](const QImage &) { ++heard; });
+            },
+            [&] { return heard == c.copies; });
+        report(name + QStringLiteral("_client_decodes"),
+               PictureDecoder::decodes() - PictureDecoder::elsewhereDecodes() - inProcess, "pictures");
+    }
+
+    // An ordinary photo from outside, from its bytes to its picture.
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    QByteArray photoBytes;
+    {
+        QBuffer buffer(&photoBytes);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPG");
+    }
+    bool photoShown = false;
+    measure(
+        QStringLiteral("outside_picture_photo_arrival_to_shown"),
+        [&] { pictures.decodeData(photoBytes, QSize(250, 200), &m_app, [&](const QImage &) { photoShown = true; }); },
+        [&] { return photoShown; });
+
+    // The user's own picture leaves while outside pictures wait: 8.9 MB
+    // each, as many group-picture changes bring.
+    // Made before: what is measured is the client's work, not this copy.
+    // More of them than the queue's bytes hold, so no two waiting share.
+    const QByteArray group = hugePng(QSize(64, 64)) + QByteArray(8900 * 1024, 'x');
+    QVector<QByteArray> arrivals;
+    for (int i = 0; i < 16; ++i) {
+        arrivals.append(group);
+        arrivals.last()[group.size() - 1] = char(i);
+    }
+    int outsideHeard = 0;
+    qint64 sentBefore = -1;
+    qint64 sent = 0;
+    bool ownHeard = false;
+    PictureDecodeService::Options own;
+    own.lane = PictureDecodeService::Lane::Own;
+    int arrived = 0;
+    std::function<void()> arrive;
+    measure(
+        QStringLiteral("own_picture_while_%1_outside_wait").arg(m_sizes.outsideWaiting),
+        [&] {
+            // One arrival a turn, as replies come; the user's own picture
+            // once all of them wait.
+            arrive = [&] {
+                if (arrived < m_sizes.outsideWaiting) {
+                    const QByteArray bytes = arrivals.at(arrived++ % arrivals.size());
+                    pictures.decodeData(bytes, shown, &m_app, [&outsideHeard](const QImage &) { ++outsideHeard; });
+                    QTimer::singleShot(0, &m_app, arrive);
+                    return;
+                }
+                sent = pictures.helperRequests();
+                pictures.decodeData(photoBytes, QSize(250, 200), &m_app,
+                                    [&](const QImage &) {
+                                        ownHeard = true;
+                                        sentBefore = pictures.helperRequests() - sent;
+                                    },
+                                    own);
+            };
+            arrive();
+        },
+        [&] { return ownHeard && outsideHeard == m_sizes.outsideWaiting; });
+    // Outside pictures sent to the helper between the own one's request and
+    // its picture.
+    report(QStringLiteral("own_picture_while_%1_outside_wait_outside_first").arg(m_sizes.outsideWaiting),
+           sentBefore, "pictures");
+}
+
 // Movies at their bound in a message, link cards whose icons are at the icon
 // bound, and a picture at the pixel bound opened in the viewer: each decoded
 // on the worker, the window's thread only placing them.
@@ -2514,6 +2615,8 @@ int HostileBench::run()
         avatarsAndIcons();
     if (runs({"movie_", "link_card", "picture_viewer"}))
         openedPictures();
+    if (runs({"outside_picture_", "own_picture_"}))
+        outsidePictures();
     if (runs({"group_"}))
         groupMembers();
     if (runs({"contacts_", "group_members_", "groups_", "lists"}))
@@ -2563,6 +2666,9 @@ int main(int argc, char *argv[])
             sizes.clockSpeed = 10;
             sizes.hostilePictureBytes = 1 << 20;
             sizes.pictureSide = 1024;
+            sizes.svgzComment = 16 << 20;
+            sizes.jpegScans = 2000;
+            sizes.outsideWaiting = 40;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             sizes.only = QString::fromLocal8Bit(argv[++i]);
         }

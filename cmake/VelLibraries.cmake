@@ -56,6 +56,8 @@ function(_vel_library_sources name out)
   else()
     file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${_src}/${_folder}/*.cpp ${_src}/${_folder}/*.h
       ${_src}/${_folder}/*.ui)
+    # A folder's main.cpp is a program's, beside its library.
+    list(FILTER _files EXCLUDE REGEX "/main\\.cpp$")
     get_property(_all GLOBAL PROPERTY VEL_LIBRARIES)
     foreach(_other IN LISTS _all)
       get_property(_other_folder GLOBAL PROPERTY VEL_LIBRARY_${_other}_FOLDER)

@@ -394,14 +394,19 @@ bool InPutTextBrowser::insertEncodedPicture(QTextCursor &cursor, const QByteArra
     format.setHeight(shown.height());
     cursor.insertImage(format);
     startUpload(name);
-    pictureDecoder().decodeFile(original->fileName(), bounds, this, [this, name](const QImage &image) {
-        // Sent or cleared meanwhile; one that does not decode keeps its
-        // placeholder.
-        if (!m_encodedOriginals.contains(name) || image.isNull())
-            return;
-        document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
-        viewport()->update();
-    });
+    PictureDecodeService::Options own;
+    own.lane = PictureDecodeService::Lane::Own;
+    pictureDecoder().decodeFile(
+        original->fileName(), bounds, this,
+        [this, name](const QImage &image) {
+            // Sent or cleared meanwhile; one that does not decode keeps its
+            // placeholder.
+            if (!m_encodedOriginals.contains(name) || image.isNull())
+                return;
+            document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+            viewport()->update();
+        },
+        own);
     return true;
 }
 

@@ -212,12 +212,19 @@ void ImagePreviewWidget::setInfo(const QImage &given, const QString &name, const
     m_saveFailedLabel->hide();
     update();
     activateWindow();
-    if (m_loading)
-        m_pictures->decodeFile(m_file, screen, this, [this, turn](const QImage &picture) {
-            // Paged on meanwhile: the newer picture is the one shown.
-            if (turn == m_turn)
-                originalDecoded(picture);
-        });
+    if (m_loading) {
+        // Opened by the user: ahead of the pictures views asked for.
+        PictureDecodeService::Options viewer;
+        viewer.lane = PictureDecodeService::Lane::Viewer;
+        m_pictures->decodeFile(
+            m_file, screen, this,
+            [this, turn](const QImage &picture) {
+                // Paged on meanwhile: the newer picture is the one shown.
+                if (turn == m_turn)
+                    originalDecoded(picture);
+            },
+            viewer);
+    }
 }
 
 void ImagePreviewWidget::originalDecoded(const QImage &picture)

@@ -1,7 +1,8 @@
-// Avatars and application icons from the server are decoded on a worker at
-// the size they are shown: a small file naming a huge picture neither fills
-// memory nor holds the program, whether it arrives or was stored before; a
-// photo still shows.
+// Avatars and application icons from the server are decoded in the picture
+// helper at the size they are shown: a small file naming a huge picture, or a
+// compressed SVG whose comment inflates to hundreds of megabytes, neither
+// fills memory nor holds the program, whether it arrives or was stored
+// before; a photo still shows.
 #include "support/decodework.h"
 #include "support/hugepicture.h"
 #include "support/serversession.h"
@@ -23,6 +24,7 @@ const QSize Photo(4000, 3000);
 constexpr qint64 MaxGrowthKb = 100 * 1024;
 
 enum Site { AvatarArrives, AvatarStored, ApplicationIcon };
+enum Picture { HugePng, Svgz, PhotoPng };
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -33,6 +35,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 } // namespace
 
 Q_DECLARE_METATYPE(Site)
+Q_DECLARE_METATYPE(Picture)
 
 class TestOutsidePictures : public QObject
 {
@@ -45,25 +48,31 @@ private slots:
             QSKIP("the peak of resident memory cannot be reset here");
         m_huge = hugePng(Huge);
         m_photo = hugePng(Photo);
+        m_svgz = hostileSvgz(256LL << 20);
     }
 
     void picturesAreDecodedAtDisplaySize_data()
     {
         QTest::addColumn<Site>("site");
-        QTest::addColumn<bool>("huge");
-        QTest::newRow("avatar arrives, huge") << AvatarArrives << true;
-        QTest::newRow("avatar arrives, photo") << AvatarArrives << false;
-        QTest::newRow("avatar stored, huge") << AvatarStored << true;
-        QTest::newRow("avatar stored, photo") << AvatarStored << false;
-        QTest::newRow("application icon, huge") << ApplicationIcon << true;
-        QTest::newRow("application icon, photo") << ApplicationIcon << false;
+        QTest::addColumn<Picture>("picture");
+        QTest::newRow("avatar arrives, huge") << AvatarArrives << HugePng;
+        QTest::newRow("avatar arrives, svgz") << AvatarArrives << Svgz;
+        QTest::newRow("avatar arrives, photo") << AvatarArrives << PhotoPng;
+        QTest::newRow("avatar stored, huge") << AvatarStored << HugePng;
+        QTest::newRow("avatar stored, svgz") << AvatarStored << Svgz;
+        QTest::newRow("avatar stored, photo") << AvatarStored << PhotoPng;
+        QTest::newRow("application icon, huge") << ApplicationIcon << HugePng;
+        QTest::newRow("application icon, svgz") << ApplicationIcon << Svgz;
+        QTest::newRow("application icon, photo") << ApplicationIcon << PhotoPng;
     }
 
     void picturesAreDecodedAtDisplaySize()
     {
         QFETCH(Site, site);
-        QFETCH(bool, huge);
-        const QByteArray bytes = huge ? m_huge : m_photo;
+        QFETCH(Picture, picture);
+        // What is refused, from its header or its first bytes.
+        const bool huge = picture != PhotoPng;
+        const QByteArray bytes = picture == HugePng ? m_huge : picture == Svgz ? m_svgz : m_photo;
 
         ServerSession session;
         QVERIFY(session.start());
@@ -104,7 +113,7 @@ private slots:
                 // The fetched picture is handed on by a timer.
                 QTRY_VERIFY(!handedOn.isEmpty());
             }
-            // ... and decoded on a worker.
+            // ... and decoded in the helper.
             QTRY_COMPARE(manager->pictures().pending(), 0);
             shown = node->personData()->isLetterAvatar() ? QImage() : node->personData()->image();
         }
@@ -114,6 +123,7 @@ private slots:
             ? QSize(WebApplicationService::IconSide, WebApplicationService::IconSide)
             : PictureDecoder::avatarBounds();
         QCOMPARE(work.decodes(), huge ? 0 : 1);
+        QCOMPARE(work.inProcess(), 0);
         QCOMPARE(work.guiDecodes(), 0);
         QVERIFY2(work.within(shownBounds), qPrintable(QString::number(work.pixels())));
         QVERIFY2(peakResidentKb() - before < MaxGrowthKb, qPrintable(QString::number(peakResidentKb() - before)));
@@ -121,7 +131,7 @@ private slots:
         if (site == AvatarArrives) // a refused picture is not kept either
             QCOMPARE(QFileInfo::exists(DataManager::cacheFilePath(manager->avatarPath(), path)), !huge);
         if (site != ApplicationIcon && !huge) {
-            // The profile's large copy is read again on a worker, as bounded.
+            // The profile's large copy is read again in the helper, as bounded.
             QImage big;
             node->personData()->requestBigImage(this, [&big](const QImage &decoded) { big = decoded; });
             QTRY_VERIFY(!big.isNull());
@@ -134,6 +144,7 @@ private slots:
 private:
     QByteArray m_huge;
     QByteArray m_photo;
+    QByteArray m_svgz;
 };
 
 QTEST_MAIN(TestOutsidePictures)

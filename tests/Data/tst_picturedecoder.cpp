@@ -150,6 +150,14 @@ private slots:
         QTest::newRow("animation past the cap") << hugeGif(QSize(20000, 20000)) << view << QSize(0, 0);
         QTest::newRow("animation, first frame") << hugeGif(QSize(3000, 3000)) << view << QSize(400, 400);
         QTest::newRow("not a picture") << QByteArray("<html>hello</html>") << view << QSize(0, 0);
+        // Formats Qt has plugins for, read by none of ours.
+        QTest::newRow("svg") << largeSvg(1024) << view << QSize(0, 0);
+        QTest::newRow("svgz") << hostileSvgz(1 << 20) << view << QSize(0, 0);
+        QTest::newRow("ico holding a png") << lyingIco(encoded(QSize(40, 30), "PNG")) << view << QSize(0, 0);
+        QTest::newRow("bmp") << encoded(QSize(40, 30), "BMP") << view << QSize(40, 30);
+        QTest::newRow("progressive jpeg") << progressiveJpeg(QSize(800, 600), 0) << view << QSize(500, 375);
+        QTest::newRow("progressive jpeg past its scans")
+            << progressiveJpeg(QSize(800, 600), PictureDecoder::MaxJpegScans + 1) << view << QSize(0, 0);
         QTest::newRow("cut off") << encoded(QSize(40, 30), "PNG").left(20) << view << QSize(0, 0);
     }
 
@@ -243,6 +251,29 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(PictureDecoder::fromData(bytes, QSize(160, 120)).isNull());
+    }
+
+    // A reader that guessed its format before the decoder saw it is named
+    // again from the bytes: the plugin that guessed reads nothing.
+    void readerThatGuessed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("svgz") << hostileSvgz(1 << 20) << QSize(0, 0);
+        QTest::newRow("png") << encoded(QSize(40, 30), "PNG") << QSize(40, 30);
+    }
+
+    void readerThatGuessed()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, expected);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QVERIFY(reader.canRead());
+        const QSize size = PictureDecoder::decodeSize(reader, QSize(500, 400));
+        QCOMPARE(size.isEmpty() ? QSize(0, 0) : size, expected);
+        QCOMPARE(PictureDecoder::read(reader, QSize(500, 400)).size(), expected);
     }
 
     void playable_data()

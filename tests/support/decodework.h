@@ -12,8 +12,10 @@ class DecodeWork
 public:
     qint64 decodes() const { return PictureDecoder::decodes() - m_decodes; }
     qint64 pixels() const { return PictureDecoder::decodedPixels() - m_pixels; }
-    // Of them, those that held up the GUI thread.
+    // Of them, those that held up the GUI thread, and those made in this
+    // process rather than in the picture helper.
     qint64 guiDecodes() const { return PictureDecoder::guiThreadDecodes() - m_guiDecodes; }
+    qint64 inProcess() const { return decodes() - (PictureDecoder::elsewhereDecodes() - m_elsewhere); }
     // Whether no decode was asked for more than bounds hold.
     bool within(const QSize &bounds) const { return pixels() <= decodes() * bounds.width() * bounds.height(); }
 
@@ -21,6 +23,7 @@ private:
     const qint64 m_decodes = PictureDecoder::decodes();
     const qint64 m_pixels = PictureDecoder::decodedPixels();
     const qint64 m_guiDecodes = PictureDecoder::guiThreadDecodes();
+    const qint64 m_elsewhere = PictureDecoder::elsewhereDecodes();
 };
 
 #endif // DECODEWORK_H

@@ -8,8 +8,10 @@
 
 #include <memory>
 
-// Holds a picture worker busy until release() (or its end): jobs queued
-// meanwhile wait their turn, so a test sees what happens before they run.
+// Holds a picture service's in-process worker (the user's own pictures and
+// work) busy until release() (or its end): jobs queued meanwhile wait their
+// turn, so a test sees what happens before they run. Pictures from outside
+// go to the helper process and are not held.
 class HeldWorker
 {
 public:

@@ -222,8 +222,9 @@ void TestGifTextBrowser::spinnersAreReplacedByPictures()
     edit.deleteChar();
     QCOMPARE(browser.getMovieByUrl(QStringLiteral("gone")), nullptr);
     const QString before = browser.toPlainText();
+    const int pending = browser.pendingPictures();
     browser.stopLoading(QStringLiteral("gone"), png);
-    QCOMPARE(browser.pendingPictures(), 0);
+    QCOMPARE(browser.pendingPictures(), pending);
     QCOMPARE(browser.toPlainText(), before);
 }
 

@@ -235,16 +235,34 @@ void PictureScheduler::headerRead(const QString &path, int maxWidth, int maxHeig
     if (!header.size.isEmpty())
         m_headers.insert(key, header);
     const QVector<Waiting> places = m_probing.take(key);
+    for (const Waiting &waiting : places)
+        m_toPlace.append(Placing{path, maxWidth, maxHeight, waiting, header});
+    if (!m_placingQueued && !m_toPlace.isEmpty()) {
+        m_placingQueued = true;
+        QTimer::singleShot(0, this, &PictureScheduler::placeSome);
+    }
+}
+
+void PictureScheduler::placeSome()
+{
+    m_placingQueued = false;
     QScrollBar *bar = m_view.verticalScrollBar();
     const bool follow = bar->maximum() > bar->minimum() && bar->value() == bar->maximum();
-    for (const Waiting &waiting : places) {
+    // Each place laid out again costs the layout a pass: a budget a turn,
+    // however many headers the worker handed back at once.
+    for (int placed = 0; placed < PlacesPerTurn && !m_toPlace.isEmpty(); ++placed) {
+        const Placing next = m_toPlace.takeFirst();
         QTextCursor cursor(m_view.document());
-        if (takePlace(waiting.place, &cursor))
-            place(cursor, path, waiting, header, maxWidth, maxHeight);
+        if (takePlace(next.waiting.place, &cursor))
+            place(cursor, next.path, next.waiting, next.header, next.maxWidth, next.maxHeight);
     }
     // A view at its end stays there as the spinners grow into pictures.
     if (follow)
         bar->setValue(bar->maximum());
+    if (!m_toPlace.isEmpty()) {
+        m_placingQueued = true;
+        QTimer::singleShot(0, this, &PictureScheduler::placeSome);
+    }
 }
 
 PictureScheduler::Insert PictureScheduler::place(QTextCursor &cursor, const QString &path, const Waiting &waiting,
@@ -471,6 +489,7 @@ void PictureScheduler::forget()
     m_insertedPlaces.clear();
     m_headerPlaces.clear();
     m_probing.clear();
+    m_toPlace.clear();
     m_headers.clear();
     m_files.clear();
     m_decoding.clear();
@@ -512,10 +531,14 @@ bool PictureScheduler::findPlace(const QString &name, int position, int charsAdd
 
 void PictureScheduler::onContentsChange(int position, int charsRemoved, int charsAdded)
 {
-    // Places in front of the change stay as they are.
+    // Places in front of the change stay as they are, and so do those after
+    // it when it kept its length (a place replaced, a format changed): a
+    // picture that comes in visits only its own place.
     const auto first = m_placesByPosition.lower_bound(position);
-    std::vector<std::pair<int, QString>> affected(first, m_placesByPosition.end());
-    m_placesByPosition.erase(first, m_placesByPosition.end());
+    const auto last = charsAdded == charsRemoved ? m_placesByPosition.lower_bound(position + charsRemoved)
+                                                 : m_placesByPosition.end();
+    std::vector<std::pair<int, QString>> affected(first, last);
+    m_placesByPosition.erase(first, last);
     for (const auto &entry : affected) {
         int p = entry.first;
         const QString &name = entry.second;

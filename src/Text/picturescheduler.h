@@ -65,6 +65,8 @@ public:
     static constexpr int SlowestMovieSpeed = 10;
     // The character property naming a waiting place.
     static constexpr int PlaceProperty = QTextFormat::UserProperty + 40;
+    // Places given their picture in one turn of the window's thread.
+    static constexpr int PlacesPerTurn = 16;
 
     // Owned by view, and gone before its document.
     PictureScheduler(GIFTextBrowser &view, PictureDecodeService &pictures, Budget budget);
@@ -94,7 +96,7 @@ public:
                              int maxHeight, const QString &budgetKey, int *animated);
     bool showHeldPicture(const QString &name);
     bool isHeldPicture(const QString &name) const { return m_heldPictures.contains(name); }
-    int pendingPictures() const { return m_decoding.size() + m_probing.size(); }
+    int pendingPictures() const { return m_decoding.size() + m_probing.size() + m_toPlace.size(); }
     // The file a picture of the document was shown from; empty for none.
     QString pictureFile(const QString &name) const { return m_files.value(name); }
     int waitingMovies() const { return m_moviesToStart.size(); }
@@ -145,6 +147,7 @@ private:
                  int maxWidth, int maxHeight);
     void probe(const QString &path, int maxWidth, int maxHeight, const Waiting &waiting);
     void headerRead(const QString &path, int maxWidth, int maxHeight, const PictureHeader &header, int generation);
+    void placeSome();
     // Places are tracked by an id of their own: a spinner's from its name,
     // which the view keeps unique, a picture's from a count.
     static QString spinnerPlace(const QString &name) { return QStringLiteral("s:") + name; }
@@ -179,6 +182,17 @@ private:
     // until a worker read its header.
     QSet<QString> m_headerPlaces;
 
+    // Places whose header is in, waiting for their turn to be laid out.
+    struct Placing
+    {
+        QString path;
+        int maxWidth = 0;
+        int maxHeight = 0;
+        Waiting waiting;
+        PictureHeader header;
+    };
+    QList<Placing> m_toPlace;
+    bool m_placingQueued = false;
     // Headers being read, by file and bounds: the places waiting for them.
     QHash<QString, QVector<Waiting>> m_probing;
     QHash<QString, PictureHeader> m_headers;

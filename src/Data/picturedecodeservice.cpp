@@ -291,7 +291,7 @@ quint64 PictureDecodeService::enqueue(Outside outside, QObject *context, WorkDon
     }
     // From the event loop: done never runs inside the call, and a burst of
     // requests is queued (and merged) before the first is sent.
-    QMetaObject::invokeMethod(this, &PictureDecodeService::sendNext, Qt::QueuedConnection);
+    postSendNext();
     return ticket;
 }
 
@@ -337,6 +337,20 @@ void PictureDecodeService::forget(quint64 ticket)
         return;
     disconnect(it->watch);
     m_requests.erase(it);
+}
+
+void PictureDecodeService::postSendNext()
+{
+    if (m_sendPosted)
+        return;
+    m_sendPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_sendPosted = false;
+            sendNext();
+        },
+        Qt::QueuedConnection);
 }
 
 void PictureDecodeService::sendNext()
@@ -494,7 +508,7 @@ void PictureDecodeService::helperEnded()
         deliver(ticket, QVariant());
     }
     // Not from inside a start that failed at once.
-    QMetaObject::invokeMethod(this, &PictureDecodeService::sendNext, Qt::QueuedConnection);
+    postSendNext();
 }
 
 void PictureDecodeService::giveUpRunning()

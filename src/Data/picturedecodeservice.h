@@ -176,6 +176,7 @@ private:
     void forget(quint64 ticket);
 
     // The helper process.
+    void postSendNext();
     void sendNext();
     bool ensureHelper();
     void writeMore();
@@ -195,6 +196,7 @@ private:
     QTimer *m_deadline = nullptr;
     Outside m_running;
     bool m_busy = false;
+    bool m_sendPosted = false;
     QByteArray m_reply;
     // The running picture's bytes still to be written, from m_sent on.
     QByteArray m_sending;

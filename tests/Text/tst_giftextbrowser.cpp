@@ -1,10 +1,12 @@
 // The animated-emoticon browser: movie positions through edits, spinners,
 // scaled pictures, the edit menu and the undo rule of read-only views.
+#include "Data/picturedecoder.h"
 #include "Text/giftextbrowser.h"
 #include "Text/messageframeproperty.h"
 #include "Text/movieregistry.h"
 #include "Text/picturescheduler.h"
 #include "Text/styledocumentlayout.h"
+#include "Text/styletextbrowser.h"
 #include "support/menuentries.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -56,6 +58,7 @@ private slots:
     void undoNeverReachesADeletedMovie();
     void spinnersAreReplacedByPictures();
     void oneSpinnerForAFlood();
+    void documentPicturesDecodeOnAWorker();
     void scaledSizes_data();
     void scaledSizes();
     void insertsScaledPictures();
@@ -278,6 +281,40 @@ void TestGifTextBrowser::oneSpinnerForAFlood()
     browser.clearGif();
     QCOMPARE(scheduler.spinnerPlaces(), 0);
     QCOMPARE(spinner->state(), QMovie::NotRunning);
+}
+
+// A picture the document names by its file (pasted markup, a stored body)
+// is decoded on the worker when the view first lays it out or paints it,
+// never on the window's thread; until then nothing is drawn there.
+void TestGifTextBrowser::documentPicturesDecodeOnAWorker()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("named.png"));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(path));
+    // The message view, whose bubble layout draws pictures with our handler.
+    StyleTextBrowser browser(nullptr, false);
+    browser.resize(400, 300);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    const qint64 guiDecodes = PictureDecoder::guiThreadDecodes();
+    QTextCursor cursor = browser.textCursor();
+    QTextImageFormat format;
+    format.setName(path);
+    format.setWidth(150);
+    format.setHeight(100);
+    cursor.insertImage(format);
+    browser.viewport()->repaint();
+    QCOMPARE(PictureDecoder::guiThreadDecodes(), guiDecodes);
+    const auto decoded = [&browser, &path] {
+        return browser.document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!decoded().isNull(), 20000);
+    // Within twice the size it is shown at.
+    QVERIFY(decoded().width() <= 300 && decoded().height() <= 200);
+    QCOMPARE(decoded().pixelColor(10, 10), QColor(Qt::red));
+    QCOMPARE(PictureDecoder::guiThreadDecodes(), guiDecodes);
 }
 
 void TestGifTextBrowser::scaledSizes_data()

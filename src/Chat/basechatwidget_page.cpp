@@ -11,7 +11,6 @@
 #include "Data/appsettings.h"
 #include "Data/datamanager.h"
 #include "Data/persondata.h"
-#include "Data/picturedecoder.h"
 #include "Data/rolerules.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/styletextbrowser.h"
@@ -32,7 +31,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -373,7 +371,9 @@ void BaseChatWidget::onQuickGrab()
     const QStringList current = pages->currentChat().split(QLatin1Char('@'));
     if (current.size() < 2 || current.at(0) != kind || current.at(1) != m_chatId)
         return;
-    insertPicture(InPutTextBrowser::clipboardImage(QApplication::clipboard()->mimeData()));
+    // As the user's own paste: pasted bytes are decoded on the worker.
+    m_composer->input()->paste();
+    focusInput();
 }
 
 void BaseChatWidget::onExpressionSelected(QString code, QString imagePath)
@@ -384,19 +384,24 @@ void BaseChatWidget::onExpressionSelected(QString code, QString imagePath)
 
 void BaseChatWidget::oncustomExpressionSelected(QString path)
 {
-    QImageReader reader(path);
     const bool gif = path.endsWith(QLatin1String(".gif")) || path.endsWith(QLatin1String(".GIF"));
-    if (gif && PictureDecoder::playable(reader)) {
-        m_composer->input()->insertGif(path, path);
-        focusInput();
-        return;
-    }
-    // Sent as this copy: decoded within twice the size a message shows it.
     InPutTextBrowser *input = m_composer->input();
     QTextCursor cursor = input->textCursor();
-    const QImage face = PictureDecoder::read(
-        reader, GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth, GIFTextBrowser::ViewPictureHeight));
-    input->insertScaledImage(cursor, face, GIFTextBrowser::PastePictureWidth, GIFTextBrowser::PastePictureHeight,
-                             QString());
+    // Read on the worker, a spinner in its place meanwhile. A still face is
+    // sent as this copy: decoded within the size a message shows it.
+    const QPointer<InPutTextBrowser> box(input);
+    input->insertWhenRead(cursor, path,
+                          GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
+                                                       GIFTextBrowser::ViewPictureHeight),
+                          [box, path, gif](QTextCursor &place, bool playable, const QImage &face) {
+                              if (!box)
+                                  return;
+                              if (gif && playable)
+                                  box->insertGif(place, path, path);
+                              else
+                                  box->insertScaledImage(place, face, GIFTextBrowser::PastePictureWidth,
+                                                         GIFTextBrowser::PastePictureHeight, QString());
+                          });
+    input->setTextCursor(cursor);
     focusInput();
 }

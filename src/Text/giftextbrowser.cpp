@@ -3,12 +3,14 @@
 #include "Text/textaccessible.h"
 
 #include "guitextobject.h"
+#include "imageobjecthandler.h"
 #include "messageframeproperty.h"
 #include "movieregistry.h"
 #include "vmfclipboard.h"
 
 #include "Data/picturedecodeservice.h"
 #include "Data/picturedecoder.h"
+#include "Text/picturescheduler.h"
 #include "Network/chattransferkeeper.h"
 #include "View/viewlog.h"
 
@@ -16,7 +18,6 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
 #include <QMovie>
@@ -29,35 +30,16 @@
 
 #include <vector>
 
-namespace {
-
-const char loadingSpinner[] = ":/images/Chat/Loading_image.gif";
-const char pictureFallback[] = ":/images/Tool/delete.png";
-
-// One picture decoded for one set of bounds.
-QString pictureKey(const QString &path, int maxWidth, int maxHeight)
-{
-    return QStringLiteral("%1x%2:").arg(maxWidth).arg(maxHeight) + path;
-}
-
-const QImage &fallbackPicture()
-{
-    static const QImage fallback(QString::fromLatin1(pictureFallback));
-    return fallback;
-}
-
-} // namespace
-
 GIFTextBrowser::GIFTextBrowser(QWidget *parent, const MessageViewContext &context)
     : QTextBrowser(parent)
     , m_context(context)
 {
-    if (m_context.pictures) {
-        m_pictures = m_context.pictures;
-    } else {
+    if (!m_context.pictures) {
         m_ownPictures = std::make_unique<PictureDecodeService>();
-        m_pictures = m_ownPictures.get();
+        m_context.pictures = m_ownPictures.get();
     }
+    m_scheduler = std::make_unique<PictureScheduler>(
+        *this, *m_context.pictures, [this](const QString &budgetKey) { return pictureBudget(budgetKey); });
     TextAccessible::install();
     setOpenLinks(false);
     // Undo could bring back characters of deleted movies; read-only views
@@ -68,6 +50,8 @@ GIFTextBrowser::GIFTextBrowser(QWidget *parent, const MessageViewContext &contex
 GIFTextBrowser::~GIFTextBrowser()
 {
     clearGif();
+    // Before the document it watches.
+    m_scheduler.reset();
 }
 
 QString GIFTextBrowser::fileServerHost() const
@@ -120,8 +104,10 @@ EmoticonMap::const_iterator GIFTextBrowser::emoticonAt(const QString &text, int 
 
 void GIFTextBrowser::setupTextObject()
 {
-    auto *handler = new GuiTextObject(this);
-    document()->documentLayout()->registerHandler(GifObjectType, handler);
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    layout->registerHandler(GifObjectType, new GuiTextObject(this));
+    // Pictures named by a file or given as bytes are decoded on the worker.
+    layout->registerHandler(QTextFormat::ImageObject, new ImageObjectHandler(pictureDecoder(), layout));
     connect(document(), &QTextDocument::contentsChange, this, &GIFTextBrowser::onContentsChange,
             Qt::UniqueConnection);
 }
@@ -159,7 +145,7 @@ QMovie *GIFTextBrowser::insertGif(QTextCursor &cursor, const QString &name, cons
 
     // Tracked once the document reports the character, which within an edit
     // block is at its end.
-    m_insertedMovies.insert(movie, cursor.position());
+    m_insertedMovies.insert(movie, cursor.selectionStart());
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
     connect(movie, &QMovie::updated, this, &GIFTextBrowser::onMovieUpdated, Qt::QueuedConnection);
     return movie;
@@ -215,8 +201,7 @@ QSize GIFTextBrowser::scaledSize(const QSize &logical, int maxWidth, int maxHeig
 
 QSize GIFTextBrowser::decodeBounds(int maxWidth, int maxHeight)
 {
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    return QSize(maxWidth, maxHeight) * ratio;
+    return PictureScheduler::decodeBounds(maxWidth, maxHeight);
 }
 
 void GIFTextBrowser::insertScaledImage(QTextCursor &cursor, const QImage &image, int maxWidth, int maxHeight,
@@ -253,74 +238,24 @@ void GIFTextBrowser::insertScaledImage(QTextCursor &cursor, const QImage &image,
 
 void GIFTextBrowser::insertLoading(QTextCursor &cursor, const QString &name)
 {
-    QMovie *spinner = insertGif(cursor, name, QLatin1String(loadingSpinner));
-    m_loadingMovies.insert(name, spinner);
+    m_scheduler->insertLoading(cursor, name);
 }
 
 void GIFTextBrowser::stopLoading(const QString &name, const QString &path, const QString &budgetKey)
 {
-    auto it = m_loadingMovies.find(name);
-    if (it == m_loadingMovies.end())
-        return;
-    QMovie *spinner = it.value();
-    m_loadingMovies.erase(it);
-    // Gone with its character by an earlier edit: nothing stands in for it.
-    if (!spinner || !m_moviePositions.contains(spinner))
-        return;
-    QTextCursor cursor(document());
-    cursor.setPosition(m_moviePositions.value(spinner));
-    cursor.deleteChar();
-    insertPictureFile(cursor, path, name, ViewPictureWidth, ViewPictureHeight, budgetKey);
+    m_scheduler->stopLoading(name, path, ViewPictureWidth, ViewPictureHeight, budgetKey);
+}
+
+void GIFTextBrowser::insertWhenRead(QTextCursor &cursor, const QString &path, const QSize &bounds, PictureRead done)
+{
+    m_scheduler->insertWhenRead(cursor, path, bounds, std::move(done));
 }
 
 GIFTextBrowser::PictureInsert GIFTextBrowser::insertPictureFile(QTextCursor &cursor, const QString &path,
                                                                 const QString &name, int maxWidth, int maxHeight,
                                                                 const QString &budgetKey, int *animated)
 {
-    const QString key = pictureKey(path, maxWidth, maxHeight);
-    const auto decoded = m_decodedPictures.constFind(key);
-    if (decoded != m_decodedPictures.constEnd()) {
-        insertScaledImage(cursor, *decoded, maxWidth, maxHeight, name);
-        return PictureInsert::Later;
-    }
-    // Only the header is read here: the pixels are a worker's.
-    QImageReader reader(path);
-    const bool readable = !path.isEmpty() && reader.canRead();
-    const QSize pixels = readable ? PictureDecoder::decodeSize(reader, decodeBounds(maxWidth, maxHeight)) : QSize();
-    if (pixels.isEmpty()) {
-        insertScaledImage(cursor, fallbackPicture(), maxWidth, maxHeight, name);
-        return PictureInsert::Fallback;
-    }
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    const QSize shown = scaledSize(QSize(qRound(pixels.width() / ratio), qRound(pixels.height() / ratio)), maxWidth,
-                                   maxHeight);
-    if ((!animated || *animated < AnimatedEmoticonsPerInsert) && PictureDecoder::playable(reader)) {
-        if (animated)
-            ++*animated;
-        // Its first frame comes from a worker like any picture's; the movie
-        // decodes nothing until it plays.
-        document()->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(shown, QString()));
-        QMovie *movie = insertWaitingMovie(cursor, name, path, shown);
-        decodeLater(path, name, shown, maxWidth, maxHeight, movie, PictureDecoder::headerPixels(reader));
-        return PictureInsert::Movie;
-    }
-    QTextImageFormat format;
-    format.setName(name);
-    format.setWidth(shown.width());
-    format.setHeight(shown.height());
-    PictureInsert how = PictureInsert::Later;
-    // The same file on its way already costs nothing more.
-    if (!m_decoding.contains(key) && !admitPicture(budgetKey, PictureDecoder::headerPixels(reader))) {
-        m_heldPictures.insert(name, HeldPicture{path, shown, QSize(maxWidth, maxHeight)});
-        document()->addResource(QTextDocument::ImageResource, QUrl(name),
-                                placeholder(shown, tr("Double-click to show the picture")));
-        how = PictureInsert::Held;
-    } else {
-        document()->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(shown, QString()));
-        decodeLater(path, name, shown, maxWidth, maxHeight);
-    }
-    cursor.insertImage(format);
-    return how;
+    return PictureInsert(m_scheduler->insertPictureFile(cursor, path, name, maxWidth, maxHeight, budgetKey, animated));
 }
 
 qint64 GIFTextBrowser::pictureBudget(const QString &) const
@@ -328,85 +263,29 @@ qint64 GIFTextBrowser::pictureBudget(const QString &) const
     return -1;
 }
 
-bool GIFTextBrowser::admitPicture(const QString &budgetKey, qint64 pixels)
-{
-    const qint64 budget = pictureBudget(budgetKey);
-    if (budget < 0)
-        return true;
-    qint64 &spent = m_pictureSpent[budgetKey];
-    if (spent + pixels > budget) {
-        qCInfo(lcView) << "a picture of" << pixels << "pixels waits for a double-click; decoded before it:" << spent;
-        return false;
-    }
-    spent += pixels;
-    return true;
-}
-
 bool GIFTextBrowser::showHeldPicture(const QString &name)
 {
-    const auto it = m_heldPictures.constFind(name);
-    if (it == m_heldPictures.constEnd())
-        return false;
-    const HeldPicture held = it.value();
-    m_heldPictures.erase(it);
-    document()->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(held.shown, QString()));
-    viewport()->update();
-    decodeLater(held.path, name, held.shown, held.bounds.width(), held.bounds.height());
-    return true;
+    return m_scheduler->showHeldPicture(name);
+}
+
+bool GIFTextBrowser::isHeldPicture(const QString &name) const
+{
+    return m_scheduler->isHeldPicture(name);
 }
 
 int GIFTextBrowser::pendingPictures() const
 {
-    return m_decoding.size();
+    return m_scheduler->pendingPictures();
 }
 
-void GIFTextBrowser::decodeLater(const QString &path, const QString &name, const QSize &shown, int maxWidth,
-                                 int maxHeight, QMovie *movie, qint64 moviePixels)
+int GIFTextBrowser::waitingMovies() const
 {
-    const QString key = pictureKey(path, maxWidth, maxHeight);
-    QVector<PicturePlace> &places = m_decoding[key];
-    places.append(PicturePlace{name, shown, movie, moviePixels});
-    if (places.size() > 1)
-        return;
-    const int generation = m_pictureGeneration;
-    m_pictures->decodeFile(path, decodeBounds(maxWidth, maxHeight), this,
-                           [this, path, maxWidth, maxHeight, generation](const QImage &image) {
-                               pictureDecoded(path, image, maxWidth, maxHeight, generation);
-                           });
+    return m_scheduler->waitingMovies();
 }
 
-void GIFTextBrowser::pictureDecoded(const QString &path, QImage image, int maxWidth, int maxHeight, int generation)
+PictureDecodeService &GIFTextBrowser::pictureDecoder() const
 {
-    // Asked for a document that was cleared since.
-    if (generation != m_pictureGeneration)
-        return;
-    const QString key = pictureKey(path, maxWidth, maxHeight);
-    const QVector<PicturePlace> places = m_decoding.take(key);
-    if (!image.isNull())
-        m_decodedPictures.insert(key, image);
-    for (const PicturePlace &place : places) {
-        QImage shown = image;
-        if (shown.isNull()) {
-            // Its header promised more than its pixels held: the fallback
-            // in the place kept for it, at its own size.
-            const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-            shown = QImage(place.shown * ratio, QImage::Format_ARGB32_Premultiplied);
-            shown.fill(Qt::transparent);
-            QPainter painter(&shown);
-            const QSize own = fallbackPicture().size().boundedTo(shown.size());
-            painter.drawImage(QRect(QPoint((shown.width() - own.width()) / 2, (shown.height() - own.height()) / 2),
-                                    own),
-                              fallbackPicture());
-        }
-        m_heldPictures.remove(place.name);
-        document()->addResource(QTextDocument::ImageResource, QUrl(place.name), shown);
-        // One that could not be read stays its fallback.
-        if (place.movie && !image.isNull())
-            m_moviesToStart.append(WaitingMovie{place.movie, place.moviePixels});
-    }
-    // The places kept their size: a repaint shows them, no layout.
-    viewport()->update();
-    queueMovieStart();
+    return m_scheduler->service();
 }
 
 QMovie *GIFTextBrowser::insertWaitingMovie(QTextCursor &cursor, const QString &name, const QString &path,
@@ -418,92 +297,21 @@ QMovie *GIFTextBrowser::insertWaitingMovie(QTextCursor &cursor, const QString &n
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     movie->setScaledSize(shown * ratio);
     MovieRegistry::track(movie);
-    m_insertedMovies.insert(movie, cursor.position());
+    m_insertedMovies.insert(movie, cursor.selectionStart());
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), gifFormat(movie, name, shown));
     connect(movie, &QMovie::updated, this, &GIFTextBrowser::onMovieUpdated, Qt::QueuedConnection);
     return movie;
 }
 
-void GIFTextBrowser::queueMovieStart()
-{
-    if (m_movieStartQueued || m_moviesToStart.isEmpty() || !isVisible())
-        return;
-    m_movieStartQueued = true;
-    QTimer::singleShot(0, this, &GIFTextBrowser::startNextMovie);
-}
-
-void GIFTextBrowser::startNextMovie()
-{
-    m_movieStartQueued = false;
-    if (!isVisible())
-        return;
-    qint64 playing = 0;
-    for (auto it = m_playingMovies.begin(); it != m_playingMovies.end();) {
-        if (!it->movie) {
-            it = m_playingMovies.erase(it);
-            continue;
-        }
-        playing += it->pixels;
-        ++it;
-    }
-    // Starting decodes a frame of at most the movie bound here: one a turn.
-    // Every frame a movie plays is decoded here too, so what plays at once
-    // is bounded; one past the bound keeps its first frame.
-    while (!m_moviesToStart.isEmpty()) {
-        const WaitingMovie next = m_moviesToStart.takeFirst();
-        if (!next.movie || next.movie->state() != QMovie::NotRunning)
-            continue;
-        if (playing + next.pixels > PlayingMoviePixels) {
-            qCInfo(lcView) << "a movie of" << next.pixels << "pixels keeps its first frame; playing:" << playing;
-            continue;
-        }
-        next.movie->start();
-        m_playingMovies.append(next);
-        break;
-    }
-    queueMovieStart();
-}
-
 void GIFTextBrowser::showEvent(QShowEvent *event)
 {
     QTextBrowser::showEvent(event);
-    queueMovieStart();
-}
-
-QImage GIFTextBrowser::placeholder(const QSize &shown, const QString &text) const
-{
-    if (text.isEmpty()) {
-        // Drawn stretched over the place: one pixel is enough.
-        static const QImage waiting = [] {
-            QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
-            pixel.fill(QColor(232, 232, 232));
-            return pixel;
-        }();
-        return waiting;
-    }
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QImage held(shown * ratio, QImage::Format_ARGB32_Premultiplied);
-    held.setDevicePixelRatio(ratio);
-    held.fill(QColor(232, 232, 232));
-    QPainter painter(&held);
-    painter.setPen(QColor(96, 96, 96));
-    QFont small = font();
-    small.setPixelSize(11);
-    painter.setFont(small);
-    painter.drawText(QRectF(QPointF(), QSizeF(shown)).adjusted(4, 4, -4, -4),
-                     Qt::AlignCenter | Qt::TextWordWrap, text);
-    return held;
+    m_scheduler->viewShown();
 }
 
 void GIFTextBrowser::forgetPictures()
 {
-    ++m_pictureGeneration;
-    m_decoding.clear();
-    m_decodedPictures.clear();
-    m_heldPictures.clear();
-    m_pictureSpent.clear();
-    m_moviesToStart.clear();
-    m_playingMovies.clear();
+    m_scheduler->forget();
 }
 
 void GIFTextBrowser::clearGif()
@@ -512,7 +320,6 @@ void GIFTextBrowser::clearGif()
     m_moviePositions.clear();
     m_insertedMovies.clear();
     m_moviesByPosition.clear();
-    m_loadingMovies.clear();
     forgetPictures();
     for (QMovie *movie : movies) {
         movie->stop();
@@ -529,7 +336,7 @@ void GIFTextBrowser::clearGif()
 
 QMovie *GIFTextBrowser::getMovieByUrl(const QString &name) const
 {
-    return m_loadingMovies.value(name).data();
+    return m_scheduler->isLoading(name) ? m_scheduler->spinner() : nullptr;
 }
 
 void GIFTextBrowser::deleteSelection()
@@ -753,19 +560,11 @@ void GIFTextBrowser::insertFromMimeData(const QMimeData *source)
                 continue;
             }
             const QString path = item.text;
-            QImageReader imageReader(path);
-            if (!VmfReader::isTrustedPath(path, m_context.settings) || !imageReader.canRead())
+            if (!VmfReader::isTrustedPath(path, m_context.settings))
                 continue;
-            // Movies count with the emoticons; past the picture cap nothing.
-            if (animated < AnimatedEmoticonsPerInsert && PictureDecoder::playable(imageReader)) {
-                ++animated;
-                insertGif(cursor, path, path);
-            } else {
-                const QImage image =
-                    PictureDecoder::read(imageReader, decodeBounds(PastePictureWidth, PastePictureHeight));
-                if (!image.isNull())
-                    insertScaledImage(cursor, image, PastePictureWidth, PastePictureHeight, path);
-            }
+            // Read by a worker like any picture: movies count with the
+            // emoticons; past the picture cap the fallback.
+            insertPictureFile(cursor, path, path, PastePictureWidth, PastePictureHeight, QString(), &animated);
         }
     } else if (source->hasText()) {
         insertTextWithEmoticons(cursor, source->text(), cursor.charFormat(), &animated);

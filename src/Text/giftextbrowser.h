@@ -10,10 +10,12 @@
 #include <QPointer>
 #include <QTextBrowser>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 class PictureDecodeService;
+class PictureScheduler;
 class QMenu;
 class QMovie;
 
@@ -69,35 +71,47 @@ public:
     // past them the code goes in as text and false is returned.
     bool insertEmoticon(QTextCursor &cursor, const QString &code, const QString &fileName, EmoticonCount *count);
     void insertScaledImage(QTextCursor &cursor, const QImage &image, int maxWidth, int maxHeight, QString name);
+    // A spinner in the place of a picture still on its way: one movie draws
+    // every spinner of the view.
     void insertLoading(QTextCursor &cursor, const QString &name);
     // The spinner gives way to the picture file at path, as insertPictureFile
-    // shows it; budgetKey names whose decode budget it takes (admitPicture).
+    // shows it; budgetKey names whose decode budget it takes.
     void stopLoading(const QString &name, const QString &path, const QString &budgetKey = QString());
+
+    // A spinner at the cursor until a worker read the picture file at path:
+    // whether it plays as a movie, else its pixels within bounds. Then done
+    // puts what it chooses in the spinner's place; nothing when the spinner
+    // went meanwhile.
+    using PictureRead = std::function<void(QTextCursor &place, bool playable, const QImage &picture)>;
+    void insertWhenRead(QTextCursor &cursor, const QString &path, const QSize &bounds, PictureRead done);
 
     // How a picture file went in.
     enum class PictureInsert { Movie, Later, Held, Fallback };
-    // Inserts the picture file at path under name, scaled into the bounds:
-    // a placeholder of its shown size now and the picture once a worker
-    // decoded it (a file already decoded for this view is not decoded
+    // Inserts the picture file at path under name, scaled into the bounds.
+    // Nothing of the file is read here: a spinner stands there until a
+    // worker read its header, then a placeholder of its shown size until the
+    // worker decoded it (a file already decoded for this view is not decoded
     // again); when it may play and *animated (if given) is below
     // AnimatedEmoticonsPerInsert, its movie then plays there once the view
-    // is shown; a placeholder to double-click when admitPicture refuses its
+    // is shown; a placeholder to double-click when its budget refuses its
     // pixels; the fallback at its own size when it cannot be read at all or
     // is past the pixel cap.
     PictureInsert insertPictureFile(QTextCursor &cursor, const QString &path, const QString &name, int maxWidth,
                                     int maxHeight, const QString &budgetKey = QString(), int *animated = nullptr);
     // A held picture is decoded now; false when name is none.
     bool showHeldPicture(const QString &name);
-    bool isHeldPicture(const QString &name) const { return m_heldPictures.contains(name); }
-    // Pictures asked of a worker and not yet shown.
+    bool isHeldPicture(const QString &name) const;
+    // Pictures asked of a worker (header or pixels) and not yet shown.
     int pendingPictures() const;
     // Movies whose first frame is shown and which wait for the view to be
     // shown, or for their turn, to play.
-    int waitingMovies() const { return m_moviesToStart.size(); }
+    int waitingMovies() const;
     // The frame pixels all movies from picture files may hold while they play.
     static constexpr qint64 PlayingMoviePixels = FieldBounds::MoviePixels;
     // The workers this view's pictures are decoded on.
-    PictureDecodeService &pictureDecoder() const { return *m_pictures; }
+    PictureDecodeService &pictureDecoder() const;
+    // The view's pictures: places, budgets, decodes and movies.
+    PictureScheduler &pictureScheduler() const { return *m_scheduler; }
     void clearGif();
     QMovie *getMovieByUrl(const QString &name) const;
 
@@ -159,29 +173,9 @@ protected:
     void forgetPictures();
 
 private:
-    struct PicturePlace
-    {
-        QString name;
-        QSize shown;
-        // The movie that plays there once its first frame is in, and the
-        // pixels of its frames.
-        QPointer<QMovie> movie;
-        qint64 moviePixels = 0;
-    };
-    struct WaitingMovie
-    {
-        QPointer<QMovie> movie;
-        qint64 pixels = 0;
-    };
-    // Whether a picture of so many pixels fits its budget; counted if so.
-    bool admitPicture(const QString &budgetKey, qint64 pixels);
-    void decodeLater(const QString &path, const QString &name, const QSize &shown, int maxWidth, int maxHeight,
-                     QMovie *movie = nullptr, qint64 moviePixels = 0);
+    friend class PictureScheduler;
+    // A movie of the picture file at path, still until its turn to play.
     QMovie *insertWaitingMovie(QTextCursor &cursor, const QString &name, const QString &path, const QSize &shown);
-    void queueMovieStart();
-    void startNextMovie();
-    void pictureDecoded(const QString &path, QImage image, int maxWidth, int maxHeight, int generation);
-    QImage placeholder(const QSize &shown, const QString &text) const;
 
     bool findMovieCharacter(QMovie *movie, int position, int charsAdded, int *found) const;
     void trackMovie(QMovie *movie, int position);
@@ -194,9 +188,6 @@ private:
     // The same entries by position, so an edit visits only the movies at or
     // after it: appending to a long history touches none.
     std::multimap<int, QMovie *> m_moviesByPosition;
-    // A spinner's character may leave the document by any edit, which
-    // deletes its movie; the guarded pointer then reads null.
-    QMap<QString, QPointer<QMovie>> m_loadingMovies;
     // Movies whose characters are inserted but not yet reported by the
     // document, with the position they went in at. Within an edit block the
     // report comes once at its end, and must not move them.
@@ -204,29 +195,7 @@ private:
     QHash<QString, QMovie *> m_stillMovies;
     // The decode service the context gave, else one of the view's own.
     std::unique_ptr<PictureDecodeService> m_ownPictures;
-    PictureDecodeService *m_pictures = nullptr;
-    // Pictures being decoded, by file: the places waiting for them.
-    QHash<QString, QVector<PicturePlace>> m_decoding;
-    // Pictures decoded for this document, by file, at display size.
-    QHash<QString, QImage> m_decodedPictures;
-    // Pictures held back by their budget, by name: their file and bounds.
-    struct HeldPicture
-    {
-        QString path;
-        QSize shown;
-        QSize bounds;
-    };
-    QHash<QString, HeldPicture> m_heldPictures;
-    // Pixels decoded unasked, by budget.
-    QHash<QString, qint64> m_pictureSpent;
-    // Movies with their first frame in, waiting to play: one starts a turn,
-    // since starting decodes a frame here. Those playing hold at most one
-    // movie at the movie bound of frames; the rest keep their first frame.
-    QList<WaitingMovie> m_moviesToStart;
-    QList<WaitingMovie> m_playingMovies;
-    bool m_movieStartQueued = false;
-    // Counts clearings: a decode asked before one finds no place after it.
-    int m_pictureGeneration = 0;
+    std::unique_ptr<PictureScheduler> m_scheduler;
     mutable const EmoticonMap *m_measuredMap = nullptr;
     mutable int m_measuredSize = 0;
     mutable int m_longestCode = 0;

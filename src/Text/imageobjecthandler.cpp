@@ -1,11 +1,9 @@
 #include "imageobjecthandler.h"
 
-#include "Data/picturedecoder.h"
+#include "Data/picturedecodeservice.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QTextDocument>
@@ -38,40 +36,52 @@ ImageObjectHandler::ImageObjectHandler(QObject *parent)
 {
 }
 
+ImageObjectHandler::ImageObjectHandler(PictureDecodeService &pictures, QObject *parent)
+    : QObject(parent)
+    , m_pictures(&pictures)
+{
+}
+
 QImage ImageObjectHandler::image(QTextDocument *doc, const QTextImageFormat &format)
 {
     const QString name = format.name();
     if (name.isEmpty())
         return QImage();
-    const QUrl url(name);
-    const QVariant resource = doc->resource(QTextDocument::ImageResource, url);
-    QImage image;
+    const QVariant resource = doc->resource(QTextDocument::ImageResource, QUrl(name));
     if (resource.type() == QVariant::Image)
-        image = resource.value<QImage>();
-    else if (resource.type() == QVariant::Pixmap)
-        image = resource.value<QPixmap>().toImage();
-    if (!image.isNull())
-        return image;
+        return resource.value<QImage>();
+    if (resource.type() == QVariant::Pixmap)
+        return resource.value<QPixmap>().toImage();
+    return QImage();
+}
 
-    // Bytes or a file from elsewhere: decoded within twice the shown size,
-    // nothing past the pixel cap; the file stays the original.
+void ImageObjectHandler::decodeLater(QTextDocument *doc, int position, const QTextImageFormat &format)
+{
+    const QString name = format.name();
+    if (!m_pictures || name.isEmpty() || m_decoding.contains(name))
+        return;
+    const QVariant resource = doc->resource(QTextDocument::ImageResource, QUrl(name));
     const bool bytes = resource.type() == QVariant::ByteArray;
-    QBuffer buffer;
-    QImageReader reader;
-    if (bytes) {
-        buffer.setData(resource.toByteArray());
-        buffer.open(QIODevice::ReadOnly);
-        reader.setDevice(&buffer);
-    } else if (QFileInfo::exists(name)) {
-        reader.setFileName(name);
-    } else {
-        return QImage();
-    }
-    const QSizeF shown = shownSize(QSizeF(reader.size()), format);
-    image = PictureDecoder::read(reader, shown.isEmpty() ? QSize() : (shown * 2).toSize());
-    if (!image.isNull() && !bytes)
-        doc->addResource(QTextDocument::ImageResource, url, image);
-    return image;
+    if (!bytes && !QFileInfo::exists(name))
+        return;
+    // Within twice the size shown, when the format tells it.
+    const QSizeF shown = shownSize(QSizeF(), format);
+    const QSize bounds = shown.isEmpty() ? QSize() : (shown * 2).toSize();
+    m_decoding.insert(name);
+    const QPointer<QTextDocument> document(doc);
+    const auto done = [this, document, name, position](const QImage &image) {
+        m_decoding.remove(name);
+        if (!document || image.isNull())
+            return;
+        document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        // Its size may come from its pixels: laid out again.
+        if (position < document->characterCount())
+            document->markContentsDirty(position, 1);
+    };
+    if (bytes)
+        m_pictures->decodeData(resource.toByteArray(), bounds, this, done);
+    else
+        m_pictures->decodeFile(name, bounds, this, done);
 }
 
 QSizeF ImageObjectHandler::displaySize(const QImage &image, const QTextImageFormat &format)
@@ -79,18 +89,23 @@ QSizeF ImageObjectHandler::displaySize(const QImage &image, const QTextImageForm
     return shownSize(image.isNull() ? QSizeF() : QSizeF(image.size()) / image.devicePixelRatio(), format);
 }
 
-QSizeF ImageObjectHandler::intrinsicSize(QTextDocument *doc, int, const QTextFormat &format)
+QSizeF ImageObjectHandler::intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format)
 {
     const QTextImageFormat imageFormat = format.toImageFormat();
     if (imageFormat.hasProperty(QTextFormat::ImageWidth) && imageFormat.hasProperty(QTextFormat::ImageHeight))
         return QSizeF(imageFormat.width(), imageFormat.height());
-    return displaySize(image(doc, imageFormat), imageFormat);
+    const QImage picture = image(doc, imageFormat);
+    if (picture.isNull())
+        decodeLater(doc, posInDocument, imageFormat);
+    return displaySize(picture, imageFormat);
 }
 
-void ImageObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int,
+void ImageObjectHandler::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int posInDocument,
                                     const QTextFormat &format)
 {
     const QImage picture = image(doc, format.toImageFormat());
     if (!picture.isNull())
         painter->drawImage(rect, picture);
+    else
+        decodeLater(doc, posInDocument, format.toImageFormat());
 }

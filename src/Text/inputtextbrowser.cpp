@@ -505,15 +505,6 @@ qint64 InPutTextBrowser::dirFileSize(const QString &path)
     return size;
 }
 
-QImage InPutTextBrowser::clipboardImage(const QMimeData *source)
-{
-    const QByteArray bytes = encodedImage(source);
-    if (!bytes.isEmpty())
-        return PictureDecoder::fromData(bytes, QSize());
-    // Only a picture this program put there is already decoded.
-    return hasEncodedImage(source) ? QImage() : qvariant_cast<QImage>(source->imageData());
-}
-
 bool InPutTextBrowser::hasEncodedImage(const QMimeData *source)
 {
     const QStringList formats = source->formats();
@@ -593,8 +584,8 @@ OutgoingMessage::Picture InPutTextBrowser::outgoingPicture(const QString &name, 
     info.fileName = info.fileId + (dot >= 0 ? last.mid(dot) : QString());
 
     if (isAnimationName(name)) {
-        const QMovie *movie = getMovieByUrl(name);
-        info.localPath = movie ? movie->fileName() : name;
+        // Named by its file, whether it still waits or plays.
+        info.localPath = name;
         QFile file(info.localPath);
         if (QImageReader(info.localPath).supportsAnimation() && file.open(QIODevice::ReadOnly))
             info.data = file.readAll();

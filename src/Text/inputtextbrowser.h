@@ -65,10 +65,6 @@ public:
 
     // Bytes of the files under a folder; links to folders are not followed.
     static qint64 dirFileSize(const QString &path);
-    // The picture of a clipboard or drop, read from its encoded bytes where
-    // it has them, so one past the pixel cap is refused before it is decoded.
-    // Kept whole: it is what is sent.
-    static QImage clipboardImage(const QMimeData *source);
     // The first encoded picture a clipboard or drop holds that a reader
     // takes; empty when none. And whether it offers any encoded one.
     static QByteArray encodedImage(const QMimeData *source);

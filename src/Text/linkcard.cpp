@@ -80,11 +80,10 @@ QByteArray readIcon(QNetworkReply *reply, qint64 maxBytes)
 {
     if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxBytes)
         return QByteArray();
+    // Not even its header is read here: a compressed drawing's header is the
+    // whole drawing. Its size is the worker's to check.
     QByteArray data = reply->read(maxBytes + 1);
-    QBuffer buffer(&data);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (data.size() > maxBytes || !size.isValid() || size.width() > MaxIconSide || size.height() > MaxIconSide)
+    if (data.size() > maxBytes)
         return QByteArray();
     return data;
 }

@@ -44,9 +44,9 @@ std::function<bool(const QUrl &url)> companyOrigin(const LoginValues &login);
 QUrl openableLink(const QUrl &url);
 // Starts fetching an icon; the reply aborts itself once it grows past maxBytes.
 QNetworkReply *requestIcon(QNetworkAccessManager *network, const QUrl &url, qint64 maxBytes);
-// The encoded icon of a finished reply, for a worker to decode; empty when
-// the reply failed or the icon is larger than maxBytes or, as its header
-// tells, MaxIconSide.
+// The encoded icon of a finished reply, for a worker to decode (within
+// MaxIconSide); empty when the reply failed or the icon is larger than
+// maxBytes.
 QByteArray readIcon(QNetworkReply *reply, qint64 maxBytes);
 // Draws text wrapped anywhere in lines of lineWidth from area's top left;
 // the lines that do not fit area's height are left out.

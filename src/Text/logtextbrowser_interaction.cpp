@@ -8,6 +8,7 @@
 #include "Network/transferpaths.h"
 #include "Network/chattransferkeeper.h"
 #include "Text/messagefiles.h"
+#include "Text/picturescheduler.h"
 #include "Text/textframes.h"
 #include "Text/vmfbody.h"
 #include "View/viewlog.h"
@@ -35,7 +36,9 @@ bool LogTextBrowser::pictureDoubleClicked(const PictureHit &picture)
 {
     const QImage image = document()->resource(QTextDocument::ImageResource, QUrl(picture.name)).value<QImage>();
     if (m_context.windows.showPicture)
-        m_context.windows.showPicture({image, picture.name, QString()}, this, PicturePager());
+        // The original, not the copy the list shows: the viewer reads it whole.
+        m_context.windows.showPicture({image, picture.name, pictureScheduler().pictureFile(picture.name)}, this,
+                                      PicturePager());
     return true;
 }
 

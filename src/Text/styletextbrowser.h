@@ -294,8 +294,10 @@ private:
     void startPictureFetch(const QString &savePath);
     // Starts waiting fetches while fewer than PictureFetchesAtOnce run.
     void startWaitingPictures();
-    // Forgets waiting fetches none of whose spinners is left in the document.
+    // Forgets waiting fetches at the queue's front none of whose spinners is
+    // left in the document.
     void dropGoneWaitingPictures();
+    bool isWaitingPictureShown(const QString &savePath) const;
     void restartSending(QTextFrame *frame);
     // Names of the message pictures, in the order the document met them.
     QStringList pictureNames() const;
@@ -332,6 +334,7 @@ private:
     QPointer<QTextFrame> m_rootFrame;
     QMap<QString, PictureFetch> m_pictureFetches; // by save path
     QStringList m_pictureQueue;                   // save paths waiting, oldest first
+    int m_runningPictureFetches = 0;
     DurationProbeQueue *m_durationProbes;
     QMap<MediaPlayer *, QPointer<QTextFrame>> m_voicePlayers;
     VideoCardPictures *m_videoPictures = nullptr;

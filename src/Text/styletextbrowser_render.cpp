@@ -12,11 +12,9 @@
 #include "Network/fieldbounds.h"
 #include "Text/bubblepalette.h"
 #include "View/viewlog.h"
-#include "Data/picturedecoder.h"
 
 #include <QDomDocument>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QRegExp>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -48,15 +46,6 @@ void insertFallbackPicture(QTextCursor &cursor)
 {
     static const QImage fallback(QString::fromLatin1(pictureFallback));
     cursor.insertImage(fallback, QString::fromLatin1(pictureFallback));
-}
-
-// The picture file the fetch left, if it is one the view may decode.
-bool readableImage(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    QImageReader reader(path);
-    return reader.canRead() && PictureDecoder::fits(reader);
 }
 
 // A picture may be at most this much larger than its message announced: the
@@ -545,6 +534,7 @@ void StyleTextBrowser::startPictureFetch(const QString &savePath)
     thread->messageId = fetch.msgId;
     thread->ownerTexts = QStringList{fetch.senderId};
     fetch.thread = thread;
+    ++m_runningPictureFetches;
     connect(thread, &FileSocketThreadForDownload::error, this, &StyleTextBrowser::insertImageError);
     connect(thread, &FileSocketThreadForDownload::down, this, &StyleTextBrowser::insertImage);
     connect(thread, &FileSocketThreadForDownload::sgncancel, this, [this, savePath] {
@@ -555,36 +545,43 @@ void StyleTextBrowser::startPictureFetch(const QString &savePath)
 
 void StyleTextBrowser::startWaitingPictures()
 {
-    dropGoneWaitingPictures();
-    while (!m_pictureQueue.isEmpty() && runningPictureFetches() < PictureFetchesAtOnce)
-        startPictureFetch(m_pictureQueue.takeFirst());
+    while (!m_pictureQueue.isEmpty() && m_runningPictureFetches < PictureFetchesAtOnce) {
+        const QString savePath = m_pictureQueue.takeFirst();
+        if (isWaitingPictureShown(savePath))
+            startPictureFetch(savePath);
+        else
+            m_pictureFetches.remove(savePath);
+    }
+}
+
+bool StyleTextBrowser::isWaitingPictureShown(const QString &savePath) const
+{
+    // A spinner whose text was cleared or removed has nothing to stand in for.
+    const QStringList spinners = m_pictureFetches.value(savePath).spinners;
+    return std::any_of(spinners.cbegin(), spinners.cend(),
+                       [this](const QString &name) { return getMovieByUrl(name) != nullptr; });
 }
 
 void StyleTextBrowser::dropGoneWaitingPictures()
 {
-    // A spinner whose text was cleared or removed has nothing to stand in for.
-    const auto shown = [this](const QString &name) { return getMovieByUrl(name) != nullptr; };
-    for (auto it = m_pictureQueue.begin(); it != m_pictureQueue.end();) {
-        const QStringList spinners = m_pictureFetches.value(*it).spinners;
-        if (std::any_of(spinners.cbegin(), spinners.cend(), shown)) {
-            ++it;
-            continue;
-        }
-        m_pictureFetches.remove(*it);
-        it = m_pictureQueue.erase(it);
-    }
+    // Only the front is looked at: the others go when their turn comes, so
+    // no fetch or edit walks the whole queue.
+    while (!m_pictureQueue.isEmpty() && !isWaitingPictureShown(m_pictureQueue.first()))
+        m_pictureFetches.remove(m_pictureQueue.takeFirst());
 }
 
 int StyleTextBrowser::runningPictureFetches() const
 {
-    return int(std::count_if(m_pictureFetches.cbegin(), m_pictureFetches.cend(),
-                             [](const PictureFetch &fetch) { return fetch.thread != nullptr; }));
+    return m_runningPictureFetches;
 }
 
 void StyleTextBrowser::endPictureFetch(const QString &savePath, const QString &picture)
 {
     const PictureFetch fetch = m_pictureFetches.take(savePath);
-    const QString shown = readableImage(picture) ? picture : QString::fromLatin1(pictureFallback);
+    if (fetch.thread)
+        --m_runningPictureFetches;
+    // Whether it reads is a worker's to find out: the fallback shows if not.
+    const QString shown = picture.isEmpty() ? QString::fromLatin1(pictureFallback) : picture;
     for (const QString &name : fetch.spinners)
         stopLoading(name, shown, fetch.msgId);
     startWaitingPictures();

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -26,6 +27,23 @@
 QPointer<ImagePreviewWidget> ImagePreviewWidget::s_current;
 
 namespace {
+
+// The suffix of the format the picture file's first bytes name: its bytes
+// are saved as they are. Any other, or none, is saved as PNG.
+QByteArray savedSuffix(const QString &file)
+{
+    QFile original(file);
+    const QByteArray head = !file.isEmpty() && original.open(QIODevice::ReadOnly) ? original.read(8) : QByteArray();
+    if (head.startsWith("\x89PNG"))
+        return "png";
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return "jpg";
+    if (head.startsWith("GIF8"))
+        return "gif";
+    if (head.startsWith("BM"))
+        return "bmp";
+    return "png";
+}
 
 ImagePreviewWidget::SaveFileChooser &saveFileChooser()
 {
@@ -449,9 +467,13 @@ void ImagePreviewWidget::onSaveAs()
     // One writer at a time: "Save as" is refused until the last one ends.
     if (m_saving)
         return;
+    // A stored picture is often named by its bare file id: the name offered
+    // gets the picture's own suffix, so the saved file opens as a picture.
+    QString offered = QFileInfo(m_file.isEmpty() ? m_name : m_file).fileName();
+    if (QFileInfo(offered).suffix().isEmpty())
+        offered += QLatin1Char('.') + QString::fromLatin1(savedSuffix(m_file));
     const QString proposed =
-        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/')
-        + QFileInfo(m_file.isEmpty() ? m_name : m_file).fileName();
+        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/') + offered;
     const QString title = tr("Save File");
     QString fileName = saveFileChooser()
         ? saveFileChooser()(this, title, proposed)

@@ -13,10 +13,13 @@
 #include "Text/inputtextbrowser.h"
 #include "Text/messagefiles.h"
 #include "Text/messageframeproperty.h"
+#include "Text/movieregistry.h"
+#include "Text/picturescheduler.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/tabwidget_recent.h"
 #include "rawclient.h"
+#include "support/decodework.h"
 #include "support/heldworker.h"
 #include "support/hugepicture.h"
 #include "Data/datamanager.h"
@@ -30,6 +33,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QMovie>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -93,6 +97,8 @@ private slots:
     void sendWaitsForThePictureBytes_data();
     void sendWaitsForThePictureBytes();
     void ownPictureGoesBeforeOutsidePictures();
+    void pickedFaceIsReadOnAWorker_data();
+    void pickedFaceIsReadOnAWorker();
 
 private:
     PersonChatDialog *page(const QString &peer = Peer);
@@ -466,6 +472,59 @@ void TestPictureSend::ownPictureGoesBeforeOutsidePictures()
     QVERIFY(queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {sentIds().last()})
                 .toString()
                 .contains(QStringLiteral("and a word")));
+}
+
+void TestPictureSend::pickedFaceIsReadOnAWorker_data()
+{
+    QTest::addColumn<bool>("animated");
+    QTest::newRow("still face") << false;
+    QTest::newRow("animated face") << true;
+}
+
+// A custom face picked in the picker is read and decoded on a worker, a
+// spinner in its place meanwhile: a still one becomes a picture within the
+// box's bounds, an animated one its movie.
+void TestPictureSend::pickedFaceIsReadOnAWorker()
+{
+    QFETCH(bool, animated);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(animated ? QStringLiteral("face.gif") : QStringLiteral("face.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(animated ? animatedGif(QSize(64, 64), 3, 10) : hugePng(QSize(3000, 2000)));
+    file.close();
+    QPointer<PersonChatDialog> person = page(Peer);
+    InPutTextBrowser *input = person->composer()->input();
+    input->clear();
+    const DecodeWork work;
+    person->oncustomExpressionSelected(path);
+    QCOMPARE(work.guiDecodes(), 0);
+    // The spinner first, then what the worker read.
+    QTextCursor end(input->document());
+    end.movePosition(QTextCursor::End);
+    QCOMPARE(end.charFormat().objectType(), int(GifObjectType));
+    QVERIFY(input->pictureScheduler().spinnerPlaces() == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(input->pictureScheduler().spinnerPlaces() == 0, 20000);
+    QTextCursor at(input->document());
+    at.movePosition(QTextCursor::End);
+    const QTextCharFormat format = at.charFormat();
+    if (animated) {
+        QCOMPARE(format.objectType(), int(GifObjectType));
+        QMovie *movie = MovieRegistry::liveMovie(format.property(QTextFormat::UserProperty));
+        QVERIFY(movie);
+        QCOMPARE(movie->fileName(), path);
+    } else {
+        QVERIFY(format.isImageFormat());
+        QVERIFY(format.toImageFormat().width() <= GIFTextBrowser::PastePictureWidth);
+        const QImage face = input->document()
+                                ->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()))
+                                .value<QImage>();
+        const QSize bounds = GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
+                                                          GIFTextBrowser::ViewPictureHeight);
+        QVERIFY(!face.isNull() && face.width() <= bounds.width() && face.height() <= bounds.height());
+    }
+    QCOMPARE(work.guiDecodes(), 0);
+    input->clear();
 }
 
 VEL_APP_TEST_MAIN(TestPictureSend)

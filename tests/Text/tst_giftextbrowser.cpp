@@ -1,9 +1,12 @@
 // The animated-emoticon browser: movie positions through edits, spinners,
 // scaled pictures, the edit menu and the undo rule of read-only views.
+#include "Data/picturedecoder.h"
 #include "Text/giftextbrowser.h"
 #include "Text/messageframeproperty.h"
 #include "Text/movieregistry.h"
+#include "Text/picturescheduler.h"
 #include "Text/styledocumentlayout.h"
+#include "Text/styletextbrowser.h"
 #include "support/menuentries.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -14,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +57,8 @@ private slots:
     void deletingTheCharacterDeletesTheMovie();
     void undoNeverReachesADeletedMovie();
     void spinnersAreReplacedByPictures();
+    void oneSpinnerForAFlood();
+    void documentPicturesDecodeOnAWorker();
     void scaledSizes_data();
     void scaledSizes();
     void insertsScaledPictures();
@@ -184,16 +190,20 @@ void TestGifTextBrowser::spinnersAreReplacedByPictures()
     browser.insertLoading(cursor, QStringLiteral("photo"));
     cursor.insertText(QStringLiteral(" and "));
     browser.insertLoading(cursor, QStringLiteral("anim"));
-    QPointer<QMovie> spinner = browser.getMovieByUrl(QStringLiteral("photo"));
+    // One movie draws every spinner, and no edit tracks it as a movie.
+    QMovie *spinner = browser.getMovieByUrl(QStringLiteral("photo"));
     QVERIFY(spinner);
     QCOMPARE(spinner->fileName(), spinnerFile);
+    QCOMPARE(browser.getMovieByUrl(QStringLiteral("anim")), spinner);
+    QVERIFY(browser.moviePositions().isEmpty());
 
     browser.stopLoading(QStringLiteral("never"), png);
-    QCOMPARE(browser.moviePositions().size(), 2);
+    QCOMPARE(browser.pendingPictures(), 0);
 
+    // The worker reads the file: the spinner stands there until then.
     browser.stopLoading(QStringLiteral("photo"), png);
-    QVERIFY(spinner.isNull());
-    QCOMPARE(browser.getMovieByUrl(QStringLiteral("photo")), nullptr);
+    QVERIFY(browser.getMovieByUrl(QStringLiteral("photo")));
+    QTRY_COMPARE(browser.getMovieByUrl(QStringLiteral("photo")), nullptr);
     QTextCursor at(browser.document());
     at.setPosition(5);
     const QTextImageFormat picture = at.charFormat().toImageFormat();
@@ -203,19 +213,108 @@ void TestGifTextBrowser::spinnersAreReplacedByPictures()
 
     // The animated one becomes a movie under the same name.
     browser.stopLoading(QStringLiteral("anim"), spinnerFile);
-    QCOMPARE(browser.moviePositions().size(), 1);
+    QTRY_COMPARE(browser.moviePositions().size(), 1);
     at.setPosition(browser.moviePositions().first() + 1);
     QCOMPARE(at.charFormat().toImageFormat().name(), QStringLiteral("anim"));
 
     // A spinner whose character went away by another edit: nothing happens.
+    cursor.movePosition(QTextCursor::End);
     browser.insertLoading(cursor, QStringLiteral("gone"));
     QTextCursor edit(browser.document());
-    edit.setPosition(browser.moviePositions().value(browser.getMovieByUrl(QStringLiteral("gone"))));
+    edit.setPosition(cursor.position() - 1);
     edit.deleteChar();
-    const QString before = browser.toPlainText();
-    browser.stopLoading(QStringLiteral("gone"), png);
-    QCOMPARE(browser.toPlainText(), before);
     QCOMPARE(browser.getMovieByUrl(QStringLiteral("gone")), nullptr);
+    const QString before = browser.toPlainText();
+    const int pending = browser.pendingPictures();
+    browser.stopLoading(QStringLiteral("gone"), png);
+    QCOMPARE(browser.pendingPictures(), pending);
+    QCOMPARE(browser.toPlainText(), before);
+}
+
+// A flood of pictures on their way costs one spinner, whose frames repaint
+// only the places on screen; each place is found at once however many wait.
+void TestGifTextBrowser::oneSpinnerForAFlood()
+{
+    constexpr int Messages = 1000;
+    constexpr int PicturesEach = 10;
+    Browser browser;
+    browser.setReadOnly(true);
+    browser.resize(300, 200);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    QTextCursor cursor(browser.document());
+    for (int m = 0; m < Messages; ++m) {
+        // A message's pictures go in within one edit, as the view renders it.
+        cursor.beginEditBlock();
+        cursor.insertText(QStringLiteral("message %1 ").arg(m));
+        for (int p = 0; p < PicturesEach; ++p)
+            browser.insertLoading(cursor, QStringLiteral("m%1p%2").arg(m).arg(p));
+        cursor.insertBlock();
+        cursor.endEditBlock();
+    }
+    PictureScheduler &scheduler = browser.pictureScheduler();
+    QCOMPARE(scheduler.spinnerPlaces(), Messages * PicturesEach);
+    QCOMPARE(scheduler.findChildren<QMovie *>().size() + browser.findChildren<QMovie *>().size(), 1);
+    QMovie *spinner = scheduler.spinner();
+    QCOMPARE(spinner->state(), QMovie::Running);
+
+    browser.verticalScrollBar()->setValue(browser.verticalScrollBar()->maximum() / 2);
+    QAbstractTextDocumentLayout *layout = browser.document()->documentLayout();
+    QSignalSpy repaints(layout, &QAbstractTextDocumentLayout::update);
+    QVERIFY(spinner->jumpToNextFrame());
+    QVERIFY(!repaints.isEmpty());
+    // A few messages show: their places, never the thousands.
+    QVERIFY2(repaints.size() <= 10 * PicturesEach, qPrintable(QString::number(repaints.size())));
+
+    // The last place and the first are found as they are.
+    const QString last = QStringLiteral("m%1p%2").arg(Messages - 1).arg(PicturesEach - 1);
+    const QString first = QStringLiteral("m0p0");
+    QVERIFY(browser.getMovieByUrl(last) && browser.getMovieByUrl(first));
+    QTextCursor edit(browser.document());
+    edit.setPosition(0);
+    edit.insertText(QStringLiteral("earlier "));
+    QVERIFY(browser.getMovieByUrl(last) && browser.getMovieByUrl(first));
+    browser.stopLoading(last, QString());
+    QCOMPARE(browser.getMovieByUrl(last), nullptr);
+    QCOMPARE(scheduler.spinnerPlaces(), Messages * PicturesEach - 1);
+
+    browser.clearGif();
+    QCOMPARE(scheduler.spinnerPlaces(), 0);
+    QCOMPARE(spinner->state(), QMovie::NotRunning);
+}
+
+// A picture the document names by its file (pasted markup, a stored body)
+// is decoded on the worker when the view first lays it out or paints it,
+// never on the window's thread; until then nothing is drawn there.
+void TestGifTextBrowser::documentPicturesDecodeOnAWorker()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("named.png"));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(path));
+    // The message view, whose bubble layout draws pictures with our handler.
+    StyleTextBrowser browser(nullptr, false);
+    browser.resize(400, 300);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    const qint64 guiDecodes = PictureDecoder::guiThreadDecodes();
+    QTextCursor cursor = browser.textCursor();
+    QTextImageFormat format;
+    format.setName(path);
+    format.setWidth(150);
+    format.setHeight(100);
+    cursor.insertImage(format);
+    browser.viewport()->repaint();
+    QCOMPARE(PictureDecoder::guiThreadDecodes(), guiDecodes);
+    const auto decoded = [&browser, &path] {
+        return browser.document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!decoded().isNull(), 20000);
+    // Within twice the size it is shown at.
+    QVERIFY(decoded().width() <= 300 && decoded().height() <= 200);
+    QCOMPARE(decoded().pixelColor(10, 10), QColor(Qt::red));
+    QCOMPARE(PictureDecoder::guiThreadDecodes(), guiDecodes);
 }
 
 void TestGifTextBrowser::scaledSizes_data()

@@ -631,17 +631,22 @@ void TestInPutTextBrowser::ownHugePicturesDecodeOnAWorker()
 
     QString name;
     QSize shown;
-    for (QTextBlock::iterator it = box.document()->begin().begin(); !it.atEnd(); ++it) {
-        const QTextCharFormat format = it.fragment().charFormat();
-        if (format.isImageFormat()) {
-            name = format.toImageFormat().name();
-            shown = QSize(int(format.toImageFormat().width()), int(format.toImageFormat().height()));
+    const auto laidOut = [&] {
+        for (QTextBlock::iterator it = box.document()->begin().begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat()) {
+                name = format.toImageFormat().name();
+                shown = QSize(int(format.toImageFormat().width()), int(format.toImageFormat().height()));
+            }
         }
-    }
+        return shown;
+    };
+    laidOut();
     QVERIFY(!name.isEmpty());
     const QSize bounds = pastedBytes ? QSize(GIFTextBrowser::PastePictureWidth, GIFTextBrowser::PastePictureHeight)
                                      : QSize(GIFTextBrowser::ViewPictureWidth, GIFTextBrowser::ViewPictureHeight);
-    QCOMPARE(shown, whole.scaled(bounds, Qt::KeepAspectRatio));
+    // A file's size comes from the worker that reads its header.
+    QTRY_COMPARE(laidOut(), whole.scaled(bounds, Qt::KeepAspectRatio));
     const auto resource = [&] {
         return box.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
     };

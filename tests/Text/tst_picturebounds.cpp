@@ -12,6 +12,7 @@
 #include "Network/chattransferkeeper.h"
 #include "Text/inputtextbrowser.h"
 #include "Text/messagefiles.h"
+#include "Text/picturescheduler.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/imagepreviewwidget.h"
 #include "fileserver.h"
@@ -424,6 +425,7 @@ private slots:
                       QStringLiteral("<VMF>") + element.repeated(elements) + QStringLiteral("</VMF>"), 1, 0, Noon);
         // The picture the elements repeat is decoded once, and only the movies
         // that play are made; they play once the view is shown.
+        QTRY_COMPARE(m_view->pendingPictures(), 0);
         QCOMPARE(m_view->findChildren<QMovie *>().size(), int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
         m_view->show();
         const auto running = [this] {
@@ -446,6 +448,57 @@ private slots:
         QCOMPARE(pictures, shown);
         QVERIFY(m_view->document()->toPlainText().contains(
             QStringLiteral("%1 more pictures were not shown").arg(elements - shown)));
+    }
+
+    // Every frame a movie plays is decoded on the window's thread: what all
+    // movies decode a second is bounded, so a movie at the pixel bound plays
+    // slower, one that would crawl keeps its first frame, and a small one
+    // plays at its own pace.
+    void moviesPlayWithinTheFrameRate_data()
+    {
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<int>("delayCs");
+        QTest::addColumn<int>("speed"); // 0: keeps its first frame
+        QTest::newRow("at the bound, 50 frames a second") << QSize(2048, 2048) << 2 << 10;
+        QTest::newRow("at the bound, as fast as it can") << QSize(2048, 2048) << 0 << 0;
+        QTest::newRow("small, 50 frames a second") << QSize(64, 64) << 2 << 100;
+    }
+
+    void moviesPlayWithinTheFrameRate()
+    {
+        QFETCH(QSize, canvas);
+        QFETCH(int, delayCs);
+        QFETCH(int, speed);
+        const QString path = m_dir->filePath(QStringLiteral("r.gif"));
+        QFile file(path);
+        const QByteArray gif = animatedGif(canvas, 300, delayCs);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
+        file.close();
+        QSqlQuery insert(UserDatabase::connection());
+        insert.prepare(QStringLiteral("INSERT INTO vel_Msg_Attach VALUES ('r.gif', ?, 'R', ?, 0)"));
+        insert.addBindValue(gif.size());
+        insert.addBindValue(path);
+        QVERIFY(insert.exec());
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        renderMessage(*m_view, QStringLiteral("R"), QStringLiteral("u2"),
+                      QStringLiteral("<VMF><File name=\"r.gif\" size=\"%1\" type=\"2\">r.gif;F1</File></VMF>")
+                          .arg(gif.size()),
+                      1, 0, Noon);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->pendingPictures() == 0 && m_view->waitingMovies() == 0
+                                     && m_view->findChildren<QMovie *>().size() == 1,
+                                 scaledMsecs(20000));
+        QMovie *movie = m_view->findChildren<QMovie *>().first();
+        const PictureScheduler &scheduler = m_view->pictureScheduler();
+        if (speed == 0) {
+            QCOMPARE(movie->state(), QMovie::NotRunning);
+            QCOMPARE(scheduler.playingPixelRate(), 0);
+            return;
+        }
+        QCOMPARE(movie->state(), QMovie::Running);
+        QCOMPARE(movie->speed(), speed);
+        QVERIFY(scheduler.playingPixelRate() > 0);
+        QVERIFY(scheduler.playingPixelRate() <= PictureScheduler::PlayingMoviePixelRate);
     }
 
     // A movie's place takes its shown size from the header alone; its first
@@ -479,8 +532,9 @@ private slots:
             QStringLiteral("<File name=\"m.gif\" size=\"%1\" type=\"2\">m.gif;F1</File>").arg(gif.size());
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
                       QStringLiteral("<VMF>") + element + element + QStringLiteral("</VMF>"), 1, 0, Noon);
+        // Made once a worker read the header.
+        QTRY_COMPARE(m_view->findChildren<QMovie *>().size(), 2);
         const QList<QMovie *> movies = m_view->findChildren<QMovie *>();
-        QCOMPARE(movies.size(), 2);
         const QPointer<QMovie> movie = movies.first();
         const QPointer<QMovie> second = movies.last();
         for (QMovie *made : movies) {
@@ -587,6 +641,7 @@ private slots:
             QCOMPARE(QFileInfo::exists(paths.at(i)), i < fetched);
         if (teardown != Kept)
             return;
+        QTRY_COMPARE(m_view->pendingPictures(), 0);
         QSet<QString> shown;
         for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next())
             for (auto f = block.begin(); !f.atEnd(); ++f)

@@ -1,6 +1,6 @@
-// Pictures of messages are decoded on workers: the view lays out a
-// placeholder of the picture's shown size at once and shows the picture when
-// a worker has decoded it, stored, fetched or shown again as at the next
+// Pictures of messages are read on workers: the view shows a spinner at once,
+// a placeholder of the picture's shown size once a worker read its header and
+// the picture when a worker has decoded it, stored, fetched or shown again as at the next
 // start, and the GUI thread decodes none of them. One message has at most
 // its budget of pixels decoded; the rest wait until double-clicked. A picture
 // repeated is decoded once, and a view closed or cleared meanwhile hears
@@ -62,13 +62,15 @@ QMap<QString, QSize> laidOut(StyleTextBrowser &view)
     return pictures;
 }
 
-int positionOf(StyleTextBrowser &view, const QString &name)
+// A point of the viewport where the picture of that name is hit; null for none.
+QPoint pictureOnScreen(StyleTextBrowser &view, const QString &name)
 {
-    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
-        for (auto f = block.begin(); !f.atEnd(); ++f)
-            if (f.fragment().charFormat().toImageFormat().name() == name)
-                return f.fragment().position();
-    return -1;
+    const QSize area = view.viewport()->size();
+    for (int y = 0; y < area.height(); y += 8)
+        for (int x = 0; x < area.width(); x += 8)
+            if (view.pictureAt(QPoint(x, y)).name == name)
+                return QPoint(x, y);
+    return QPoint();
 }
 
 } // namespace
@@ -108,7 +110,8 @@ private slots:
         QTest::newRow("fetched") << true;
     }
 
-    // In its place at once, at the size it will have; its pixels later.
+    // A spinner in its place at once; a worker reads its header and its
+    // pixels, and it takes its size and then its picture.
     void picturesComeFromWorkers()
     {
         QFETCH(bool, fetched);
@@ -131,10 +134,9 @@ private slots:
                       QStringLiteral("<VMF>%1</VMF>").arg(pictureElement(QStringLiteral("photo.png"), bytes.size(),
                                                                          fileId)),
                       fetched ? 1 : 0, fetched ? 0 : DisplayRead, Noon);
-        if (!fetched) {
-            QCOMPARE(laidOut(*m_view).value(path), shown);
-            QVERIFY(resourceOf(*m_view, path).width() < shown.width());
-        }
+        if (!fetched)
+            QCOMPARE(m_view->pendingPictures(), 1);
+        QCOMPARE(work.guiDecodes(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->getMovieByUrl(path) && m_view->pendingPictures() == 0
                                      && resourceOf(*m_view, path).width() >= shown.width(),
                                  scaledMsecs(20000));
@@ -175,8 +177,10 @@ private slots:
         m_view->grab().save(screenshotFolder() + QStringLiteral("/picturedecoding-held.png"));
         const QImage held = resourceOf(*m_view, paths.at(2));
 
-        QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                           objectPoint(*m_view, positionOf(*m_view, paths.at(2))));
+        // Where it shows: the pictures took their sizes as they came.
+        const QPoint heldAt = pictureOnScreen(*m_view, paths.at(2));
+        QVERIFY(!heldAt.isNull());
+        QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, heldAt);
         QVERIFY(!m_view->isHeldPicture(paths.at(2)));
         QTRY_COMPARE_WITH_TIMEOUT(m_view->pendingPictures(), 0, scaledMsecs(20000));
         QCOMPARE(work.decodes(), 3);
@@ -222,8 +226,7 @@ private slots:
             return;
         }
         m_view->clearGif();
-        QVERIFY(decoded.wait(scaledMsecs(20000)));
-        QCOMPARE(service.pending(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(service.pending(), 0, scaledMsecs(20000));
         // The late picture belongs to no document: shown again, it is asked
         // for again, and only that answer fills the new place.
         QCOMPARE(m_view->pendingPictures(), 0);

@@ -118,6 +118,8 @@ private slots:
     void dragMovesTheWindowOrPansThePicture();
     void saveAsPicksTheFormatByName_data();
     void saveAsPicksTheFormatByName();
+    void saveAsOffersTheNameWithItsSuffix_data();
+    void saveAsOffersTheNameWithItsSuffix();
     void saveAsWritesTheStoredOriginal_data();
     void saveAsWritesTheStoredOriginal();
     void conversionRunsOnAWorker();
@@ -167,7 +169,7 @@ void TestImagePreviewWidget::tallPictureFillsTheScreenButSavesTheOriginal()
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("tall"));
     ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &title, const QString &proposed) {
-        if (title != QLatin1String("Save File") || !proposed.endsWith(QLatin1String("/tall")))
+        if (title != QLatin1String("Save File") || !proposed.endsWith(QLatin1String("/tall.png")))
             return QString();
         return target;
     });
@@ -302,6 +304,49 @@ void TestImagePreviewWidget::saveAsPicksTheFormatByName()
         return QString();
     });
     viewer->onSaveAs(); // cancelled: nothing happens
+}
+
+void TestImagePreviewWidget::saveAsOffersTheNameWithItsSuffix_data()
+{
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("offered");
+    // Stored pictures are often named by their bare file id.
+    QTest::newRow("jpeg by its bytes") << "6F0C2A" << QByteArray("JPEG") << "6F0C2A.jpg";
+    QTest::newRow("png by its bytes") << "6F0C2A" << QByteArray("PNG") << "6F0C2A.png";
+    QTest::newRow("gif by its bytes") << "6F0C2A" << QByteArray("GIF") << "6F0C2A.gif";
+    QTest::newRow("bmp by its bytes") << "6F0C2A" << QByteArray("BMP") << "6F0C2A.bmp";
+    QTest::newRow("its own suffix stays") << "photo.jpeg" << QByteArray("PNG") << "photo.jpeg";
+    QTest::newRow("no file: written as png") << QString() << QByteArray() << "shown.png";
+}
+
+void TestImagePreviewWidget::saveAsOffersTheNameWithItsSuffix()
+{
+    QFETCH(QString, storedName);
+    QFETCH(QByteArray, format);
+    QFETCH(QString, offered);
+    QTemporaryDir dir;
+    QString stored;
+    if (!storedName.isEmpty()) {
+        stored = dir.filePath(storedName);
+        if (format == "GIF") {
+            // Qt writes no GIF: the smallest one by hand.
+            QFile gif(stored);
+            QVERIFY(gif.open(QIODevice::WriteOnly));
+            gif.write(QByteArray::fromHex("47494638396101000100800000000000ffffff2c00000000010001000002024401003b"));
+        } else {
+            QVERIFY(pattern(QSize(20, 10)).save(stored, format.constData()));
+        }
+    }
+    ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(*runningApp());
+    viewer->setInfo(pattern(QSize(20, 10)), QStringLiteral("shown"), stored);
+    QString proposed;
+    ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &, const QString &offer) {
+        proposed = offer;
+        return QString();
+    });
+    viewer->onSaveAs();
+    QCOMPARE(QFileInfo(proposed).fileName(), offered);
 }
 
 void TestImagePreviewWidget::saveAsWritesTheStoredOriginal_data()

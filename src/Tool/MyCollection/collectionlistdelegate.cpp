@@ -2,10 +2,11 @@
 
 #include "collectionmodel.h"
 #include "Data/cloudfileinfo.h"
+#include "Data/picturedecodeservice.h"
 #include "Text/styletextbrowser.h"
 
 #include <QApplication>
-#include <QImageReader>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -38,30 +39,49 @@ QString thumbKey(const QString &path)
 
 } // namespace
 
-Collection_list_delegate::Collection_list_delegate(QObject *parent)
+Collection_list_delegate::Collection_list_delegate(PictureDecodeService &pictures, QObject *parent)
     : QStyledItemDelegate(parent)
+    , m_pictures(pictures)
 {
 }
 
-QPixmap Collection_list_delegate::thumbnail(const QString &path)
+QPixmap Collection_list_delegate::thumbnail(const QString &path) const
 {
     QPixmap pixmap;
-    if (path.isEmpty() || QPixmapCache::find(thumbKey(path), &pixmap))
+    if (path.isEmpty() || QPixmapCache::find(thumbKey(path), &pixmap) || m_decoding.contains(path)
+        || m_unreadable.contains(path))
         return pixmap;
-    QImageReader reader(path);
-    // Squeezed to the square whatever its shape; decoded at that size.
-    reader.setScaledSize(QSize(ThumbSide, ThumbSide));
-    const QImage image = reader.read();
-    if (image.isNull())
-        return pixmap;
-    pixmap = QPixmap::fromImage(image);
-    QPixmapCache::insert(thumbKey(path), pixmap);
+    m_decoding.insert(path);
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    auto *self = const_cast<Collection_list_delegate *>(this);
+    m_pictures.decodeFile(path, QSize(ThumbSide, ThumbSide) * ratio, self,
+                          [self, path](const QImage &image) { self->thumbnailDecoded(path, image); });
     return pixmap;
+}
+
+void Collection_list_delegate::thumbnailDecoded(const QString &path, const QImage &image)
+{
+    if (!m_decoding.remove(path))
+        return;
+    if (image.isNull()) {
+        m_unreadable.insert(path);
+        return;
+    }
+    // Squeezed to the square whatever its shape.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap = QPixmap::fromImage(
+        image.scaled(QSize(ThumbSide, ThumbSide) * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    QPixmapCache::insert(thumbKey(path), pixmap);
+    emit thumbnailReady(path);
 }
 
 void Collection_list_delegate::forgetThumbnail(const QString &path)
 {
     QPixmapCache::remove(thumbKey(path));
+    m_unreadable.remove(path);
+    // A decode of the earlier file, still on its way, is not taken.
+    m_decoding.remove(path);
 }
 
 QSize Collection_list_delegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -77,7 +77,6 @@ CollectionWidget::CollectionWidget(ToolHost &host, std::unique_ptr<FavouriteStor
     m_filter->setSortCaseSensitivity(Qt::CaseSensitive);
     m_filter->setDynamicSortFilter(true);
     m_list->setModel(m_filter);
-    m_list->setItemDelegate(new Collection_list_delegate(m_list));
     // Rows are all of one height: the view need not measure each.
     m_list->setUniformItemSizes(true);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -98,6 +97,11 @@ CollectionWidget::CollectionWidget(ToolHost &host, std::unique_ptr<FavouriteStor
     m_viewer = new LogTextBrowser(this, view);
     m_viewer->setFrameShape(QFrame::NoFrame);
     m_viewerPage = m_stack->addWidget(m_viewer);
+    // Thumbnails come from the viewer's worker; the list paints them once in.
+    m_delegate = new Collection_list_delegate(m_viewer->pictureDecoder(), m_list);
+    m_list->setItemDelegate(m_delegate);
+    connect(m_delegate, &Collection_list_delegate::thumbnailReady, m_list->viewport(),
+            QOverload<>::of(&QWidget::update));
 
     m_kinds->addItem(tr("All types"), int(collectMsgInfo::Text));
     for (int kind : {collectMsgInfo::Picture, collectMsgInfo::File, collectMsgInfo::Voice, collectMsgInfo::Video})

@@ -21,6 +21,7 @@ class QToolButton;
 class AppSettings;
 class CommonSocket;
 class DataManager;
+class Collection_list_delegate;
 class LogTextBrowser;
 class OrganizationManager;
 class ToolHost;
@@ -60,6 +61,7 @@ public:
     QComboBox *kindCombo() const { return m_kinds; }
     collectionProxyModel *filterModel() const { return m_filter; }
     LogTextBrowser *viewer() const { return m_viewer; }
+    Collection_list_delegate *listDelegate() const { return m_delegate; }
     QLabel *sourceLabel() const { return m_source; }
     QToolButton *menuButton() const { return m_btnMenu; }
     QStackedWidget *stack() const { return m_stack; }
@@ -113,6 +115,7 @@ private:
     CollectionModel *m_model = nullptr;
     collectionProxyModel *m_filter = nullptr;
     LogTextBrowser *m_viewer = nullptr;
+    Collection_list_delegate *m_delegate = nullptr;
     int m_viewerPage = -1;
     // The favourite the viewer shows; empty while it shows none.
     QString m_shown;

@@ -275,7 +275,7 @@ void CollectionWidget::onDownImageFinished(const QString &savePath, const QStrin
 {
     const QStringList favourites = m_pictureWaiters.take(fileId);
     qCDebug(lcTool) << "picture saved" << savePath;
-    Collection_list_delegate::forgetThumbnail(savePath);
+    m_delegate->forgetThumbnail(savePath);
     for (const QString &id : favourites) {
         m_store->setSavedPicture(id, savePath);
         auto it = m_records.find(id);

@@ -13,10 +13,12 @@
 #include "Tool/addmemberdlg.h"
 #include "Network/commonsocket.h"
 #include "Tool/MyCollection/collectionlistdelegate.h"
+#include "Data/picturedecoder.h"
 #include "Tool/MyCollection/collectionwidget.h"
 #include "Text/logtextbrowser.h"
 #include "Text/messageframeproperty.h"
 #include "Data/Store/logentry.h"
+#include "Tool/imagepreviewwidget.h"
 #include "Tool/qbasemessagebox.h"
 #include "Workstation/tabwidget_recent.h"
 #include "messagerelay.h"
@@ -26,6 +28,7 @@
 #include "support/paintsettled.h"
 #include "support/queryvalue.h"
 #include "support/runningapp.h"
+#include "support/screenshots.h"
 #include "support/testtime.h"
 #include "support/textrecorder.h"
 #include "support/recenttab.h"
@@ -48,6 +51,8 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -232,6 +237,7 @@ private slots:
     void picturesDownloadOncePerFile();
     void pictureIsKeptOnceDownloaded();
     void pictureOpenedBeforeItsDownload();
+    void pictureOpensAndSavesWhole();
     void filterLeavesNoHiddenFavouriteOnShow();
     void longSummaryEndsInAnEllipsis();
     void voiceWithoutFileSaysSo();
@@ -562,7 +568,10 @@ void TestCollectionWidget::pictureIsKeptOnceDownloaded()
     const QString saved = chat()->store().collection().collectionSavePath(id);
     QVERIFY2(QFileInfo(saved).size() == png.size(), qPrintable(saved));
     QCOMPARE(window->record(id).picturePath, saved);
-    QCOMPARE(Collection_list_delegate::thumbnail(saved).size(), QSize(40, 40));
+    // Decoded on the worker, never here: null until it is in.
+    const qint64 guiDecodes = PictureDecoder::guiThreadDecodes();
+    QTRY_COMPARE(window->listDelegate()->thumbnail(saved).size(), QSize(40, 40) * qApp->devicePixelRatio());
+    QCOMPARE(PictureDecoder::guiThreadDecodes(), guiDecodes);
     // The next list takes the saved copy.
     refresh();
     QCOMPARE(window->pictureDownloads(), 0);
@@ -601,6 +610,60 @@ void TestCollectionWidget::pictureOpenedBeforeItsDownload()
     QTRY_COMPARE_WITH_TIMEOUT(window->pictureDownloads(), 0, scaledMsecs(10000));
     QTRY_COMPARE(pictureColour(window->viewer(), name), QColor(Qt::red));
     QCOMPARE(window->shownFavourite(), id);
+}
+
+// The favourites viewer keeps a reduced copy; the picture viewer opened from
+// it shows and saves the whole picture, as it does from a chat.
+void TestCollectionWidget::pictureOpensAndSavesWhole()
+{
+    const QSize whole(600, 400);
+    QImage image(whole, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png");
+    const QString fileId = m_server.files().addFile(name, png);
+    collect(Peer, vmf(fileElement(VmfBody::Picture, name, fileId, png.size())));
+    CollectionWidget *window = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(window->pictureDownloads(), 0, scaledMsecs(10000));
+    clickRow(window, 0);
+    LogTextBrowser *viewer = window->viewer();
+    QTRY_COMPARE_WITH_TIMEOUT(pictureColour(viewer, name), QColor(Qt::blue), scaledMsecs(10000));
+    const QImage copy =
+        viewer->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+    QVERIFY(copy.width() < whole.width());
+
+    QPoint at;
+    for (int y = 0; y < viewer->viewport()->height() && at.isNull(); y += 8)
+        for (int x = 0; x < viewer->viewport()->width() && at.isNull(); x += 8)
+            if (viewer->pictureAt(QPoint(x, y)).name == name)
+                at = QPoint(x, y);
+    QVERIFY(!at.isNull());
+    QTest::mouseDClick(viewer->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ImagePreviewWidget *preview = ImagePreviewWidget::current();
+    QVERIFY(preview && preview->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->isLoading(), scaledMsecs(20000));
+    QCOMPARE(preview->picture().size(), whole);
+    preview->grab().save(screenshotFolder() + QStringLiteral("/collection-picture-viewer.png"));
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("saved.png"));
+    QString proposed;
+    ImagePreviewWidget::setSaveFileChooser([&](QWidget *, const QString &, const QString &offer) {
+        proposed = offer;
+        return target;
+    });
+    const auto restore = qScopeGuard([] { ImagePreviewWidget::setSaveFileChooser({}); });
+    QSignalSpy finished(preview, &ImagePreviewWidget::saveFinished);
+    preview->onSaveAs();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, scaledMsecs(20000));
+    QVERIFY(finished.at(0).at(0).toBool());
+    QCOMPARE(QFileInfo(proposed).suffix(), QStringLiteral("png"));
+    QCOMPARE(QImage(target).size(), whole);
+    ImagePreviewWidget::destoryInstance();
 }
 
 void TestCollectionWidget::filterLeavesNoHiddenFavouriteOnShow()
@@ -906,7 +969,7 @@ void TestCollectionWidget::rowsHoldWhatTheyDraw()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QListView *list = window->listView();
     QCOMPARE(list->model()->rowCount(), 3);
-    QVERIFY(!Collection_list_delegate::thumbnail(picturePath).isNull());
+    QTRY_VERIFY(!window->listDelegate()->thumbnail(picturePath).isNull());
     checkRowsHoldTheirPaint(list);
     if (QTest::currentTestFailed())
         return;

@@ -127,7 +127,8 @@ QNetworkReply *GroupFileRequests::upload(const QString &groupId, const QString &
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
     QNetworkReply *reply =
-        BoundedReply::cap(m_service.networkAccessManager()->post(request, body.get()), FieldBounds::WebAnswerBytes);
+        BoundedReply::cap(m_service.networkAccessManager()->post(request, body.get()), FieldBounds::WebAnswerBytes, 0,
+                          BoundedReply::Kind::UserTransfer);
     // The reply reads the body as long as it lives.
     body.release()->setParent(reply);
     return reply;
@@ -143,5 +144,5 @@ QNetworkReply *GroupFileRequests::download(const QString &url, quint64 listedSiz
     const quint64 most = qMin<quint64>(listedSize, quint64(std::numeric_limits<qint64>::max()) / 2)
         + FieldBounds::SharedFileSlack;
     return BoundedReply::cap(m_service.networkAccessManager()->get(QNetworkRequest(address)), qint64(most),
-                             BoundedReply::PieceBytes);
+                             BoundedReply::PieceBytes, BoundedReply::Kind::UserTransfer);
 }

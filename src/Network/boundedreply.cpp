@@ -2,6 +2,7 @@
 
 #include "fieldbounds.h"
 #include "networklog.h"
+#include "replystartwatch.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -126,19 +127,7 @@ public:
 
     ~Bound() override { liveBounds.removeOne(this); }
 
-    // Until the head is whole and taken, the reply reads into its start
-    // buffer: one refused for its encoding leaves Qt's network thread little
-    // to read before it takes the abort.
-    void headerSeen()
-    {
-        if (m_headerSeen || m_stopped)
-            return;
-        m_headerSeen = true;
-        if (m_buffer > BoundedReply::StartBytes)
-            setReadBuffer(m_reply, m_buffer);
-    }
-
-    qint64 bufferNow() const { return m_headerSeen ? m_buffer : qMin(m_buffer, BoundedReply::StartBytes); }
+    void headerSeen() { m_headerSeen = true; }
 
     void setCap(qint64 most, qint64 buffer, BoundedReply::Kind kind)
     {
@@ -156,7 +145,7 @@ public:
     void setBuffer(qint64 bytes)
     {
         m_buffer = bytes;
-        setReadBuffer(m_reply, bufferNow());
+        setReadBuffer(m_reply, bytes);
     }
 
     // Qt hands a read buffer to its network thread only once that thread has
@@ -164,7 +153,7 @@ public:
     // a queued call made just before: this one follows it at once.
     void giveBufferOnStart()
     {
-        QMetaObject::invokeMethod(this, [this] { setReadBuffer(m_reply, bufferNow()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { setReadBuffer(m_reply, m_buffer); }, Qt::QueuedConnection);
     }
 
     // Bytes moved either way; a window that moved enough starts again.
@@ -305,6 +294,12 @@ QNetworkReply *cap(QNetworkReply *reply, qint64 most, qint64 buffer, Kind kind)
         return reply;
     // A reply made past the gate: bounded from here on.
     if (!bound) {
+        ReplyStartWatch::install();
+        const qint64 size = buffer > 0 ? buffer : most + 1 + ReadRoom;
+        if (reply->operation() == QNetworkAccessManager::GetOperation
+            || reply->operation() == QNetworkAccessManager::HeadOperation)
+            ReplyStartWatch::claimLatest(size);
+        ReplyStartWatch::claimStarts(reply, size);
         const QNetworkAccessManager::Operation operation = reply->operation();
         bound = new Bound(reply, operation != QNetworkAccessManager::GetOperation
                                      && operation != QNetworkAccessManager::HeadOperation);

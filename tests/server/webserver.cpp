@@ -444,7 +444,11 @@ void WebServer::answerHostile(QTcpSocket *socket, const HostileAnswer &answer)
         head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n";
         const QByteArray first = chunked ? QByteArray::number(stream.head.size(), 16) + "\r\n" + stream.head + "\r\n"
                                          : stream.head;
-        data = stream.block;
+        // Pieces as large as the plain endless answer's: Qt reads a chunk's
+        // size a byte per system call, and tiny chunks that come faster than
+        // that hold its network thread in one loop, compressed or not.
+        for (int i = 0; i < 64; ++i)
+            data += stream.block;
         head += first;
     } else {
         head += "Content-Type: application/octet-stream\r\n";
@@ -477,7 +481,7 @@ void WebServer::answerHostile(QTcpSocket *socket, const HostileAnswer &answer)
         if (headless)
             timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, socket, [feed] { feed(1); });
-        timer->start(answer.how == Hostile::Trickle ? 1000 : headless ? 10 : 1);
+        timer->start(answer.how == Hostile::Trickle ? 1000 : headless ? 20 : 1);
         if (answer.how == Hostile::Trickle)
             feed(1);
     } else {

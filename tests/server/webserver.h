@@ -71,7 +71,7 @@ public:
     // Compressed whatever the request asked for, zeros that inflate a
     // thousandfold: 10 GiB as deflate under its Content-Length
     // (DeflateBomb), or gzip, chunked and never ending (GzipEndless). A head
-    // that never ends, 1 KiB each 10 ms (faster, it would hold Qt's network
+    // that never ends, 1 KiB each 20 ms (faster, it would hold Qt's network
     // thread in its head loop, where no abort reaches it): 1 KiB fields for
     // ever (HeaderEndless), or one field that never ends (HeaderLineEndless).
     enum class Hostile { Endless, HugeLength, Slow, Trickle, DeflateBomb, GzipEndless, HeaderEndless, HeaderLineEndless };

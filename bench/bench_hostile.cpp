@@ -34,6 +34,11 @@
 //   web_count_endless            (chunked, no length) or whose notice-count answer never ends
 //   web_count_trickle            a relogin whose notice-count answer trickles a byte a second,
 //                                until it is given up (the web replies' clock runs ten times fast)
+//   web_deflate_bomb             a relogin whose notice-count answer is 10 GiB of zeros as
+//                                deflate, or whose icon answer is endless gzip, whatever the
+//   web_gzip_endless             request asked for; until the connection is closed
+//   web_header_endless           a relogin whose notice-count answer's head is 1 KiB fields
+//   web_header_line_endless      for ever, or whose icon answer's head is one field for ever
 //   group_file_download_endless  a shared file listed as 1,000 bytes whose download never
 //                                ends, from the click until the row has failed
 //   group_file_list_endless      a group's shared-files window whose list never ends
@@ -1316,22 +1321,35 @@ void HostileBench::webReplies()
     QString iconPath;
     for (const PluginInfo &info : m_app.webApplications()->plugins())
         iconPath = info.iconPath.isEmpty() ? iconPath : info.iconPath;
-    const QList<QPair<QString, QString>> logins{{QStringLiteral("web_icon_endless"), iconPath},
-                                               {QStringLiteral("web_count_endless"),
-                                                QStringLiteral("/api/board/get_unread_count.html")},
-                                               {QStringLiteral("web_count_trickle"),
-                                                QStringLiteral("/api/board/get_unread_count.html")}};
+    const QString countPath = QStringLiteral("/api/board/get_unread_count.html");
+    const struct
+    {
+        QString name;
+        QString path;
+        WebServer::Hostile how;
+    } logins[] = {
+        {QStringLiteral("web_icon_endless"), iconPath, WebServer::Hostile::Endless},
+        {QStringLiteral("web_count_endless"), countPath, WebServer::Hostile::Endless},
+        {QStringLiteral("web_count_trickle"), countPath, WebServer::Hostile::Trickle},
+        // Compressed against the request's word, and a head without end.
+        {QStringLiteral("web_deflate_bomb"), countPath, WebServer::Hostile::DeflateBomb},
+        {QStringLiteral("web_gzip_endless"), iconPath, WebServer::Hostile::GzipEndless},
+        {QStringLiteral("web_header_endless"), countPath, WebServer::Hostile::HeaderEndless},
+        {QStringLiteral("web_header_line_endless"), iconPath, WebServer::Hostile::HeaderLineEndless},
+    };
     // The web replies' clock runs ten times fast for the trickle: its stall
     // window passes in 3 s.
     static QElapsedTimer webClock;
     webClock.start();
-    for (const auto &login : logins) {
-        const bool trickle = login.first.endsWith(QLatin1String("_trickle"));
-        endless(login.second);
-        if (trickle) {
-            m_server.run([&](TestServer &) { web->setHostile(login.second, WebServer::Hostile::Trickle); });
+    for (const auto &row : logins) {
+        const QPair<QString, QString> login(row.name, row.path);
+        const bool trickle = row.how == WebServer::Hostile::Trickle;
+        m_server.run([&](TestServer &) {
+            web->clearHostile();
+            web->setHostile(row.path, row.how);
+        });
+        if (trickle)
             BoundedReply::setClock([] { return webClock.elapsed() * 10; });
-        }
         const QDir icons(m_app.dataManager()->appImagePath());
         for (const QString &file : icons.entryList(QDir::Files))
             QFile::remove(icons.filePath(file));

@@ -18,6 +18,7 @@
 #include "Network/commonsocket.h"
 #include "Network/newuuid.h"
 #include "Network/packet.h"
+#include "Network/webgate.h"
 #include "Tool/Grab/snipmanager.h"
 #include "Tool/aboutdialog.h"
 #include "Tool/addcontactdialog.h"
@@ -35,7 +36,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
-#include <QNetworkAccessManager>
 #include <QNetworkConfigurationManager>
 #include <QStandardPaths>
 #include <QTimer>
@@ -65,7 +65,7 @@ VelApplication::VelApplication(int &argc, char **argv)
     AppSettings::setDefaultFontSize(font().pointSize());
     installEventFilter(new ToolTipNames(this));
     m_networkWatcher = new QNetworkConfigurationManager(this);
-    m_networkAccessManager = std::make_unique<QNetworkAccessManager>();
+    m_networkAccessManager = std::make_unique<WebGate>();
 
     // Installed here, once, because the tray menu built below needs them already.
     installTranslations();

@@ -137,7 +137,8 @@ QNetworkReply *GroupFileRequests::upload(const QString &groupId, const QString &
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
     QNetworkReply *reply =
-        BoundedReply::cap(m_service.networkAccessManager()->post(request, body.get()), FieldBounds::WebAnswerBytes);
+        BoundedReply::cap(m_service.networkAccessManager()->post(request, body.get()), FieldBounds::WebAnswerBytes, 0,
+                          BoundedReply::Kind::UserTransfer);
     // The reply reads the body as long as it lives.
     body.release()->setParent(reply);
     return reply;
@@ -155,5 +156,6 @@ QNetworkReply *GroupFileRequests::download(const QString &url, quint64 listedSiz
     // The listed address is the file's; a redirect is an answer that fails.
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    return BoundedReply::cap(m_service.networkAccessManager()->get(request), qint64(most), BoundedReply::PieceBytes);
+    return BoundedReply::cap(m_service.networkAccessManager()->get(request), qint64(most), BoundedReply::PieceBytes,
+                             BoundedReply::Kind::UserTransfer);
 }

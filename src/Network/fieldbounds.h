@@ -146,9 +146,10 @@ constexpr int VoiceClipSeconds = 60;
 constexpr qint64 VoiceClipBytes = (VoiceClipSeconds + 1) * 48000LL * 2 * 2 + 64 * 1024;
 constexpr qint64 WebAnswerBytes = 64 * 1024; // a token, a count, an upload's or removal's answer
 // Time a web request may take: it fails once 30 s pass in which less than
-// 64 KiB moved either way (a server that trickles), and in any case at its
-// deadline, a minute and a second more for each 16 KiB it may bring or send
-// (so a shared file's download, or an upload, is given time by its size).
+// 64 KiB moved either way (a server that trickles), and, when the client
+// fetches it by itself, at its deadline, a minute and a second more for each
+// 16 KiB it may bring or send. A transfer the user started has no deadline
+// (BoundedReply::Kind): however slow, it is healthy while it moves.
 constexpr int WebStallMsecs = 30 * 1000;
 constexpr qint64 WebStallBytes = 64 * 1024;
 constexpr int WebDeadlineMsecs = 60 * 1000;

@@ -174,8 +174,15 @@ void install()
 
 void claimLatest(qint64 bytes)
 {
-    if (!latest)
+    if (!latest) {
+        // Qt's carrier was not seen: its name is gone, or the watch is not
+        // installed. The buffer then holds only from the cap's, a moment late.
+        static bool warned = false;
+        if (!warned)
+            qCWarning(lcNetwork) << "no web request was seen as it began; read buffers hold only from their caps";
+        warned = true;
         return;
+    }
     latest->bytes.store(bytes);
     int undecided = Undecided;
     latest->state.compare_exchange_strong(undecided, Capped);
@@ -203,14 +210,5 @@ void setReadBuffer(QNetworkReply *reply, qint64 bytes)
 }
 
 } // namespace ReplyStartWatch
-
-namespace {
-// Before any request: the first one is watched too.
-void installAtStart()
-{
-    ReplyStartWatch::install();
-}
-} // namespace
-Q_COREAPP_STARTUP_FUNCTION(installAtStart)
 
 #include "replystartwatch.moc"

@@ -23,7 +23,8 @@ namespace ReplyStartWatch {
 // the cap had not claimed it by then.
 constexpr qint64 StartBytes = 256 * 1024;
 
-// Watches the requests of this (the main) thread from now on; once is enough.
+// Watches the requests of this (the main) thread from now on; once is
+// enough. The gate installs it as it is made.
 void install();
 // The request made last, or the one reply is starting now, is capped: it
 // reads into bytes (its cap's buffer) from its start.

@@ -1,15 +1,18 @@
-// Web replies capped while they arrive, against a web server that answers
-// without end (chunked, no length), with a length of 10 GiB, or slowly and
-// without end, and one that answers plainly at or past the bound. What the
-// client holds or takes is counted, read when the reply finishes and read as
-// it comes. Asked with GET and with POST: Qt starts a request with a body a
-// turn later than one without. An answer within its bound comes whole also
-// when the GUI thread was held before the cap, or after a redirect. In time:
-// a reply that trickles, or one that keeps coming past its deadline, is
-// stopped on a stepped clock.
+// Web replies made through the gate and capped while they arrive, against a
+// web server that answers without end (chunked, no length), with a length of
+// 10 GiB, or slowly and without end, and one that answers plainly at or past
+// the bound. What the client holds or takes is counted, read when the reply
+// finishes and read as it comes. Asked with GET and with POST: Qt starts a
+// request with a body a turn later than one without. An answer within its
+// bound comes whole also when the GUI thread was held before the cap, or
+// after a redirect. Compressed answers are refused unread, and a head that
+// never ends is stopped, its connection closed, while other requests still
+// get out. In time: a reply that trickles, or one the client fetched that
+// keeps coming past its deadline, is stopped on a stepped clock; a user's
+// transfer that keeps moving is not.
 #include "Network/boundedreply.h"
 #include "Network/fieldbounds.h"
-#include "Network/replystartwatch.h"
+#include "Network/webgate.h"
 #include "support/socketbuffers.h"
 #include "support/serverthread.h"
 
@@ -35,6 +38,10 @@ private slots:
     void heldBeforeItsCap();
     void redirected_data();
     void redirected();
+    void encodedRefused_data();
+    void encodedRefused();
+    void endlessHeader_data();
+    void endlessHeader();
     void timed_data();
     void timed();
     void cleanup();
@@ -43,7 +50,7 @@ private:
     // Apart from the client, as a real server is: it writes as fast as the
     // socket takes it, whatever the client's thread is doing.
     ServerThread m_server{20};
-    QNetworkAccessManager m_network;
+    WebGate m_network;
 
     // Serves the row's answer under a path named by the row: a plain one of
     // size bytes when how is negative, else that hostile answer.
@@ -213,7 +220,7 @@ void TestBoundedReply::heldBeforeItsCap()
     if (how < 0) {
         // Only what Qt hands this reply is delivered, not the end of the
         // turn: the network thread has then filled its start buffer.
-        while (made->bytesAvailable() < ReplyStartWatch::StartBytes && held.elapsed() < 3000) {
+        while (made->bytesAvailable() < BoundedReply::StartBytes && held.elapsed() < 3000) {
             QThread::yieldCurrentThread();
             QCoreApplication::sendPostedEvents(made, QEvent::MetaCall);
         }
@@ -270,16 +277,112 @@ void TestBoundedReply::redirected()
     QCOMPARE(reply->readAll(), QByteArray(size, 'r'));
 }
 
+void TestBoundedReply::encodedRefused_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<bool>("post");
+    for (const bool post : {false, true}) {
+        QTest::newRow(post ? "deflate bomb, posted" : "deflate bomb") << int(WebServer::Hostile::DeflateBomb) << post;
+        QTest::newRow(post ? "endless gzip, posted" : "endless gzip") << int(WebServer::Hostile::GzipEndless) << post;
+    }
+}
+
+// Zeros compressed a thousandfold, sent whatever the request asked for: the
+// reply ends unread, as the caller's failure, and nothing is inflated.
+void TestBoundedReply::encodedRefused()
+{
+    QFETCH(int, how);
+    QFETCH(bool, post);
+    constexpr qint64 Bound = 10 << 20;
+    WebServer &web = m_server.get().web();
+    const QString path = serveRow(QStringLiteral("/encoded/"), how, 0);
+    QNetworkRequest request(QUrl(web.baseUrl() + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    std::unique_ptr<QNetworkReply> reply(BoundedReply::cap(
+        post ? m_network.post(request, QByteArray("a=b")) : m_network.get(request), Bound));
+    qint64 mostHeld = 0;
+    connect(reply.get(), &QIODevice::readyRead, this, [&] { mostHeld = qMax(mostHeld, reply->bytesAvailable()); });
+    const qint64 SocketBuffers = loopbackBufferBytes();
+    const auto sentPast = [&] { return web.hostileBytesSent() > Bound + SocketBuffers; };
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished() || sentPast(), 30000);
+    QVERIFY2(!sentPast(), qPrintable(QString::number(web.hostileBytesSent())));
+    QVERIFY(BoundedReply::isRefused(reply.get()));
+    QVERIFY(!BoundedReply::isTooLarge(reply.get()));
+    QCOMPARE(BoundedReply::errorOf(reply.get()), QNetworkReply::UnknownContentError);
+    QCOMPARE(reply->bytesAvailable(), qint64(0));
+    QCOMPARE(mostHeld, qint64(0));
+    QTRY_COMPARE(web.hostileClosed(), 1);
+}
+
+void TestBoundedReply::endlessHeader_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<bool>("post");
+    for (const bool post : {false, true}) {
+        QTest::newRow(post ? "fields without end, posted" : "fields without end")
+            << int(WebServer::Hostile::HeaderEndless) << post;
+        QTest::newRow(post ? "a field without end, posted" : "a field without end")
+            << int(WebServer::Hostile::HeaderLineEndless) << post;
+    }
+}
+
+// A head that never ends, from the server that answers everything else:
+// stopped at its header time, its connection closed, and another request
+// made meanwhile is answered.
+void TestBoundedReply::endlessHeader()
+{
+    QFETCH(int, how);
+    QFETCH(bool, post);
+    steppedNow = 1000;
+    BoundedReply::setClock([] { return steppedNow; });
+    WebServer &web = m_server.get().web();
+    const QString path = serveRow(QStringLiteral("/headless/"), how, 0);
+    const QString plain = QStringLiteral("/headless/plain");
+    m_server.run([&](TestServer &) { web.setFile(plain, QByteArray(1000, 'p')); });
+    QNetworkRequest request(QUrl(web.baseUrl() + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    std::unique_ptr<QNetworkReply> reply(BoundedReply::cap(
+        post ? m_network.post(request, QByteArray("a=b")) : m_network.get(request), FieldBounds::WebAnswerBytes));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QTRY_VERIFY(web.hostileBytesSent() > 64 * 1024);
+
+    std::unique_ptr<QNetworkReply> other(
+        BoundedReply::cap(m_network.get(QNetworkRequest(QUrl(web.baseUrl() + plain))), FieldBounds::WebAnswerBytes));
+    QTRY_VERIFY_WITH_TIMEOUT(other->isFinished(), 30000);
+    QCOMPARE(other->error(), QNetworkReply::NoError);
+    QCOMPARE(other->readAll(), QByteArray(1000, 'p'));
+
+    // Not a moment before its time.
+    steppedNow += BoundedReply::HeaderMsecs - 1;
+    BoundedReply::checkTimes();
+    QCoreApplication::processEvents();
+    QVERIFY(finished.isEmpty());
+    steppedNow += 1;
+    BoundedReply::checkTimes();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(BoundedReply::errorOf(reply.get()), QNetworkReply::TimeoutError);
+    QTRY_COMPARE(web.hostileClosed(), 1);
+}
+
 void TestBoundedReply::timed_data()
 {
     QTest::addColumn<int>("how");
     QTest::addColumn<qint64>("bound");
     QTest::addColumn<bool>("post");
+    QTest::addColumn<int>("kind"); // a BoundedReply::Kind
+    const int fetched = int(BoundedReply::Kind::Fetched);
+    const int transfer = int(BoundedReply::Kind::UserTransfer);
     // A byte a second: far within its size, never done.
     for (const bool post : {false, true})
-        QTest::newRow(post ? "trickle, posted" : "trickle") << int(WebServer::Hostile::Trickle) << qint64(64 * 1024) << post;
+        QTest::newRow(post ? "trickle, posted" : "trickle")
+            << int(WebServer::Hostile::Trickle) << qint64(64 * 1024) << post << fetched;
+    QTest::newRow("trickle, a user's transfer") << int(WebServer::Hostile::Trickle) << qint64(64 * 1024) << false
+                                                << transfer;
     // Enough in every window, but without end: its deadline stops it.
-    QTest::newRow("slow, past its deadline") << int(WebServer::Hostile::Slow) << qint64(4 << 20) << false;
+    QTest::newRow("slow, past its deadline") << int(WebServer::Hostile::Slow) << qint64(4 << 20) << false << fetched;
+    // Slow but steady, as a large file over a thin line: it has no deadline.
+    QTest::newRow("slow, a user's transfer, past the deadline")
+        << int(WebServer::Hostile::Slow) << qint64(4 << 20) << false << transfer;
 }
 
 void TestBoundedReply::timed()
@@ -287,6 +390,8 @@ void TestBoundedReply::timed()
     QFETCH(int, how);
     QFETCH(qint64, bound);
     QFETCH(bool, post);
+    QFETCH(int, kind);
+    const bool userTransfer = kind == int(BoundedReply::Kind::UserTransfer);
     steppedNow = 1000;
     BoundedReply::setClock([] { return steppedNow; });
     WebServer &web = m_server.get().web();
@@ -296,7 +401,7 @@ void TestBoundedReply::timed()
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
     const QByteArray form("a=b");
     QNetworkReply *reply = BoundedReply::cap(post ? m_network.post(request, form) : m_network.get(request), bound,
-                                             BoundedReply::PieceBytes);
+                                             BoundedReply::PieceBytes, BoundedReply::Kind(kind));
     qint64 taken = 0;
     connect(reply, &QIODevice::readyRead, this, [&] {
         for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
@@ -305,10 +410,12 @@ void TestBoundedReply::timed()
     QSignalSpy finished(reply, &QNetworkReply::finished);
     const qint64 deadline = steppedNow + FieldBounds::webDeadlineMsecs(bound + (post ? form.size() : 0));
     // Steps of less than a stall window, each once the window has moved
-    // enough, if it will: up to the last moment the reply may still run.
+    // enough, if it will: up to the last moment the reply may still run, or
+    // well past the deadline for a user's transfer.
     const qint64 step = FieldBounds::WebStallMsecs - 1;
+    const qint64 until = userTransfer ? deadline + 3 * step : deadline;
     QTRY_VERIFY(taken > 0);
-    while (steppedNow + step < deadline) {
+    while (steppedNow + step < until) {
         const qint64 before = taken;
         if (how == int(WebServer::Hostile::Slow))
             QTRY_VERIFY(taken >= before + FieldBounds::WebStallBytes);
@@ -319,6 +426,12 @@ void TestBoundedReply::timed()
         QVERIFY2(finished.isEmpty(), qPrintable(QString::number(steppedNow)));
     }
     QVERIFY(!reply->isFinished());
+    if (userTransfer && how == int(WebServer::Hostile::Slow)) {
+        QVERIFY(!BoundedReply::isTimedOut(reply));
+        delete reply;
+        QTRY_VERIFY(web.hostileClosed() > 0);
+        return;
+    }
     // The window, or the deadline, runs out.
     steppedNow = how == int(WebServer::Hostile::Trickle) ? steppedNow + 1 : deadline;
     BoundedReply::checkTimes();

@@ -148,6 +148,35 @@ Requests webRequests(const QMultiHash<QString, QString> &bodies)
     return found;
 }
 
+// The files that make an access manager of Qt's own, not the gate: its
+// replies would carry no bound from the moment they are made.
+QStringList plainManagers(const QHash<QString, QString> &texts)
+{
+    static const QRegularExpression plain(QStringLiteral(
+        "make_unique<QNetworkAccessManager>|new QNetworkAccessManager\\b|^\\s*QNetworkAccessManager\\s+\\w+\\s*[;{(]"),
+        QRegularExpression::MultilineOption);
+    QStringList found;
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        if (plain.match(it.value()).hasMatch())
+            found << it.key();
+    }
+    found.sort();
+    return found;
+}
+
+QHash<QString, QString> sourceTexts()
+{
+    QHash<QString, QString> texts;
+    QDirIterator files(sourceDir(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            texts.insert(QDir(sourceDir()).relativeFilePath(file.fileName()), QString::fromUtf8(file.readAll()));
+    }
+    return texts;
+}
+
 // What a function reads of the packet it takes (its first Packet parameter)
 // and the calls it hands that packet to: "emit name" for a signal.
 struct PacketUse
@@ -648,6 +677,24 @@ void TestFieldInventory::webRequestsAreCappedWhileTheyArrive()
     const Requests synthetic = webRequests(sources);
     QCOMPARE(synthetic.made, (QStringList{QStringLiteral("Form::send"), QStringLiteral("Icons::fetch")}));
     QCOMPARE(synthetic.uncapped, QStringList{QStringLiteral("Icons::fetch")});
+
+    // Every request goes through the gate, which bounds each reply as it is
+    // made and asks for no encoding it would have to inflate.
+    const QHash<QString, QString> texts = sourceTexts();
+    QVERIFY2(plainManagers(texts).isEmpty(), qPrintable(QStringLiteral("an access manager that is not the gate: ")
+                                                        + plainManagers(texts).join(QLatin1String(", "))));
+    QVERIFY(texts.value(QStringLiteral("velapplication.cpp")).contains(QLatin1String("std::make_unique<WebGate>()")));
+    const QString gate = definitions().values(QStringLiteral("WebGate::createRequest")).join(QString());
+    QVERIFY(gate.contains(QLatin1String("BoundedReply::admit(")));
+    QVERIFY(gate.contains(QLatin1String("\"Accept-Encoding\", \"identity\"")));
+    const QHash<QString, QString> managers{
+        {QStringLiteral("a.cpp"), QStringLiteral("    m_network = std::make_unique<QNetworkAccessManager>();\n")},
+        {QStringLiteral("b.h"), QStringLiteral("    QNetworkAccessManager m_network;\n")},
+        {QStringLiteral("c.cpp"), QStringLiteral("    auto *n = new QNetworkAccessManager(this);\n")},
+        {QStringLiteral("d.h"), QStringLiteral("    QNetworkAccessManager &m_network;\n    WebGate m_gate;\n")},
+    };
+    QCOMPARE(plainManagers(managers),
+             (QStringList{QStringLiteral("a.cpp"), QStringLiteral("b.h"), QStringLiteral("c.cpp")}));
 }
 
 QTEST_GUILESS_MAIN(TestFieldInventory)

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include <sys/socket.h>
+#include <zlib.h>
 
 namespace {
 
@@ -26,6 +27,38 @@ constexpr int MaxBody = 32 * 1024 * 1024;
 constexpr int PiecewiseBody = 1024 * 1024;
 constexpr int BodyPiece = 64 * 1024;
 constexpr qint64 QueuedBytes = 256 * 1024;
+
+// Zeros compressed as format's stream (zlib's windowBits: 15 deflate, 31
+// gzip): the stream's head with its first block, and a block that may follow
+// it and itself any number of times, each 1 MiB of zeros.
+struct ZeroStream
+{
+    QByteArray head;
+    QByteArray block;
+};
+
+ZeroStream zeroStream(int windowBits)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
+    const QByteArray zeros(1 << 20, '\0');
+    const auto next = [&] {
+        QByteArray out(64 * 1024, Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        z.avail_in = uInt(zeros.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        // A full flush leaves no reference behind the block: it can repeat.
+        deflate(&z, Z_FULL_FLUSH);
+        out.truncate(out.size() - int(z.avail_out));
+        return out;
+    };
+    ZeroStream stream;
+    stream.head = next();
+    stream.block = next();
+    deflateEnd(&z);
+    return stream;
+}
 
 QByteArray reasonOf(int status)
 {
@@ -433,15 +466,46 @@ WebServer::Reply WebServer::handleGet(const QString &path)
 void WebServer::answerHostile(QTcpSocket *socket, const HostileAnswer &answer)
 {
     ++m_hostileStarted;
-    const bool chunked = answer.how != Hostile::HugeLength;
-    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
-    head += chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
-                    : "Content-Length: " + QByteArray::number(10LL << 30) + "\r\n";
-    socket->write(head + "\r\n");
+    const bool headless = answer.how == Hostile::HeaderEndless || answer.how == Hostile::HeaderLineEndless;
+    const bool chunked = answer.how != Hostile::HugeLength && answer.how != Hostile::DeflateBomb && !headless;
+    QByteArray head = "HTTP/1.1 200 OK\r\n";
+    QByteArray data;
+    if (answer.how == Hostile::HeaderEndless) {
+        data = "X-Pad: " + QByteArray(1016, 'h') + "\r\n";
+    } else if (answer.how == Hostile::HeaderLineEndless) {
+        head += "X-Pad: ";
+        data = QByteArray(1024, 'h');
+    } else if (answer.how == Hostile::DeflateBomb || answer.how == Hostile::GzipEndless) {
+        const bool gzip = answer.how == Hostile::GzipEndless;
+        static const ZeroStream deflated = zeroStream(15);
+        static const ZeroStream gzipped = zeroStream(31);
+        const ZeroStream &stream = gzip ? gzipped : deflated;
+        head += "Content-Type: application/octet-stream\r\nContent-Encoding: ";
+        head += gzip ? "gzip\r\n" : "deflate\r\n";
+        if (!gzip) // 10 GiB of zeros
+            head += "Content-Length: " + QByteArray::number(stream.head.size() + 10239LL * stream.block.size()) + "\r\n";
+        head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n";
+        const QByteArray first = chunked ? QByteArray::number(stream.head.size(), 16) + "\r\n" + stream.head + "\r\n"
+                                         : stream.head;
+        // Pieces as large as the plain endless answer's: Qt reads a chunk's
+        // size a byte per system call, and tiny chunks that come faster than
+        // that hold its network thread in one loop, compressed or not.
+        for (int i = 0; i < 64; ++i)
+            data += stream.block;
+        head += first;
+    } else {
+        head += "Content-Type: application/octet-stream\r\n";
+        head += chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                        : "Content-Length: " + QByteArray::number(10LL << 30) + "\r\n";
+    }
+    const bool bodyFollows = !headless && answer.how != Hostile::DeflateBomb && answer.how != Hostile::GzipEndless;
+    socket->write(bodyFollows ? head + "\r\n" : head);
     // Fast answers keep the socket's queue short and refill it as it drains;
     // the slow one writes a small piece each millisecond.
-    const int pieceSize = answer.how == Hostile::Trickle ? 1 : answer.how == Hostile::Slow ? 4096 : 64 * 1024;
-    QByteArray data;
+    const int pieceSize = !data.isEmpty() ? data.size()
+        : answer.how == Hostile::Trickle  ? 1
+        : answer.how == Hostile::Slow     ? 4096
+                                          : 64 * 1024;
     while (data.size() < pieceSize)
         data += answer.pattern;
     data.truncate(pieceSize);
@@ -455,10 +519,12 @@ void WebServer::answerHostile(QTcpSocket *socket, const HostileAnswer &answer)
         }
     };
     connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_hostileClosed; });
-    if (answer.how == Hostile::Slow || answer.how == Hostile::Trickle) {
+    if (answer.how == Hostile::Slow || answer.how == Hostile::Trickle || headless) {
         auto *timer = new QTimer(socket);
+        if (headless)
+            timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, socket, [feed] { feed(1); });
-        timer->start(answer.how == Hostile::Trickle ? 1000 : 1);
+        timer->start(answer.how == Hostile::Trickle ? 1000 : headless ? 20 : 1);
         if (answer.how == Hostile::Trickle)
             feed(1);
     } else {

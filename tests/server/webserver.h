@@ -78,7 +78,13 @@ public:
     // never ending, or chunked and never ending in pieces a millisecond
     // apart, or chunked and never ending a byte a second (Trickle). The body
     // is the pattern the bytes repeat ("x" when empty).
-    enum class Hostile { Endless, HugeLength, Slow, Trickle };
+    // Compressed whatever the request asked for, zeros that inflate a
+    // thousandfold: 10 GiB as deflate under its Content-Length
+    // (DeflateBomb), or gzip, chunked and never ending (GzipEndless). A head
+    // that never ends, 1 KiB each 20 ms (faster, it would hold Qt's network
+    // thread in its head loop, where no abort reaches it): 1 KiB fields for
+    // ever (HeaderEndless), or one field that never ends (HeaderLineEndless).
+    enum class Hostile { Endless, HugeLength, Slow, Trickle, DeflateBomb, GzipEndless, HeaderEndless, HeaderLineEndless };
     void setHostile(const QString &path, Hostile how, const QByteArray &pattern = QByteArray())
     {
         m_hostile.insert(path, HostileAnswer{how, pattern.isEmpty() ? QByteArray("x") : pattern});

@@ -8,10 +8,10 @@
 #include "Data/webapplicationservice.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
+#include "Network/webgate.h"
 #include "support/queryvalue.h"
 #include "Data/Store/userdatabase.h"
 
-#include <QNetworkAccessManager>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -34,7 +34,7 @@ struct BareDirectory
     LoginValues login;
     AppSettings settings{login};
     CommonSocket socket;
-    QNetworkAccessManager network;
+    WebGate network;
     WebApplicationService web{login, network, [] { return QString(); }};
     // The painter the directory's models draw with, which outlives it.
     AvatarPainter icons;
@@ -100,7 +100,7 @@ public:
 
 private:
     CommonSocket m_ownSocket;
-    QNetworkAccessManager m_ownNetwork;
+    WebGate m_ownNetwork;
 
 public:
     QTemporaryDir folder;

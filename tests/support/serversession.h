@@ -7,10 +7,10 @@
 #include "Network/ciphercontext.h"
 #include "Network/commonsocket.h"
 #include "Network/packet.h"
+#include "Network/webgate.h"
 #include "testserver.h"
 #include "version.h"
 
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -76,7 +76,7 @@ public:
 
     TestServer server;
     CommonSocket socket;
-    QNetworkAccessManager network;
+    WebGate network;
     DirectoryFixture fixture;
     bool started = false;
     bool loggedIn = false;

@@ -3,9 +3,8 @@
 
 #include "Data/webapplicationservice.h"
 #include "Network/loginvalues.h"
+#include "Network/webgate.h"
 #include "Workstation/panelhost.h"
-
-#include <QNetworkAccessManager>
 
 // A panel host with only what a test plants and no web applications; the
 // rest stays null.
@@ -49,7 +48,7 @@ public:
 private:
     // Of nobody logged in, so it reaches no web server.
     LoginValues m_webLogin;
-    QNetworkAccessManager m_webNetwork;
+    WebGate m_webNetwork;
     mutable WebApplicationService m_webApplications{m_webLogin, m_webNetwork, [] { return QString(); }};
 };
 

@@ -1832,6 +1832,7 @@ void HostileBench::presenceAndStall()
         m_app.setTiming(timing);
     }
     socket->startSclTimer();
+    socket->startLivenessWatch();
     const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     Peer colleague(m_server.port(), QStringLiteral("demo2"), [msgId](RawClient &raw) {
         raw.send(burstMessage(Demo, msgId, 1));
@@ -1862,6 +1863,7 @@ void HostileBench::presenceAndStall()
         socket->setClock({});
         socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs);
         socket->startSclTimer();
+        socket->startLivenessWatch();
         VelApplication::Timing timing = m_app.timing();
         timing.reloginTickMsecs *= speed;
         m_app.setTiming(timing);
@@ -1888,6 +1890,7 @@ void HostileBench::tricklingLine()
         m_app.setTiming(timing);
     }
     socket->startSclTimer();
+    socket->startLivenessWatch();
     const QString theirs = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString own = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     Peer colleague(m_server.port(), QStringLiteral("demo2"), [theirs](RawClient &raw) {
@@ -1942,6 +1945,7 @@ void HostileBench::tricklingLine()
         socket->setClock({});
         socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs);
         socket->startSclTimer();
+        socket->startLivenessWatch();
         VelApplication::Timing timing = m_app.timing();
         timing.reloginTickMsecs *= speed;
         m_app.setTiming(timing);

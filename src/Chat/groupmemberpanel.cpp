@@ -215,16 +215,16 @@ void GroupMemberPanel::addListedRows(int from, int to)
 {
     // Each row attaches to its member's shared record; those the directory
     // does not hold yet come from one read of the person table instead of
-    // one read each. Only for members named in the list: one shown by the
-    // person's name is looked up as before, which asks the server about a
-    // stranger.
+    // one read each. A member shown by the person's name whom the table
+    // lacks is looked up alone, which asks the server about the stranger.
     QStringList named;
+    QStringList unnamed;
     for (int i = from; i < to; ++i) {
         const ListedMember &listed = m_rows->at(i);
-        if (!listed.card.isEmpty())
-            named.append(listed.id);
+        (listed.card.isEmpty() ? unnamed : named).append(listed.id);
     }
     const auto held = PersonNode::holdMany(named, directory());
+    const auto stored = PersonNode::holdStored(unnamed, directory());
     const QString own = ownId();
     QVector<BaseNode *> rows;
     QVector<BaseNode *> candidates;
@@ -268,13 +268,15 @@ void GroupMemberPanel::addMembers(const QStringList &entries)
     QVector<QStringList> split;
     split.reserve(entries.size());
     QStringList named;
+    QStringList unnamed;
     for (const QString &entry : entries) {
         split.append(entry.split(QLatin1Char(';')));
         const QStringList &parts = split.last();
-        if (parts.size() >= 2 && !parts.at(0).isEmpty() && !m_members.contains(parts.at(0)))
-            named.append(parts.at(0));
+        if (!parts.at(0).isEmpty() && !m_members.contains(parts.at(0)))
+            (parts.size() >= 2 ? named : unnamed).append(parts.at(0));
     }
     const auto held = PersonNode::holdMany(named, directory());
+    const auto stored = PersonNode::holdStored(unnamed, directory());
     QVector<BaseNode *> rows;
     QVector<BaseNode *> candidates;
     for (const QStringList &parts : qAsConst(split)) {

@@ -428,6 +428,20 @@ void DataManager::signPersonName(const QString &id, const QString &name, const Q
         m_signedPersons.insert(id);
 }
 
+void DataManager::signPersonNames(const QVector<PersonRowStore::Signature> &persons)
+{
+    QVector<PersonRowStore::Signature> fresh;
+    QSet<QString> seen;
+    for (const PersonRowStore::Signature &person : persons) {
+        if (m_signedPersons.contains(person.id) || seen.contains(person.id))
+            continue;
+        seen.insert(person.id);
+        fresh.append({person.id, BoundedName::name(person.name), person.ssid});
+    }
+    if (!fresh.isEmpty() && PersonRowStore(*m_database).signMany(fresh))
+        m_signedPersons.unite(seen);
+}
+
 void DataManager::setPresenceCode(const QString &id, int code)
 {
     m_presence->setPresenceCode(id, code);

@@ -13,6 +13,7 @@
 
 #include "avatarcache.h"
 #include "groupregistry.h"
+#include "Data/Store/personrowstore.h"
 #include "Data/Store/userdatabase.h"
 #include "persondirectory.h"
 
@@ -160,6 +161,8 @@ public:
     QString getOrgName(const QString &id) const override;
 
     void signPersonName(const QString &id, const QString &name, const QString &ssid);
+    // The same for the senders of a burst, a few statements for all.
+    void signPersonNames(const QVector<PersonRowStore::Signature> &persons);
 
     // Presence kept for users without a record; a new record takes its code.
     void setPresenceCode(const QString &id, int code);

@@ -51,6 +51,19 @@ std::vector<std::unique_ptr<PersonNode>> PersonNode::holdMany(const QStringList 
     return holders;
 }
 
+std::vector<std::unique_ptr<PersonNode>> PersonNode::holdStored(const QStringList &ids, DataManager &manager)
+{
+    const QHash<QString, PersonRow> rows = unknownRows(ids, &manager);
+    std::vector<std::unique_ptr<PersonNode>> holders;
+    holders.reserve(ids.size());
+    for (const QString &id : ids) {
+        const auto found = rows.constFind(PersonRowStore::key(id));
+        if (found != rows.constEnd())
+            holders.emplace_back(new PersonNode(id, nullptr, &manager, true, &found.value()));
+    }
+    return holders;
+}
+
 QVector<PersonNode *> PersonNode::createMany(const QStringList &ids, BaseModel *model, DataManager *manager)
 {
     if (!manager && model)

@@ -36,6 +36,10 @@ public:
     // Nodes of no model that keep the records of ids registered in manager
     // while they live; those it lacks come from one read of all their rows.
     static std::vector<std::unique_ptr<PersonNode>> holdMany(const QStringList &ids, DataManager &manager);
+    // As holdMany, but only for ids the table holds and manager has no
+    // record of: a stranger gets none here, so a lookup still asks the
+    // server about them.
+    static std::vector<std::unique_ptr<PersonNode>> holdStored(const QStringList &ids, DataManager &manager);
     // The table's rows of the ids manager has no record of yet, read at
     // once and keyed by PersonRowStore::key(); none without a manager.
     static QHash<QString, PersonRow> unknownRows(const QStringList &ids, DataManager *manager);

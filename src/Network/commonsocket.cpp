@@ -137,15 +137,23 @@ void CommonSocket::setLivenessCheckInterval(int msecs)
 void CommonSocket::startSclTimer()
 {
     m_keepAlive.start();
+}
+
+void CommonSocket::stopSclTimer()
+{
+    m_keepAlive.stop();
+}
+
+void CommonSocket::startLivenessWatch()
+{
     m_frameStart = -1;
     m_rateSamples.clear();
     markLive(m_clock());
     m_liveness.start();
 }
 
-void CommonSocket::stopSclTimer()
+void CommonSocket::stopLivenessWatch()
 {
-    m_keepAlive.stop();
     m_liveness.stop();
 }
 

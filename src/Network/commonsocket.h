@@ -47,9 +47,13 @@ public:
     // Whether the last login's connect gave up at that time limit, for tests.
     bool connectTimedOut() const { return m_connectTimedOut; }
 
-    // The keep-alive, and with it the watch on the line's liveness.
+    // The keep-alive packet every keep-alive interval.
     void startSclTimer();
     void stopSclTimer();
+    // The watch on the line's liveness; it relies on the keep-alive's
+    // answers, so it runs while the keep-alive does.
+    void startLivenessWatch();
+    void stopLivenessWatch();
 
     // A stalled peer stays "connected" for ever, so the line counts as alive
     // only while it delivers: within this long it completes a packet or

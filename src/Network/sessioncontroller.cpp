@@ -243,6 +243,7 @@ void SessionController::onDisconnected()
 {
     m_loginReplyTimer->stop();
     m_socket->stopSclTimer();
+    m_socket->stopLivenessWatch();
     // Unanswered requests die with the connection.
     m_asksAheadInFlight = 0;
     const bool reloginLost = std::exchange(m_reloginInProgress, false);
@@ -484,6 +485,7 @@ void SessionController::sendFirstLoginRequests()
 
     const QStringList orgIds = m_storedDepartments ? m_storedDepartments() : QStringList();
     m_socket->startSclTimer();
+    m_socket->startLivenessWatch();
     m_socket->addGetAllOrgPacket(m_settings->orgSyncId(), orgIds.join(QLatin1Char(';')));
     m_socket->addGetPluginListPacket(m_login->siteId, m_login->userId, CommonSocket::ClientCorePlugins);
     m_socket->addGetUserConfig(ContactConfig);
@@ -495,6 +497,7 @@ void SessionController::sendFirstLoginRequests()
 void SessionController::sendReloginRequests()
 {
     m_socket->startSclTimer();
+    m_socket->startLivenessWatch();
     m_socket->addCmdChgChangeStatus(m_stateToRestore);
     m_socket->addGetPluginListPacket(m_login->siteId, m_login->userId, CommonSocket::ClientCorePlugins);
     m_socket->addMsgOffLineFilePacket();

@@ -434,9 +434,12 @@ void TestChatTraffic::manyNewSendersCostPerPass()
                                 .arg(sent.value(commandNumber(asked)))
                                 .arg(passes)));
     }
-    // A new sender is signed by one statement, with no look first; a new
-    // conversation costs its list row, not a page.
-    QCOMPARE(statements.count("INSERT INTO vel_User (User_ID, Name, SSID)"), Senders);
+    // New senders are signed together, a statement for each chunk of
+    // messages a pass looks up, with no look first; a new conversation
+    // costs its list row, not a page.
+    const int signs = statements.count("INSERT INTO vel_User (User_ID, Name, SSID)");
+    QVERIFY2(signs > 0 && signs <= statements.count("FROM vel_Msg WHERE Msg_ID IN ("),
+             qPrintable(QString::number(signs)));
     QCOMPARE(statements.count("SELECT Name, SSID FROM vel_User"), 0);
     QVERIFY2(statements.count("INTO vel_Recent_Contact") <= Senders,
              qPrintable(QString::number(statements.count("INTO vel_Recent_Contact"))));

@@ -22,6 +22,8 @@
 #include "support/apptestmain.h"
 #include "support/directoryfixture.h"
 #include "support/menuentries.h"
+#include "support/packetrecorder.h"
+#include "support/statementcount.h"
 #include "support/queryvalue.h"
 #include "Data/Store/userdatabase.h"
 
@@ -85,6 +87,7 @@ private slots:
     void presenceOutlivesTheListComingAgain_data();
     void presenceOutlivesTheListComingAgain();
     void longListLaidOutWithoutAskingEveryRow();
+    void membersByPersonNameReadTogether();
     void changesAfterTheList();
     void invitationHasStateImages();
     void invitationPickerBlocksEverything();
@@ -295,6 +298,53 @@ void TestGroupMemberPanel::longListLaidOutWithoutAskingEveryRow()
     view->visualRect(view->model()->index(count - 1, 0));
     QVERIFY(counting->asked > 0);
     QVERIFY2(counting->asked < ListedRows::PerTurn, qPrintable(QString::number(counting->asked)));
+}
+
+// Members the list shows by their person's name come from one read of the
+// person table a slice, not one each; only a stranger the table lacks is
+// asked about, and once.
+void TestGroupMemberPanel::membersByPersonNameReadTogether()
+{
+    const int stored = 2 * ListedRows::PerTurn;
+    const QStringList strangers{"STRANGER1", "STRANGER2", "STRANGER3"};
+    QString xml = "<l>" + member("OWN", "");
+    for (int i = 0; i < stored; ++i) {
+        const QString id = QStringLiteral("STORED%1").arg(i);
+        QVERIFY(DirectoryFixture::insertUser(id, QStringLiteral("Stored %1").arg(i)));
+        xml += member(id, "");
+        if (i % ListedRows::PerTurn == 7)
+            xml += member(strangers.at(i / ListedRows::PerTurn), "");
+    }
+    xml += member(strangers.last(), "") + "</l>";
+    const int rows = 1 + stored + strangers.size();
+    const int slices = (rows + ListedRows::PerTurn - 1) / ListedRows::PerTurn;
+
+    PacketRecorder asked(m_fixture->socket);
+    const auto askedIds = [&asked] {
+        QStringList ids;
+        for (const Packet &packet : asked.sent(Command::GetUserInfo))
+            ids << packet.parameterAt(0);
+        return ids;
+    };
+    std::unique_ptr<GroupChatDialog> page;
+    {
+        StatementCount statements;
+        page = openPage(0, xml);
+        QTRY_COMPARE(page->memberPanel()->listModel()->rowCount(), rows);
+        // A read a slice, and one for each stranger's empty record.
+        QVERIFY2(statements.count("FROM vel_User ") <= slices + strangers.size(),
+                 qPrintable(statements.summary()));
+    }
+    QCOMPARE(askedIds(), strangers);
+    QCOMPARE(page->members().value("STORED7"), QStringLiteral("Stored 7"));
+    QCOMPARE(page->members().value(QStringLiteral("STORED%1").arg(stored - 1)),
+             QStringLiteral("Stored %1").arg(stored - 1));
+
+    // The list again: the strangers are not asked about a second time.
+    asked.clear();
+    page->populateModel(xml);
+    QTRY_COMPARE(page->memberPanel()->listModel()->rowCount(), rows);
+    QVERIFY(askedIds().isEmpty());
 }
 
 void TestGroupMemberPanel::changesAfterTheList()

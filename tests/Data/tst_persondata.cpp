@@ -1,8 +1,10 @@
 #include "support/countingnetwork.h"
 #include "support/decodework.h"
 #include "support/directoryfixture.h"
+#include "support/statementcount.h"
 
 #include "Data/basemodel.h"
+#include "Data/boundedname.h"
 #include "Data/depnode.h"
 #include "Data/persondata.h"
 #include "Data/personnode.h"
@@ -54,6 +56,7 @@ private slots:
     void presenceCodeTakenOver();
     void updateDataFansOut();
     void columnsReadAndWritten();
+    void sendersSignedTogether();
 
 private:
     std::unique_ptr<DirectoryFixture> m_fixture;
@@ -549,3 +552,44 @@ void TestPersonData::columnsReadAndWritten()
 
 QTEST_MAIN(TestPersonData)
 #include "tst_persondata.moc"
+
+// A burst of messages from senders nobody knows gives them their rows in a
+// few statements: a thousand times a user's burst, repeats and all.
+void TestPersonData::sendersSignedTogether()
+{
+    DataManager *manager = m_fixture->manager.get();
+    QVERIFY(DirectoryFixture::insertUser(QStringLiteral("KNOWN"), QStringLiteral("Kept")));
+    manager->signPersonName(QStringLiteral("SIGNED"), QStringLiteral("First"), QStringLiteral("s1"));
+    const int count = 2000;
+    QVector<PersonRowStore::Signature> senders;
+    for (int i = 0; i < count; ++i)
+        senders.append({QStringLiteral("S%1").arg(i), QStringLiteral("Sender %1").arg(i), QStringLiteral("site")});
+    senders.append({QStringLiteral("S7"), QStringLiteral("Again"), QStringLiteral("site")});
+    senders.append({QStringLiteral("KNOWN"), QStringLiteral("Forged"), QStringLiteral("site")});
+    senders.append({QStringLiteral("SIGNED"), QStringLiteral("Second"), QStringLiteral("site")});
+    senders.append({QStringLiteral("LONG"), QString(100000, QLatin1Char('n')), QStringLiteral("site")});
+    {
+        StatementCount statements;
+        manager->signPersonNames(senders);
+        QVERIFY2(statements.count("vel_User") <= count / (PersonRowStore::IdsPerStatement / 3) + 1,
+                 qPrintable(statements.summary()));
+    }
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids << QStringLiteral("S%1").arg(i);
+    ids << QStringLiteral("KNOWN") << QStringLiteral("SIGNED") << QStringLiteral("LONG");
+    const QHash<QString, PersonRow> rows = PersonRowStore(*manager->userDatabase()).rows(ids);
+    QCOMPARE(rows.size(), ids.size());
+    QCOMPARE(rows.value(PersonRowStore::key(QStringLiteral("S0"))).name, QStringLiteral("Sender 0"));
+    QCOMPARE(rows.value(PersonRowStore::key(QStringLiteral("S7"))).name, QStringLiteral("Sender 7"));
+    QCOMPARE(rows.value(PersonRowStore::key(QStringLiteral("S1999"))).ssid, QStringLiteral("site"));
+    QCOMPARE(rows.value(PersonRowStore::key(QStringLiteral("KNOWN"))).name, QStringLiteral("Kept"));
+    QCOMPARE(rows.value(PersonRowStore::key(QStringLiteral("SIGNED"))).name, QStringLiteral("First"));
+    QCOMPARE(rows.value(PersonRowStore::key(QStringLiteral("LONG"))).name,
+             BoundedName::name(QString(100000, QLatin1Char('n'))));
+
+    // Signed once on this connection: the next burst from them costs nothing.
+    StatementCount again;
+    manager->signPersonNames(senders);
+    QCOMPARE(again.count(), 0);
+}

@@ -118,6 +118,7 @@ private slots:
     void dropReleasesHeldRequests();
     void malformedHeaderDrops();
     void keepAlive();
+    void keepAliveAndWatchApart();
     void silentLineIsDropped_data();
     void silentLineIsDropped();
     void heldUpProgramSparesTheFrame();
@@ -695,6 +696,7 @@ void TestCommonSocket::keepAlive()
     connectAndLogin();
     m_socket->setKeepAliveInterval(20);
     m_socket->startSclTimer();
+    m_socket->startLivenessWatch();
     for (int i = 0; i < 2; ++i) {
         Packet packet;
         QVERIFY(m_server->next(packet));
@@ -703,11 +705,39 @@ void TestCommonSocket::keepAlive()
         QVERIFY(packet.properties().isEmpty());
     }
     m_socket->stopSclTimer();
+    m_socket->stopLivenessWatch();
 
     // Keep-alive packets are not held.
     m_server->peer->abort();
     QTRY_COMPARE(m_disconnects, 1);
     QVERIFY(m_failed.isEmpty());
+}
+
+// The keep-alive and the liveness watch start and stop apart: the
+// keep-alive alone never drops the line, the watch alone does.
+void TestCommonSocket::keepAliveAndWatchApart()
+{
+    qint64 now = 1000000;
+    // Each look at the clock comes 5 s later: a running watch soon finds
+    // the line silent past its limit.
+    m_socket->setClock([&now] { return now += 5000; });
+    m_socket->setLivenessCheckInterval(1);
+    connectAndLogin();
+    m_socket->setKeepAliveInterval(20);
+    m_socket->startLivenessWatch();
+    m_socket->stopLivenessWatch();
+    m_socket->startSclTimer();
+    for (int i = 0; i < 3; ++i) {
+        Packet packet;
+        QVERIFY(m_server->next(packet));
+        QCOMPARE(packet.command(), commandNumber(Command::KeepAlive));
+    }
+    QCOMPARE(m_disconnects, 0);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropping the connection: nothing received for"));
+    m_socket->startLivenessWatch();
+    m_socket->stopSclTimer();
+    QTRY_COMPARE(m_disconnects, 1);
 }
 
 // What the server writes in each step of 5 s: nothing, half a packet and then
@@ -754,6 +784,7 @@ void TestCommonSocket::silentLineIsDropped()
     m_socket->setLivenessCheckInterval(3600 * 1000);
     connectAndLogin();
     m_socket->startSclTimer();
+    m_socket->startLivenessWatch();
     if (!logged.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropping the connection: " + logged));
 
@@ -839,6 +870,7 @@ void TestCommonSocket::heldUpProgramSparesTheFrame()
     m_socket->setLivenessCheckInterval(3600 * 1000);
     connectAndLogin();
     m_socket->startSclTimer();
+    m_socket->startLivenessWatch();
     // 45 s + 48 s at the slowest pace it may take; it takes 50 s of line.
     const QByteArray frame = wire(Command::ServerNotice, UnknownId, {"held"}, QByteArray(200000, 'x'));
     const int step = 20 * 1024;

@@ -238,6 +238,15 @@ void ChatManager::storeFetched()
             for (int i = 0; i < m_fetched.size() && asked.size() < chunk; ++i)
                 asked.append({m_fetched.at(i).msgId, m_fetched.at(i).msgType});
             held.insert(m_store->received(asked));
+            // Their new senders get their rows together, not one
+            // statement each as storeOne reaches them.
+            QVector<PersonRowStore::Signature> senders;
+            for (int i = 0; i < asked.size(); ++i) {
+                const FetchedMessage &waiting = m_fetched.at(i);
+                if (held.value(waiting.msgId, MessageStore::Received::Absent) != MessageStore::Received::Stored)
+                    senders.append({waiting.senderId, waiting.senderName, waiting.senderSite});
+            }
+            m_directory.signPersonNames(senders);
         }
         FetchedMessage message = m_fetched.takeFirst();
         m_fetchedIds.remove(message.msgId);

@@ -322,6 +322,38 @@ bool PersonRowStore::sign(const QString &id, const QString &name, const QString 
         {id, name, ssid});
 }
 
+bool PersonRowStore::signMany(const QVector<Signature> &persons) const
+{
+    if (persons.size() == 1)
+        return sign(persons.first().id, persons.first().name, persons.first().ssid);
+    // As rows(): two sizes of statement, the last chunk repeating a row,
+    // which the conflict clause then skips.
+    constexpr int large = IdsPerStatement / 3;
+    constexpr int small = SmallBatch / 3;
+    static const auto statementOf = [](int rows) {
+        QStringList marks;
+        for (int i = 0; i < rows; ++i)
+            marks << QStringLiteral("(?, ?, ?)");
+        return QStringLiteral("INSERT INTO vel_User (User_ID, Name, SSID) VALUES %1 ON CONFLICT DO NOTHING")
+            .arg(marks.join(QLatin1Char(',')));
+    };
+    static const QString smallStatement = statementOf(small);
+    static const QString largeStatement = statementOf(large);
+    const int perStatement = persons.size() <= small ? small : large;
+    const QString &statement = perStatement == small ? smallStatement : largeStatement;
+    bool ran = true;
+    for (int start = 0; start < persons.size(); start += perStatement) {
+        QVariantList values;
+        values.reserve(3 * perStatement);
+        for (int i = 0; i < perStatement; ++i) {
+            const Signature &person = persons.at(qMin(start + i, int(persons.size()) - 1));
+            values << person.id << person.name << person.ssid;
+        }
+        ran = UserDatabase::runStatement(&m_database, statement, values) && ran;
+    }
+    return ran;
+}
+
 QStringList PersonRowStore::search(const QString &pattern, int limit) const
 {
     QStringList found;

@@ -127,6 +127,15 @@ public:
     // Gives id a row of its name and ssid unless it has one; false when
     // the file could not be read or written.
     bool sign(const QString &id, const QString &name, const QString &ssid) const;
+    struct Signature
+    {
+        QString id;
+        QString name;
+        QString ssid;
+    };
+    // The same for many, a few statements for all of them; false when one
+    // of the statements failed.
+    bool signMany(const QVector<Signature> &persons) const;
 
     // Ids of the users whose name, spellings, mobile or telephone number
     // match the LIKE pattern (escaped with a backslash); at most limit.

@@ -233,8 +233,10 @@ private slots:
     void longFavouriteListAppliedApart();
     void forwardByReference();
     void forwardRefusals();
-    // Last: it leaves an application list behind.
+    // Near the end: it leaves an application list behind.
     void applicationToastTakesItsIconLater();
+    // Last: its burst fills the conversation list past what it keeps.
+    void newSendersSignedTogether();
 
 private:
     tabWidget_Recent *tab() const { return recentTab(); }
@@ -1488,6 +1490,34 @@ void TestMessageHandlers::burstShownInNoticeOrder()
     QCOMPARE(acked, ids);
     QCOMPARE(RecentModel::recentNode(recent()->getNode(RecentManager::Person, sender))->lastText,
              "subject of " + ids.last());
+}
+
+// A burst with a new sender on every message: the senders get their rows a
+// statement or two a pass, not one each.
+void TestMessageHandlers::newSendersSignedTogether()
+{
+    const int burst = 2000;
+    QList<Packet> answers;
+    for (int i = 0; i < burst; ++i) {
+        const QString sender = QStringLiteral("NEWSENDER%1").arg(i, 4, 10, QLatin1Char('0'));
+        const QString msgId = QStringLiteral("signed-%1").arg(i);
+        const QDateTime time = base.addDays(12).addMSecs(i);
+        Packet first = notice(msgId, sender, time);
+        m_chat->getPacket(&first, nullptr);
+        answers << fetched(msgId, sender, time);
+    }
+    StatementCount statements;
+    for (Packet &answer : answers)
+        m_chat->getPacket(&answer, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(count("SELECT COUNT(*) FROM vel_Msg WHERE Msg_ID LIKE 'signed-%'"), burst,
+                              scaledMsecs(60000));
+    // A pass stores at least MinShownPerPass messages unless its budget is
+    // spent; twice that many statements leaves room for cut passes.
+    QVERIFY2(statements.count("INSERT INTO vel_User") <= 2 * burst / ChatManager::MinShownPerPass,
+             qPrintable(statements.summary()));
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_User WHERE User_ID LIKE 'NEWSENDER%'"), burst);
+    QCOMPARE(count("SELECT COUNT(*) FROM vel_User WHERE User_ID = 'NEWSENDER0007' AND Name = 'NEWSENDER0007-name'"),
+             1);
 }
 
 void TestMessageHandlers::lateAnswersChangeNothing()

@@ -511,6 +511,28 @@ int entryNumber(const UserListEntry &entry, int n, int empty)
     return value;
 }
 
+// The birthday column: digits in microseconds are written into text, which
+// must live as long as the row; anything else is read as text and cut into
+// changed.
+void setBirthday(const UserListEntry &entry, ListedRow *row, char (&text)[20], QByteArray *changed)
+{
+    const int size = entry.size(Attribute::Birthday);
+    const char *data = entry.data(Attribute::Birthday);
+    const bool digits = size > 0 && size <= 18
+        && std::all_of(data + (data[0] == '-'), data + size, [](char c) { return c >= '0' && c <= '9'; })
+        && size > (data[0] == '-');
+    const int length = digits ? ProfileReader::birthdayChars(QByteArray::fromRawData(data, size).toLongLong(), text)
+                              : 0;
+    if (length > 0 || size == 0) {
+        row->setText(ListedRow::Birthday, text, length > 0 ? length : ProfileReader::birthdayChars(0, text));
+    } else {
+        *changed = ProfileReader::birthdayText(
+                       FieldBounds::cut(entry.value(Attribute::Birthday), FieldBounds::ProfileDetail))
+                       .toUtf8();
+        row->setText(ListedRow::Birthday, changed->constData(), changed->size());
+    }
+}
+
 } // namespace
 
 void ProfileReader::applyUserEntry(const UserListEntry &entry, UserRows *rows)
@@ -591,48 +613,41 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry, UserRows *rows)
         row.setText(Row::Desc, description.constData(), description.size());
     }
     char birthday[20];
-    if (has(Attribute::Birthday)) {
-        const int size = entry.size(Attribute::Birthday);
-        const char *data = entry.data(Attribute::Birthday);
-        const bool digits = size > 0 && size <= 18
-            && std::all_of(data + (data[0] == '-'), data + size, [](char c) { return c >= '0' && c <= '9'; })
-            && size > (data[0] == '-');
-        const int length = digits ? birthdayChars(QByteArray::fromRawData(data, size).toLongLong(), birthday) : 0;
-        if (length > 0 || size == 0) {
-            row.setText(Row::Birthday, birthday, length > 0 ? length : birthdayChars(0, birthday));
-        } else {
-            changed[Attribute::Birthday] = birthdayText(detail(entry.value(Attribute::Birthday))).toUtf8();
-            row.setText(Row::Birthday, changed[Attribute::Birthday].constData(),
-                        changed[Attribute::Birthday].size());
-        }
-    }
+    if (has(Attribute::Birthday))
+        setBirthday(entry, &row, birthday, &changed[Attribute::Birthday]);
     if (has(Attribute::Sex))
         row.setNumber(Row::Sex, entryNumber(entry, Attribute::Sex, 0));
     const int accountState = entryNumber(entry, Attribute::AccountState, 1);
     if (has(Attribute::AccountState))
         row.setNumber(Row::AccountState, accountState);
 
-    if (record) {
-        const auto stored = [&row](Row::Column column) {
-            return (row.given & (1u << column)) ? QString::fromUtf8(row.texts[column], row.sizes[column]) : QString();
-        };
-        const QString name = stored(Row::Name);
-        if (!keepName && name != record->name())
-            record->setName(name);
-        const QString note = stored(Row::Desc);
-        if (!note.isEmpty())
-            record->setNote(note);
-        const QString head = stored(Row::Head);
-        if (!head.isEmpty())
-            m_manager->updatePixmap(record, head, true);
-        const QString brandid = stored(Row::Brandid);
-        if (!brandid.isEmpty())
-            record->setBrandid(brandid);
-        if (has(Attribute::AccountState))
-            record->setAccountState(accountState);
-        record->updateData({0});
-    }
+    if (record)
+        tellRecord(record, row, keepName, has(Attribute::AccountState), accountState);
     rows->add(row);
+}
+
+void ProfileReader::tellRecord(PersonData *record, const PersonRowStore::ListedRow &row, bool keepName,
+                               bool hasAccountState, int accountState)
+{
+    using Row = ListedRow;
+    const auto stored = [&row](Row::Column column) {
+        return (row.given & (1u << column)) ? QString::fromUtf8(row.texts[column], row.sizes[column]) : QString();
+    };
+    const QString name = stored(Row::Name);
+    if (!keepName && name != record->name())
+        record->setName(name);
+    const QString note = stored(Row::Desc);
+    if (!note.isEmpty())
+        record->setNote(note);
+    const QString head = stored(Row::Head);
+    if (!head.isEmpty())
+        m_manager->updatePixmap(record, head, true);
+    const QString brandid = stored(Row::Brandid);
+    if (!brandid.isEmpty())
+        record->setBrandid(brandid);
+    if (hasAccountState)
+        record->setAccountState(accountState);
+    record->updateData({0});
 }
 
 void ProfileReader::readProfile(const QDomElement &root, const QString &id)

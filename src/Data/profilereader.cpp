@@ -106,6 +106,32 @@ void readEntryAttributes(const QXmlStreamAttributes &attributes, AttributeRefs &
     }
 }
 
+// A new entry's attributes: with nothing to clean, encoded while the reader
+// still holds them; else kept as texts to clean at the entry's end.
+void startEntry(const QXmlStreamAttributes &xml, bool toClean, UserListEntry *entry, EntryAttributes *attributes)
+{
+    AttributeRefs refs;
+    readEntryAttributes(xml, refs, &attributes->present);
+    if (!toClean) {
+        entry->setValues(refs);
+    } else {
+        for (int n = 1; n <= UserListEntry::AttributeCount; ++n)
+            attributes->values[n] = refs[n].toString();
+    }
+}
+
+// The "u" elements a list's text opens, counted on its bytes.
+int listedEntries(const QByteArray &body)
+{
+    int listed = 0;
+    const char *const end = body.constData() + body.size();
+    for (const char *p = body.constData(); (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
+        if (++p + 1 < end && p[0] == 'u' && p[1] == ' ')
+            ++listed;
+    }
+    return listed;
+}
+
 // Takes the replaced characters out of the entry's texts; false when its
 // user id carried one, as it then names nobody the server knows.
 bool cleanEntry(EntryAttributes *attributes, QString *description)
@@ -339,13 +365,7 @@ bool ProfileReader::readUserList(const QByteArray &body, QVector<UserListEntry> 
 {
     entries->clear();
     // Room for every entry at once, rather than grown by copies of the list.
-    int listed = 0;
-    const char *const end = body.constData() + body.size();
-    for (const char *p = body.constData(); (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
-        if (++p + 1 < end && p[0] == 'u' && p[1] == ' ')
-            ++listed;
-    }
-    entries->reserve(qMin(listed, FieldBounds::People));
+    entries->reserve(qMin(listedEntries(body), FieldBounds::People));
     int leftOut = 0;
     if (scan && UserListScanner::scan(body, FieldBounds::People, entries, &leftOut)) {
         reportLeftOut(leftOut);
@@ -380,17 +400,8 @@ bool ProfileReader::readUserList(const QByteArray &body, QVector<UserListEntry> 
                 // Past what any company has, the rest of the list is left out.
                 inEntry = entries->size() < FieldBounds::People;
                 leftOut += !inEntry;
-                if (inEntry) {
-                    AttributeRefs refs;
-                    readEntryAttributes(reader.attributes(), refs, &attributes.present);
-                    if (replaced == 0) {
-                        // Nothing to clean: encoded while the reader still holds them.
-                        entry.setValues(refs);
-                    } else {
-                        for (int n = 1; n <= UserListEntry::AttributeCount; ++n)
-                            attributes.values[n] = refs[n].toString();
-                    }
-                }
+                if (inEntry)
+                    startEntry(reader.attributes(), replaced > 0, &entry, &attributes);
                 firstChild = false;
             } else if (depth == 3 && inEntry && !firstChild) {
                 firstChild = true;

@@ -22,17 +22,17 @@
 <context>
     <name>RecentManager</name>
     <message>
-        <location filename="../src/Data/recentmanager.cpp" line="66"/>
+        <location filename="../src/Data/recentmanager.cpp" line="28"/>
         <source>Friend verification</source>
         <translation>好友验证</translation>
     </message>
     <message>
-        <location filename="../src/Data/recentmanager.cpp" line="68"/>
+        <location filename="../src/Data/recentmanager.cpp" line="30"/>
         <source>Group verification</source>
         <translation>群验证</translation>
     </message>
     <message>
-        <location filename="../src/Data/recentmanager.cpp" line="335"/>
+        <location filename="../src/Data/recentmanager_nodes.cpp" line="66"/>
         <source>Bulk-%1</source>
         <translation>群发-%1</translation>
     </message>

@@ -106,6 +106,32 @@ void readEntryAttributes(const QXmlStreamAttributes &attributes, AttributeRefs &
     }
 }
 
+// A new entry's attributes: with nothing to clean, encoded while the reader
+// still holds them; else kept as texts to clean at the entry's end.
+void startEntry(const QXmlStreamAttributes &xml, bool toClean, UserListEntry *entry, EntryAttributes *attributes)
+{
+    AttributeRefs refs;
+    readEntryAttributes(xml, refs, &attributes->present);
+    if (!toClean) {
+        entry->setValues(refs);
+    } else {
+        for (int n = 1; n <= UserListEntry::AttributeCount; ++n)
+            attributes->values[n] = refs[n].toString();
+    }
+}
+
+// The "u" elements a list's text opens, counted on its bytes.
+int listedEntries(const QByteArray &body)
+{
+    int listed = 0;
+    const char *const end = body.constData() + body.size();
+    for (const char *p = body.constData(); (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
+        if (++p + 1 < end && p[0] == 'u' && p[1] == ' ')
+            ++listed;
+    }
+    return listed;
+}
+
 // Takes the replaced characters out of the entry's texts; false when its
 // user id carried one, as it then names nobody the server knows.
 bool cleanEntry(EntryAttributes *attributes, QString *description)
@@ -339,13 +365,7 @@ bool ProfileReader::readUserList(const QByteArray &body, QVector<UserListEntry> 
 {
     entries->clear();
     // Room for every entry at once, rather than grown by copies of the list.
-    int listed = 0;
-    const char *const end = body.constData() + body.size();
-    for (const char *p = body.constData(); (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
-        if (++p + 1 < end && p[0] == 'u' && p[1] == ' ')
-            ++listed;
-    }
-    entries->reserve(qMin(listed, FieldBounds::People));
+    entries->reserve(qMin(listedEntries(body), FieldBounds::People));
     int leftOut = 0;
     if (scan && UserListScanner::scan(body, FieldBounds::People, entries, &leftOut)) {
         reportLeftOut(leftOut);
@@ -380,17 +400,8 @@ bool ProfileReader::readUserList(const QByteArray &body, QVector<UserListEntry> 
                 // Past what any company has, the rest of the list is left out.
                 inEntry = entries->size() < FieldBounds::People;
                 leftOut += !inEntry;
-                if (inEntry) {
-                    AttributeRefs refs;
-                    readEntryAttributes(reader.attributes(), refs, &attributes.present);
-                    if (replaced == 0) {
-                        // Nothing to clean: encoded while the reader still holds them.
-                        entry.setValues(refs);
-                    } else {
-                        for (int n = 1; n <= UserListEntry::AttributeCount; ++n)
-                            attributes.values[n] = refs[n].toString();
-                    }
-                }
+                if (inEntry)
+                    startEntry(reader.attributes(), replaced > 0, &entry, &attributes);
                 firstChild = false;
             } else if (depth == 3 && inEntry && !firstChild) {
                 firstChild = true;
@@ -511,6 +522,28 @@ int entryNumber(const UserListEntry &entry, int n, int empty)
     return value;
 }
 
+// The birthday column: digits in microseconds are written into text, which
+// must live as long as the row; anything else is read as text and cut into
+// changed.
+void setBirthday(const UserListEntry &entry, ListedRow *row, char (&text)[20], QByteArray *changed)
+{
+    const int size = entry.size(Attribute::Birthday);
+    const char *data = entry.data(Attribute::Birthday);
+    const bool digits = size > 0 && size <= 18
+        && std::all_of(data + (data[0] == '-'), data + size, [](char c) { return c >= '0' && c <= '9'; })
+        && size > (data[0] == '-');
+    const int length = digits ? ProfileReader::birthdayChars(QByteArray::fromRawData(data, size).toLongLong(), text)
+                              : 0;
+    if (length > 0 || size == 0) {
+        row->setText(ListedRow::Birthday, text, length > 0 ? length : ProfileReader::birthdayChars(0, text));
+    } else {
+        *changed = ProfileReader::birthdayText(
+                       FieldBounds::cut(entry.value(Attribute::Birthday), FieldBounds::ProfileDetail))
+                       .toUtf8();
+        row->setText(ListedRow::Birthday, changed->constData(), changed->size());
+    }
+}
+
 } // namespace
 
 void ProfileReader::applyUserEntry(const UserListEntry &entry, UserRows *rows)
@@ -591,48 +624,41 @@ void ProfileReader::applyUserEntry(const UserListEntry &entry, UserRows *rows)
         row.setText(Row::Desc, description.constData(), description.size());
     }
     char birthday[20];
-    if (has(Attribute::Birthday)) {
-        const int size = entry.size(Attribute::Birthday);
-        const char *data = entry.data(Attribute::Birthday);
-        const bool digits = size > 0 && size <= 18
-            && std::all_of(data + (data[0] == '-'), data + size, [](char c) { return c >= '0' && c <= '9'; })
-            && size > (data[0] == '-');
-        const int length = digits ? birthdayChars(QByteArray::fromRawData(data, size).toLongLong(), birthday) : 0;
-        if (length > 0 || size == 0) {
-            row.setText(Row::Birthday, birthday, length > 0 ? length : birthdayChars(0, birthday));
-        } else {
-            changed[Attribute::Birthday] = birthdayText(detail(entry.value(Attribute::Birthday))).toUtf8();
-            row.setText(Row::Birthday, changed[Attribute::Birthday].constData(),
-                        changed[Attribute::Birthday].size());
-        }
-    }
+    if (has(Attribute::Birthday))
+        setBirthday(entry, &row, birthday, &changed[Attribute::Birthday]);
     if (has(Attribute::Sex))
         row.setNumber(Row::Sex, entryNumber(entry, Attribute::Sex, 0));
     const int accountState = entryNumber(entry, Attribute::AccountState, 1);
     if (has(Attribute::AccountState))
         row.setNumber(Row::AccountState, accountState);
 
-    if (record) {
-        const auto stored = [&row](Row::Column column) {
-            return (row.given & (1u << column)) ? QString::fromUtf8(row.texts[column], row.sizes[column]) : QString();
-        };
-        const QString name = stored(Row::Name);
-        if (!keepName && name != record->name())
-            record->setName(name);
-        const QString note = stored(Row::Desc);
-        if (!note.isEmpty())
-            record->setNote(note);
-        const QString head = stored(Row::Head);
-        if (!head.isEmpty())
-            m_manager->updatePixmap(record, head, true);
-        const QString brandid = stored(Row::Brandid);
-        if (!brandid.isEmpty())
-            record->setBrandid(brandid);
-        if (has(Attribute::AccountState))
-            record->setAccountState(accountState);
-        record->updateData({0});
-    }
+    if (record)
+        tellRecord(record, row, keepName, has(Attribute::AccountState), accountState);
     rows->add(row);
+}
+
+void ProfileReader::tellRecord(PersonData *record, const PersonRowStore::ListedRow &row, bool keepName,
+                               bool hasAccountState, int accountState)
+{
+    using Row = ListedRow;
+    const auto stored = [&row](Row::Column column) {
+        return (row.given & (1u << column)) ? QString::fromUtf8(row.texts[column], row.sizes[column]) : QString();
+    };
+    const QString name = stored(Row::Name);
+    if (!keepName && name != record->name())
+        record->setName(name);
+    const QString note = stored(Row::Desc);
+    if (!note.isEmpty())
+        record->setNote(note);
+    const QString head = stored(Row::Head);
+    if (!head.isEmpty())
+        m_manager->updatePixmap(record, head, true);
+    const QString brandid = stored(Row::Brandid);
+    if (!brandid.isEmpty())
+        record->setBrandid(brandid);
+    if (hasAccountState)
+        record->setAccountState(accountState);
+    record->updateData({0});
 }
 
 void ProfileReader::readProfile(const QDomElement &root, const QString &id)

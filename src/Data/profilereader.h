@@ -10,6 +10,7 @@
 #include <QVector>
 
 class DataManager;
+class PersonData;
 class QDomElement;
 
 // One "u" entry of a user list: its attributes "s1" to "s18" and the
@@ -131,6 +132,9 @@ public:
 private:
     // Reads a user list; with scan, one of the plain shape straight from its bytes.
     static bool readUserList(const QByteArray &body, QVector<UserListEntry> *entries, bool scan);
+    // Tells an existing record what its new row holds; a kept name stays.
+    void tellRecord(PersonData *record, const PersonRowStore::ListedRow &row, bool keepName, bool hasAccountState,
+                    int accountState);
     bool isOwnUser(const QString &userId) const;
     // The value stored for a contact field of another user: hidden when the
     // role rules say so.

@@ -1,37 +1,28 @@
 #include "recentmanager.h"
 
 #include "baserecentnode.h"
-#include "chatboardnode.h"
 #include "chatbulknode.h"
 #include "chatfriendnode.h"
-#include "chatgroupnode.h"
 #include "chatpersonnode.h"
 #include "conversationscreen.h"
-#include "Data/Store/datalog.h"
 #include "datamanager.h"
 #include "depnode.h"
-#include "groupdata.h"
-#include "plugininfo.h"
 #include "recentmodel.h"
 #include "Data/Store/recentstore.h"
 #include "Data/Store/storedtime.h"
-#include "webapplicationservice.h"
 #include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
-#include "Network/messagestate.h"
 #include "Network/servertime.h"
 
 #include <QVariant>
 #include <utility>
 
-namespace {
-
-RecentStore storeOf(DataManager *directory)
+RecentStore RecentManager::storeOf(DataManager *directory)
 {
     return RecentStore(*directory->userDatabase());
 }
 
-QString verifyName(int kind)
+QString RecentManager::verifyName(int kind)
 {
     if (kind == 0)
         return RecentManager::tr("Friend verification");
@@ -42,18 +33,16 @@ QString verifyName(int kind)
 
 // A stored time was judged by the server's clock when it came, which may run
 // ahead of a slow local one; only what no clock explains is brought back.
-QDateTime notFarAheadOfLocal(const QDateTime &stored)
+QDateTime RecentManager::notFarAheadOfLocal(const QDateTime &stored)
 {
     return FieldBounds::notFarAhead(stored, QDateTime::currentDateTime().addSecs(ServerTime::MaxSkewSecs));
 }
 
 // A group row's text as a live message writes it: "Name: text".
-QString groupLine(const QString &sender, const QString &subject)
+QString RecentManager::groupLine(const QString &sender, const QString &subject)
 {
     return sender.isEmpty() ? subject : sender + QStringLiteral(": ") + subject;
 }
-
-} // namespace
 
 RecentManager::RecentManager(DataManager *directory)
     : QObject()
@@ -295,201 +284,6 @@ void RecentManager::moveToTop(BaseNode *node)
     m_model->movePerson(from, target);
 }
 
-// --- building nodes ------------------------------------------------------------
-
-void RecentManager::queuePresence(BaseNode *node, QStringList &presence) const
-{
-    auto *person = dynamic_cast<PersonNode *>(node);
-    PersonData *record = person ? person->personData() : nullptr;
-    if (!record || record->isOnlineQueued())
-        return;
-    presence.append(record->id());
-    record->setOnlineQueued(true);
-}
-
-void RecentManager::checkPresence(BaseNode *node) const
-{
-    QStringList presence;
-    queuePresence(node, presence);
-    if (presence.isEmpty())
-        return;
-    m_directory->addOnlineCheck(presence);
-}
-
-BaseNode *RecentManager::makeGroupNode(const QString &id, const QString &msgId, const QString &text,
-                                       const QDateTime &time)
-{
-    GroupRegistry *groups = m_directory->groups();
-    if (GroupData *record = groups->groupData(id))
-        return new ChatGroupNode(record->kind(), msgId, text, record->name(), id, time, m_model.get(), groups);
-    // Before the server's group list has come, a group known from an earlier
-    // run is shown as it was stored, so the list is complete at start.
-    QString name;
-    int kind = 0;
-    bool shield = false;
-    if (!groups->storedGroup(id, &name, &kind, &shield)) {
-        // Not a group of the user's until the group list names it, whatever
-        // name its messages carry. A login brings the waiting messages before
-        // the list: the conversation is held and listed once the list is in.
-        holdGroup(id);
-        return nullptr;
-    }
-    auto *node = new ChatGroupNode(kind, msgId, text, name, id, time, m_model.get(), groups);
-    node->groupData()->setName(name);
-    node->groupData()->setShieldFlag(shield);
-    return node;
-}
-
-BaseNode *RecentManager::makeBulkNode(const QString &bulkId, const QString &senderId,
-                                      const QString &text, const QDateTime &time)
-{
-    const QString name = m_directory->getPersonData(senderId)->name();
-    return new ChatBulkNode(tr("Bulk-%1").arg(name), bulkId, text, senderId, time, m_model.get());
-}
-
-bool RecentManager::applicationsListed() const
-{
-    const WebApplicationService *service = m_directory ? m_directory->webApplications() : nullptr;
-    return service && service->isListed();
-}
-
-void RecentManager::reportUnlistedApplication(const QString &appKey)
-{
-    // Bounded: a server may name any number of applications.
-    if (m_reportedApplications.size() >= MaxReportedApplications || m_reportedApplications.contains(appKey))
-        return;
-    m_reportedApplications.insert(appKey);
-    qCWarning(lcData) << "notices of the application" << appKey.left(MaxLoggedKeyChars)
-                      << "are kept but get no board: the application list names no such application";
-}
-
-BaseNode *RecentManager::makeBoardNode(const QString &appKey, const QString &msgId, const QString &text,
-                                       const QDateTime &time)
-{
-    if (const PluginInfo *entry = RecentModel::application(m_directory, appKey))
-        return new ChatBoardNode(appKey, entry->name, msgId, text, time, m_model.get());
-    if (applicationsListed()) {
-        reportUnlistedApplication(appKey);
-        return nullptr;
-    }
-    // The list comes from the server after the conversations are shown; the
-    // key is the application's name, so the board is whole but its picture.
-    // A key an older version stored whole is shown as a new one is cut.
-    return new ChatBoardNode(appKey, FieldBounds::line(appKey, FieldBounds::ApplicationKey), msgId, text, time,
-                             m_model.get());
-}
-
-void RecentManager::loadNode(int nodeType, const QString &id, const QDateTime &storedTime,
-                             const QString &msgId, const QString &text, bool top,
-                             QStringList &presence)
-{
-    // An older version kept a send time from outside as it came: one far
-    // ahead would stay above every newer conversation.
-    const QDateTime time = notFarAheadOfLocal(storedTime);
-    BaseNode *node = nullptr;
-    int unread = 0;
-    Type kind = Person;
-    switch (nodeType) {
-    case BaseNode::Person:
-        node = new ChatPersonNode(msgId, text, id, time, m_model.get());
-        unread = storeOf(m_directory).personUnread(id);
-        queuePresence(node, presence);
-        break;
-    case BaseNode::Group:
-        kind = Group;
-        node = makeGroupNode(id, msgId, text, time);
-        if (node)
-            unread = storeOf(m_directory).groupUnread(id);
-        break;
-    case BaseNode::Bulk:
-        kind = Bulk;
-        node = makeBulkNode(id, msgId, text, time);
-        break;
-    case BaseNode::Board:
-        kind = Board;
-        node = makeBoardNode(id, msgId, text, time);
-        if (node)
-            unread = storeOf(m_directory).appUnread(id);
-        break;
-    case BaseNode::Verify: {
-        kind = Verify;
-        const int verifyKind = id.mid(7).toInt();
-        node = new ChatFriendNode(verifyKind, id, verifyName(verifyKind), msgId, text, time, m_model.get());
-        unread = storeOf(m_directory).verifyUnread(verifyKind);
-        break;
-    }
-    default:
-        break;
-    }
-    std::unique_ptr<BaseNode> made(node);
-    BaseRecentNode *recent = RecentModel::recentNode(node);
-    if (!recent)
-        return;
-    const QString key = recentKey(kind, id);
-    // Two rows whose ids differ only in case: one entry.
-    if (isListed(m_nodes.value(key, nullptr)))
-        return;
-    recent->alwaysTop = top;
-    recent->unreadCount = unread;
-    m_nodes.insert(key, node);
-    m_model->root()->addPerson(made.release());
-}
-
-void RecentManager::readSettings()
-{
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    m_model->velBeginResetModel();
-
-    // Rows are selected by comparing ALWAYS_TOP with the text 'false', the
-    // default the schema gives the column.
-    QStringList presence;
-    RecentStore store = storeOf(m_directory);
-    store.trimTexts();
-    for (bool pinned : {true, false}) {
-        for (const RecentStore::Row &row : store.rows(pinned))
-            loadNode(row.type, row.id, StoredTime::parse(row.time), row.msgId, row.text, pinned, presence);
-    }
-    const QList<BaseNode *> unlisted = loadUnlisted(presence);
-    if (!presence.isEmpty()) {
-        m_directory->addOnlineCheck(presence);
-    }
-    m_model->velEndResetModel();
-    for (BaseNode *node : unlisted) {
-        moveByTime(node);
-        writeRow(node, false);
-    }
-    if (applicationsListed())
-        addUnlistedBoards();
-    updateTotal(false);
-}
-
-QList<BaseNode *> RecentManager::loadUnlisted(QStringList &presence)
-{
-    // A conversation's row is written after its messages are committed: a
-    // program killed in between left unread messages without one. Only as
-    // many as the list holds: any number of senders may have written.
-    const struct
-    {
-        int nodeType;
-        Type kind;
-    } sources[] = {{BaseNode::Person, Person}, {BaseNode::Group, Group}};
-    const RecentStore store = storeOf(m_directory);
-    QList<BaseNode *> found;
-    for (const auto &source : sources) {
-        const Conversation::Kind kind = source.kind == Group ? Conversation::Group : Conversation::Person;
-        for (const RecentStore::Row &row : store.newestUnread(kind, MaxRows)) {
-            if (getNode(source.kind, row.id))
-                continue;
-            loadNode(source.nodeType, row.id, StoredTime::parse(row.time), row.msgId, row.text, false, presence);
-            if (BaseNode *node = getNode(source.kind, row.id))
-                found.append(node);
-        }
-    }
-    return found;
-}
-
 // --- opening and recording -----------------------------------------------------
 
 BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
@@ -539,62 +333,6 @@ BaseNode *RecentManager::updateItem(RecentManager::Type kind, const QString &id)
     m_nodes.insert(recentKey(kind, id), node);
     insertToTop(node);
     return node;
-}
-
-void RecentManager::holdGroup(const QString &id)
-{
-    if (m_heldGroups.contains(id))
-        return;
-    // Bounded: a server may name any number of groups, and long ids.
-    const qint64 bytes = qint64(id.size()) * qint64(sizeof(QChar));
-    if (m_heldGroups.size() >= MaxHeldGroups || m_heldBytes + bytes > MaxHeldBytes) {
-        // Once per filling: a flood would otherwise write a line a message.
-        if (!std::exchange(m_heldGroupsFullLogged, true))
-            qCWarning(lcData) << "group conversations past" << MaxHeldGroups << "are not held for the group list";
-        return;
-    }
-    m_heldGroups.insert(id);
-    m_heldBytes += bytes;
-}
-
-void RecentManager::groupsListed()
-{
-    // Held groups the list names are listed as loading lists them, from
-    // their newest stored message; the others wait for a later list (a
-    // list may be written before the server adds a group the user joined).
-    const RecentStore store = storeOf(m_directory);
-    QStringList listed;
-    const QSet<QString> held = m_heldGroups;
-    for (const QString &id : held) {
-        if (!m_directory->groups()->groupData(id))
-            continue;
-        m_heldGroups.remove(id);
-        m_heldBytes -= qint64(id.size()) * qint64(sizeof(QChar));
-        m_heldGroupsFullLogged = false;
-        if (getNode(Group, id)) {
-            listed.append(id);
-            continue;
-        }
-        RecentStore::Message newest;
-        if (!store.newestGroupMessage(id, &newest))
-            continue;
-        const QString text = groupLine(newest.sender, newest.subject);
-        BaseNode *node = makeGroupNode(id, newest.msgId, text,
-                                       notFarAheadOfLocal(StoredTime::parse(newest.time)));
-        if (!node)
-            continue;
-        RecentModel::recentNode(node)->unreadCount = store.groupUnread(id);
-        m_nodes.insert(recentKey(Group, id), node);
-        insertByTime(node);
-        writeRow(node, false);
-        listed.append(id);
-    }
-    if (listed.isEmpty())
-        return;
-    dropOverflow();
-    updateTotal();
-    for (const QString &id : qAsConst(listed))
-        emit heldGroupListed(id);
 }
 
 bool RecentManager::mayListMessage(RecentManager::Type kind, const QString &id, const QString &msgId) const
@@ -778,48 +516,6 @@ void RecentManager::withoutItem(RecentManager::Type kind, const QString &id, con
         }
     }
     storeOf(m_directory).replaceMessage(id, int(BaseNode::typeOf(kind)), msgId, notice);
-}
-
-void RecentManager::onApplicationsListed()
-{
-    if (!m_loaded || !applicationsListed())
-        return;
-    QStringList gone;
-    for (BaseNode *node : m_model->root()->persons()) {
-        auto *board = dynamic_cast<ChatBoardNode *>(node);
-        if (!board)
-            continue;
-        if (const PluginInfo *entry = RecentModel::application(m_directory, board->appKey())) {
-            board->setAppName(entry->name);
-            m_model->updateData(node, {Qt::DisplayRole, Qt::DecorationRole});
-        } else {
-            gone << board->appKey();
-        }
-    }
-    for (const QString &appKey : qAsConst(gone)) {
-        reportUnlistedApplication(appKey);
-        closeChat(Board, appKey);
-    }
-
-    addUnlistedBoards();
-    dropOverflow();
-    updateTotal();
-}
-
-void RecentManager::addUnlistedBoards()
-{
-    // Notices kept while their application was not listed yet.
-    const RecentStore store = storeOf(m_directory);
-    const auto wanted = [this](const QString &appKey) {
-        return !getNode(Board, appKey) && RecentModel::application(m_directory, appKey);
-    };
-    for (const RecentStore::Row &row : store.newestUnreadNotices(wanted)) {
-        BaseNode *node = makeBoardNode(row.id, row.msgId, row.text, StoredTime::parse(row.time));
-        RecentModel::recentNode(node)->unreadCount = storeOf(m_directory).appUnread(row.id);
-        m_nodes.insert(recentKey(Board, row.id), node);
-        insertByTime(node);
-        writeRow(node, false);
-    }
 }
 
 void RecentManager::onPluginImageChange(QString key)

@@ -18,6 +18,7 @@ class BaseNode;
 class ConversationScreen;
 class DataManager;
 class RecentModel;
+class RecentStore;
 
 // The list of recent conversations: its nodes and model, the table
 // vel_Recent_Contact that keeps it between runs, and the unread counts.
@@ -134,6 +135,11 @@ public slots:
     void onApplicationsListed();
 
 private:
+    // Shared by the manager's source files.
+    static RecentStore storeOf(DataManager *directory);
+    static QString verifyName(int kind);
+    static QDateTime notFarAheadOfLocal(const QDateTime &stored);
+    static QString groupLine(const QString &sender, const QString &subject);
     int rowOf(BaseNode *node) const;
     bool isListed(BaseNode *node) const;
     // None for a group the user's group list (or the last run's) does not

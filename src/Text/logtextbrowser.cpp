@@ -103,6 +103,22 @@ QString shownPart(const QString &body, int maxChars, int maxPieces, int maxRead)
     return part;
 }
 
+// The text as far as charsLeft allows, never half a surrogate pair; false
+// once cut there.
+bool cutToChars(QString *text, int *charsLeft)
+{
+    if (text->size() <= *charsLeft) {
+        *charsLeft -= text->size();
+        return true;
+    }
+    int keep = *charsLeft;
+    if (keep > 0 && text->at(keep - 1).isHighSurrogate())
+        --keep;
+    text->truncate(keep);
+    *charsLeft = 0;
+    return false;
+}
+
 } // namespace
 
 const QRegularExpression &LogTextBrowser::webAddress()
@@ -255,6 +271,24 @@ void LogTextBrowser::beginInsertCollectionFrame(const QString &id)
     recordFrame(id, frame);
 }
 
+bool LogTextBrowser::cutToEmoticons(QString *text, int *emoticonsLeft) const
+{
+    for (int from = text->indexOf(emoticonStart); from >= 0; from = text->indexOf(emoticonStart, from)) {
+        const auto code = emoticonAt(*text, from);
+        if (code == emoticonMap()->constEnd()) {
+            from += emoticonStart.size();
+            continue;
+        }
+        if (*emoticonsLeft == 0) {
+            text->truncate(from);
+            return false;
+        }
+        --*emoticonsLeft;
+        from += code.key().size();
+    }
+    return true;
+}
+
 void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const QString &body)
 {
     m_cursor.movePosition(QTextCursor::Start);
@@ -281,36 +315,8 @@ void LogTextBrowser::appendCollectionMessage(const QString &favouriteId, const Q
     emoticons.most = MaxCollectionEmoticons;
     int charsLeft = MaxCollectionChars;
     int emoticonsLeft = MaxCollectionEmoticons;
-    // The text as far as the favourite's bound allows; false once cut there.
-    auto withinBound = [&charsLeft](QString *text) {
-        if (text->size() <= charsLeft) {
-            charsLeft -= text->size();
-            return true;
-        }
-        int keep = charsLeft;
-        if (keep > 0 && text->at(keep - 1).isHighSurrogate())
-            --keep;
-        text->truncate(keep);
-        charsLeft = 0;
-        return false;
-    };
-    // The text up to the code past the favourite's emoticons; false once cut there.
-    auto withinEmoticons = [this, &emoticonsLeft](QString *text) {
-        for (int from = text->indexOf(emoticonStart); from >= 0; from = text->indexOf(emoticonStart, from)) {
-            const auto code = emoticonAt(*text, from);
-            if (code == emoticonMap()->constEnd()) {
-                from += emoticonStart.size();
-                continue;
-            }
-            if (emoticonsLeft == 0) {
-                text->truncate(from);
-                return false;
-            }
-            --emoticonsLeft;
-            from += code.key().size();
-        }
-        return true;
-    };
+    auto withinBound = [&charsLeft](QString *text) { return cutToChars(text, &charsLeft); };
+    auto withinEmoticons = [this, &emoticonsLeft](QString *text) { return cutToEmoticons(text, &emoticonsLeft); };
     auto reportCut = [this, &favouriteId] {
         m_cursor.insertText(QString(QChar(0x2026)));
         qCWarning(lcView) << "favourite" << favouriteId << "shown up to its first" << MaxCollectionChars

@@ -220,6 +220,8 @@ private:
     void renderSignedText(QTextCursor &cursor, const QString &text, EmoticonCount *count);
     void insertLinks(QTextCursor &cursor, const QString &segment);
     void renderCollectionFile(const QString &favouriteId, const QDomElement &element, bool *stop);
+    // The text up to the code past emoticonsLeft emoticons; false once cut there.
+    bool cutToEmoticons(QString *text, int *emoticonsLeft) const;
     // The notice of a voice or video clip that cannot be had, at the cursor.
     void insertClipFailure(int type, const QString &path);
     void readFileElement(const QDomElement &element, QString *host, quint16 *port, QString *fileId);

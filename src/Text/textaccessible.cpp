@@ -577,13 +577,13 @@ QString TextAccessible::attributes(int offset, int *startOffset, int *endOffset)
 }
 
 QString TextAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                                        int *endOffset) const
+                                         int *endOffset) const
 {
     return QAccessibleTextInterface::textBeforeOffset(bounded(offset), boundaryType, startOffset, endOffset);
 }
 
 QString TextAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                                       int *endOffset) const
+                                        int *endOffset) const
 {
     const int at = bounded(offset);
     if (at == characterCount()) {
@@ -594,7 +594,7 @@ QString TextAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryTyp
 }
 
 QString TextAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                                    int *endOffset) const
+                                     int *endOffset) const
 {
     const int at = bounded(offset);
     if (at == characterCount()) {

@@ -174,14 +174,14 @@ QString PlainEditAccessible::attributes(int offset, int *startOffset, int *endOf
     return QString();
 }
 
-QString PlainEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                             int *startOffset, int *endOffset) const
+QString PlainEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                                              int *endOffset) const
 {
     return QAccessibleTextInterface::textBeforeOffset(bounded(offset), boundaryType, startOffset, endOffset);
 }
 
-QString PlainEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                            int *startOffset, int *endOffset) const
+QString PlainEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                                             int *endOffset) const
 {
     const int at = bounded(offset);
     if (at == characterCount()) {
@@ -192,7 +192,7 @@ QString PlainEditAccessible::textAfterOffset(int offset, QAccessible::TextBounda
 }
 
 QString PlainEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                                         int *endOffset) const
+                                          int *endOffset) const
 {
     const int at = bounded(offset);
     if (at == characterCount()) {

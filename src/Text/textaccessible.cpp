@@ -576,6 +576,34 @@ QString TextAccessible::attributes(int offset, int *startOffset, int *endOffset)
     return QString();
 }
 
+QString TextAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                                         int *endOffset) const
+{
+    return QAccessibleTextInterface::textBeforeOffset(bounded(offset), boundaryType, startOffset, endOffset);
+}
+
+QString TextAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                                        int *endOffset) const
+{
+    const int at = bounded(offset);
+    if (at == characterCount()) {
+        *startOffset = *endOffset = at;
+        return QString();
+    }
+    return QAccessibleTextInterface::textAfterOffset(at, boundaryType, startOffset, endOffset);
+}
+
+QString TextAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                                     int *endOffset) const
+{
+    const int at = bounded(offset);
+    if (at == characterCount()) {
+        *startOffset = *endOffset = at;
+        return QString();
+    }
+    return QAccessibleTextInterface::textAtOffset(at, boundaryType, startOffset, endOffset);
+}
+
 void TextAccessible::deleteText(int startOffset, int endOffset)
 {
     replaceText(startOffset, endOffset, QString());

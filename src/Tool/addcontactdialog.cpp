@@ -9,6 +9,7 @@
 #include "Network/loginvalues.h"
 #include "Tool/comboboxaccessible.h"
 #include "Tool/gettextdialog.h"
+#include "Tool/plaineditaccessible.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -71,6 +72,7 @@ AddContactDialog::AddContactDialog(const QString &userId, const QString &categor
     right->setStyleSheet(QStringLiteral(".QFrame{background-color:white}"));
     auto *rightLayout = new QVBoxLayout(right);
     m_requestText = new QTextEdit(right);
+    guardTextOffsets(m_requestText);
     m_requestText->setAcceptRichText(false);
     m_requestText->setPlainText(tr("I'm %1").arg(ownName));
     m_requestText->setFixedHeight(60);

@@ -1,4 +1,5 @@
 #include "groupnoticeedit.h"
+#include "Tool/plaineditaccessible.h"
 
 #include <QPushButton>
 #include <QResizeEvent>
@@ -19,6 +20,7 @@ constexpr int ButtonRoom = 20;
 GroupNoticeEdit::GroupNoticeEdit(QWidget *parent)
     : QTextEdit(parent)
 {
+    guardTextOffsets(this);
     setReadOnly(true);
     setViewportMargins(0, 0, 0, 0);
     setStyleSheet(QStringLiteral("GroupNoticeEdit{background:#FFFFFF}"));

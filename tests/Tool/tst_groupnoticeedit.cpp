@@ -1,13 +1,16 @@
 // The group notice box and name field: the length rule where characters are
 // entered, Save and Cancel with their signal, the read height of a text
-// (also before the box has a width), updates held back during an edit, and
-// the name field's edit mode.
+// (also before the box has a width), updates held back during an edit, the
+// name field's edit mode, and a screen reader asking past a cut text's end.
 
 #include "Tool/groupnamelineedit.h"
 #include "Tool/groupnoticeedit.h"
+#include "support/loggedwarnings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -29,6 +32,8 @@ private slots:
     void updateDuringEditWaits();
     void nameField();
     void tabMovesOnToSave();
+    void readerAfterCut_data();
+    void readerAfterCut();
 };
 
 void TestGroupNoticeEdit::lengthRule_data()
@@ -268,6 +273,74 @@ void TestGroupNoticeEdit::tabMovesOnToSave()
     QCOMPARE(box->currentText(), notice);
     // The keyboard stays where the edit was, not lost with the button.
     QCOMPARE(QApplication::focusWidget(), box);
+}
+
+void TestGroupNoticeEdit::readerAfterCut_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("pasted") << "paste";
+    QTest::newRow("typed") << "type";
+    QTest::newRow("input method") << "compose";
+}
+
+// The reader hears of characters the length rule then cuts, and asks about
+// them after the text has become shorter: every answer stays within the
+// text, and nothing is logged.
+void TestGroupNoticeEdit::readerAfterCut()
+{
+    QFETCH(QString, how);
+    const int limit = GroupNoticeEdit::DefaultMaxLength;
+    const QString entered(60, QLatin1Char('x'));
+    GroupNoticeEdit box;
+    box.restore(QString(limit - 10, QLatin1Char('.')));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    box.setEditAble(true);
+    box.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+
+    if (how == QLatin1String("paste")) {
+        QApplication::clipboard()->setText(entered);
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == QLatin1String("type")) {
+        QTest::keyClicks(&box, entered);
+    } else {
+        QInputMethodEvent preedit(QStringLiteral("xx"), {});
+        QApplication::sendEvent(&box, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(entered);
+        QApplication::sendEvent(&box, &commit);
+    }
+    QCOMPARE(box.toPlainText().size(), limit);
+
+    LoggedWarnings warnings;
+    QAccessibleTextInterface *reader = QAccessible::queryAccessibleInterface(&box)->textInterface();
+    QVERIFY(reader);
+    QCOMPARE(reader->characterCount(), limit);
+    // The end of the text after the cut, and where each character entered
+    // went before it, as the reader heard.
+    for (int offset = limit - 1; offset <= limit - 10 + entered.size(); ++offset) {
+        int start = -1;
+        int end = -1;
+        QCOMPARE(reader->text(0, offset), box.toPlainText().left(offset));
+        QVERIFY(reader->text(offset, offset + 1).size() <= 1);
+        QVERIFY(!reader->characterRect(offset).isNull());
+        reader->attributes(offset, &start, &end);
+        QVERIFY(end <= limit);
+        for (auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary,
+                              QAccessible::ParagraphBoundary}) {
+            reader->textAtOffset(offset, boundary, &start, &end);
+            reader->textBeforeOffset(offset, boundary, &start, &end);
+            reader->textAfterOffset(offset, boundary, &start, &end);
+            QVERIFY2(end <= limit, qPrintable(QString::number(offset)));
+        }
+        reader->setSelection(0, offset - 1, offset);
+        reader->scrollToSubstring(offset - 1, offset);
+        reader->setCursorPosition(offset);
+        QCOMPARE(reader->cursorPosition(), qMin(offset, limit));
+    }
+    QCOMPARE(box.toPlainText().size(), limit);
+    QCOMPARE(warnings.containing(QStringLiteral("out of range")), QStringList());
 }
 
 QTEST_MAIN(TestGroupNoticeEdit)

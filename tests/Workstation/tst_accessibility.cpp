@@ -476,6 +476,18 @@ void TestAccessibility::composeBoxIsEditableText()
     QCOMPARE(iface->textInterface()->characterCount(), 14);
     iface->textInterface()->setSelection(0, 9, 14);
     QCOMPARE(input->textCursor().selectedText(), QStringLiteral("there"));
+    // A reader asks for the word at the caret at the end, or where the end
+    // was before a cut: an answer, not a hang.
+    int start = -1;
+    int end = -1;
+    for (int offset : {14, 15, 40}) {
+        QCOMPARE(iface->textInterface()->textAtOffset(offset, QAccessible::WordBoundary, &start, &end), QString());
+        QCOMPARE(iface->textInterface()->textAfterOffset(offset, QAccessible::WordBoundary, &start, &end), QString());
+        QCOMPARE(iface->textInterface()->textBeforeOffset(offset, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("there"));
+    }
+    QCOMPARE(iface->textInterface()->textAtOffset(13, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("there"));
     input->clear();
 }
 

@@ -6,6 +6,7 @@
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
 #include "Tool/comboboxaccessible.h"
+#include "Tool/plaineditaccessible.h"
 #include "Tool/toolhost.h"
 #include "Tool/userpixmapbutton.h"
 
@@ -203,6 +204,7 @@ QFrame *PersonalInfoWidget::buildBody()
     m_birthEdit->setFrame(false);
     m_jobEdit = bodyField("edit_Job", body);
     m_noteEdit = new QTextEdit(body);
+    guardTextOffsets(m_noteEdit);
     m_noteEdit->setObjectName(QStringLiteral("textEdit"));
     m_noteEdit->setFixedSize(NoteViewWidth, NoteViewHeight);
     m_noteEdit->setFrameShape(QFrame::NoFrame);

@@ -7,6 +7,7 @@
 #include "Data/organizationmanager.h"
 #include "Data/persondata.h"
 #include "Tool/comboboxaccessible.h"
+#include "Tool/plaineditaccessible.h"
 #include "Tool/userpixmapbutton.h"
 
 #include <QApplication>
@@ -115,6 +116,7 @@ void PersonProfileWidget::buildForm()
     m_birthEdit->setFrame(false);
     m_jobEdit = lineField("edit_Job", this);
     m_signatureEdit = new QTextEdit(this);
+    guardTextOffsets(m_signatureEdit);
     m_signatureEdit->setObjectName(QStringLiteral("edit_Signature"));
     m_signatureEdit->setFrameShape(QFrame::NoFrame);
     m_signatureEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -522,6 +522,7 @@ const QSet<QString> &TestHostileInventory::gaps()
         reply("link card icon", "bytes and pixels"),
         reply("message view link card icon", "bytes and pixels"),
         reply("file server download answer", "custom emoticon's size"),
+        reply("file server download answer", "custom emoticons' sizes together"),
         reply("shared files listing", "files"),
         reply("shared files listing", "error message"),
         reply("shared files listing", "file name"),

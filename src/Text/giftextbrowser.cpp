@@ -58,7 +58,6 @@ GIFTextBrowser::GIFTextBrowser(QWidget *parent, const MessageViewContext &contex
         m_ownPictures = std::make_unique<PictureDecodeService>();
         m_pictures = m_ownPictures.get();
     }
-    TextAccessible::install();
     setOpenLinks(false);
     // Undo could bring back characters of deleted movies; read-only views
     // never need it.

@@ -1,5 +1,7 @@
 #include "velapplication.h"
 
+#include "accessibility.h"
+
 #include "Tool/tooltipnames.h"
 
 #include "Chat/Bulk/partialdownloads.h"
@@ -69,6 +71,8 @@ VelApplication::VelApplication(int &argc, char **argv)
 
     // Installed here, once, because the tray menu built below needs them already.
     installTranslations();
+    // Before any widget: the tray menu below is the first a reader can ask for.
+    installAccessibility();
 
     m_icons = std::make_unique<UserIconProvider>();
 

@@ -6,14 +6,14 @@ SlicedLoader::SlicedLoader(QObject *parent)
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setInterval(1);
     connect(&m_stepTimer, &QTimer::timeout, this, &SlicedLoader::step);
+    m_reader.setMaxThreadCount(1);
 }
 
 SlicedLoader::~SlicedLoader()
 {
-    // A worker only reads its own copy of the body; it is let finish and
-    // then goes with this object.
-    for (QThread *worker : findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly))
-        worker->wait();
+    // A worker only reads its own copy of the body; it is let finish before
+    // this object goes.
+    m_reader.waitForDone();
 }
 
 void SlicedLoader::scheduleStep()

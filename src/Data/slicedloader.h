@@ -6,8 +6,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
-#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -24,7 +23,7 @@ public:
     ~SlicedLoader() override;
 
     // A worker still reads a body, perhaps one already dropped.
-    bool isReading() const { return !m_parser.isNull(); }
+    bool isReading() const { return m_reading; }
 
     // Bodies up to this size are read on the calling thread.
     static constexpr int inlineParseBytes = 64 * 1024;
@@ -51,21 +50,12 @@ protected:
     void parseApart(const QByteArray &body, Parse parse, Done done)
     {
         auto result = std::make_shared<Result>();
-        // The worker lets go of the body and the result once it is done: the
-        // thread object keeps its function until it is deleted, and the
-        // result must be freed where releaseApart decides.
-        QThread *thread = QThread::create([result, body = QByteArray(body), parse]() mutable {
-            parse(body, result.get());
-            result.reset();
-            body = QByteArray();
-        });
-        thread->setParent(this);
         const int generation = m_generation;
-        connect(thread, &QThread::finished, this, [this, thread, result, generation, done]() mutable {
-            thread->deleteLater();
-            // The next large body starts a worker of its own.
-            if (m_parser == thread)
-                m_parser = nullptr;
+        // Runs here once the worker is done; this object's destructor waits
+        // for the worker, so the call is posted to a live object or dropped
+        // with it.
+        auto finished = [this, result, generation, done]() mutable {
+            m_reading = false;
             if (generation != m_generation) {
                 releaseApart(result);
                 // Work that came after the drop waited for this worker to
@@ -74,9 +64,16 @@ protected:
                 return;
             }
             done(std::exchange(result, nullptr));
+        };
+        // The worker lets go of the body and its share of the result before
+        // it answers: the result must be freed where releaseApart decides.
+        m_reading = true;
+        m_reader.start([this, result, body = QByteArray(body), parse, finished]() mutable {
+            parse(body, result.get());
+            result.reset();
+            body = QByteArray();
+            QMetaObject::invokeMethod(this, std::move(finished), Qt::QueuedConnection);
         });
-        m_parser = thread;
-        thread->start();
     }
 
     // Reads a small body into result now (true); a large one on a worker,
@@ -95,7 +92,9 @@ protected:
     }
 
 private:
-    QPointer<QThread> m_parser;
+    // One body at a time; its thread goes when idle.
+    QThreadPool m_reader;
+    bool m_reading = false;
     // A timer, not a posted call: posted calls run back to back in one
     // pass of the event loop, before its timers and input get a turn.
     QTimer m_stepTimer;

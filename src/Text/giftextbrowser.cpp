@@ -40,7 +40,6 @@ GIFTextBrowser::GIFTextBrowser(QWidget *parent, const MessageViewContext &contex
     }
     m_scheduler = std::make_unique<PictureScheduler>(
         *this, *m_context.pictures, [this](const QString &budgetKey) { return pictureBudget(budgetKey); });
-    TextAccessible::install();
     setOpenLinks(false);
     // Undo could bring back characters of deleted movies; read-only views
     // never need it.

@@ -286,7 +286,9 @@ QString cardWords(const QTextFrameFormat &format, int kind)
     }
 }
 
-QAccessibleInterface *textFactory(const QString &className, QObject *object)
+} // namespace
+
+QAccessibleInterface *TextAccessible::factory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
@@ -296,8 +298,6 @@ QAccessibleInterface *textFactory(const QString &className, QObject *object)
         return new TextAccessible(static_cast<QTextEdit *>(object), TextAccessible::History);
     return nullptr;
 }
-
-} // namespace
 
 TextAccessible::TextAccessible(QTextEdit *edit, Kind kind)
     : QAccessibleWidget(edit, kind == Compose ? QAccessible::EditableText : QAccessible::Document)
@@ -413,15 +413,6 @@ QString TextAccessible::messageText(const MessageBrowser *view, const QTextFrame
     if (!time.isValid())
         return tr("%1: %2").arg(name, what);
     return tr("%1, %2: %3").arg(name, time.toString(QStringLiteral("MM/dd hh:mm")), what);
-}
-
-void TextAccessible::install()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(textFactory);
-        return true;
-    }();
-    Q_UNUSED(installed)
 }
 
 QTextEdit *TextAccessible::edit() const

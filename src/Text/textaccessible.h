@@ -32,8 +32,8 @@ public:
     ~TextAccessible() override;
 
     // Makes the compose box and the message views answer through this
-    // class; once per process, later calls do nothing.
-    static void install();
+    // class; installed at start.
+    static QAccessibleInterface *factory(const QString &className, QObject *object);
     // The keyboard stands on a stop of view: a reader hears it.
     static void stopFocused(MessageBrowser *view, const MessageStops::Stop &stop);
     // What a reader hears of a message, tip or card of a view.

@@ -6,13 +6,6 @@
 
 namespace {
 
-QAccessibleInterface *comboBoxAccessible(const QString &className, QObject *object)
-{
-    if (className != QLatin1String("QComboBox") || !object || !object->isWidgetType())
-        return nullptr;
-    return new ComboBoxAccessible(static_cast<QComboBox *>(object));
-}
-
 // A label reads "Gender：" on screen; the name is the word.
 QString withoutColon(QString text)
 {
@@ -23,6 +16,13 @@ QString withoutColon(QString text)
 }
 
 } // namespace
+
+QAccessibleInterface *ComboBoxAccessible::factory(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("QComboBox") || !object || !object->isWidgetType())
+        return nullptr;
+    return new ComboBoxAccessible(static_cast<QComboBox *>(object));
+}
 
 ComboBoxAccessible::ComboBoxAccessible(QComboBox *box)
     : QAccessibleWidget(box, QAccessible::ComboBox)
@@ -102,11 +102,6 @@ void ComboBoxAccessible::doAction(const QString &actionName)
 
 void nameComboBox(QComboBox *box, const QString &name)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(comboBoxAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed)
     if (!name.isEmpty())
         box->setAccessibleName(name);
 }

@@ -13,6 +13,8 @@ class ComboBoxAccessible : public QAccessibleWidget
 {
 public:
     explicit ComboBoxAccessible(QComboBox *box);
+    // Answers for every combo box; installed at start.
+    static QAccessibleInterface *factory(const QString &className, QObject *object);
 
     QString text(QAccessible::Text type) const override;
     int childCount() const override;

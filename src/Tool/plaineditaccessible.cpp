@@ -10,7 +10,9 @@ namespace {
 // Marks a box that answers through PlainEditAccessible.
 const char GuardedProperty[] = "velGuardedTextOffsets";
 
-QAccessibleInterface *plainEditFactory(const QString &className, QObject *object)
+} // namespace
+
+QAccessibleInterface *PlainEditAccessible::factory(const QString &className, QObject *object)
 {
     // Asked per class from the most derived up: the guarded box answers
     // here whatever its own class, before Qt's interface for QTextEdit.
@@ -18,8 +20,6 @@ QAccessibleInterface *plainEditFactory(const QString &className, QObject *object
         return nullptr;
     return new PlainEditAccessible(static_cast<QTextEdit *>(object));
 }
-
-} // namespace
 
 PlainEditAccessible::PlainEditAccessible(QTextEdit *edit)
     : QAccessibleWidget(edit, QAccessible::EditableText)
@@ -226,10 +226,5 @@ void PlainEditAccessible::replaceText(int startOffset, int endOffset, const QStr
 
 void guardTextOffsets(QTextEdit *edit)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(plainEditFactory);
-        return true;
-    }();
-    Q_UNUSED(installed)
     edit->setProperty(GuardedProperty, true);
 }

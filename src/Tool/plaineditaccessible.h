@@ -15,6 +15,9 @@ class PlainEditAccessible : public QAccessibleWidget,
 {
 public:
     explicit PlainEditAccessible(QTextEdit *edit);
+    // Answers for a box guardTextOffsets marked; installed with the others
+    // at start (installAccessibility).
+    static QAccessibleInterface *factory(const QString &className, QObject *object);
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;

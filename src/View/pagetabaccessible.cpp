@@ -53,23 +53,8 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
-QAccessibleInterface *buttonRoleFactory(const QString &className, QObject *object)
-{
-    Q_UNUSED(className)
-    auto *button = qobject_cast<QAbstractButton *>(object);
-    const int role = button ? button->property(RoleProperty).toInt() : 0;
-    if (role)
-        return new ButtonRoleInterface(button, QAccessible::Role(role));
-    return nullptr;
-}
-
 void markAs(QAbstractButton *button, QAccessible::Role role)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(buttonRoleFactory);
-        return true;
-    }();
-    Q_UNUSED(installed)
     button->setProperty(RoleProperty, int(role));
     // A reader already running asked for the button as it was made, and
     // keeps that interface: drop it, so the next question gets the new one.
@@ -90,6 +75,16 @@ void mark(QAbstractButton *button)
 void markAsButton(QAbstractButton *button)
 {
     markAs(button, QAccessible::PushButton);
+}
+
+QAccessibleInterface *factory(const QString &className, QObject *object)
+{
+    Q_UNUSED(className)
+    auto *button = qobject_cast<QAbstractButton *>(object);
+    const int role = button ? button->property(RoleProperty).toInt() : 0;
+    if (role)
+        return new ButtonRoleInterface(button, QAccessible::Role(role));
+    return nullptr;
 }
 
 } // namespace PageTabAccessible

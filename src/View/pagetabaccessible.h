@@ -2,6 +2,9 @@
 #define PAGETABACCESSIBLE_H
 
 class QAbstractButton;
+class QAccessibleInterface;
+class QObject;
+class QString;
 
 // What a screen reader calls a checkable button, where Qt's own "check box"
 // says the wrong thing.
@@ -13,6 +16,9 @@ void mark(QAbstractButton *button);
 // A checkable button whose check only lights it while it acts reads as a
 // push button.
 void markAsButton(QAbstractButton *button);
+// Answers for the buttons marked above, whatever their class; installed at
+// start.
+QAccessibleInterface *factory(const QString &className, QObject *object);
 
 } // namespace PageTabAccessible
 

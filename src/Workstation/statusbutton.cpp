@@ -18,7 +18,9 @@ StatusButton::MenuChooser &menuChooser()
     return chooser;
 }
 
-QAccessibleInterface *statusButtonAccessible(const QString &className, QObject *object)
+} // namespace
+
+QAccessibleInterface *StatusButton::accessibleFactory(const QString &className, QObject *object)
 {
     if (className != QLatin1String("StatusButton"))
         return nullptr;
@@ -26,18 +28,11 @@ QAccessibleInterface *statusButtonAccessible(const QString &className, QObject *
     return new MenuButtonAccessible(button, button->statusMenu());
 }
 
-} // namespace
-
 StatusButton::StatusButton(CommonSocket *socket, SessionController *session, QWidget *parent)
     : QToolButton(parent)
     , m_socket(socket)
     , m_session(session)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(statusButtonAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessible)
     setAccessibleName(tr("My status"));
     setToolTip(tr("My status"));
     setStyleSheet(QStringLiteral("QToolButton{border:0px solid #9ACBF0;border-radius:5px;padding:0px}"

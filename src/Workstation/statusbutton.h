@@ -7,6 +7,7 @@
 #include <functional>
 
 class CommonSocket;
+class QAccessibleInterface;
 class QAction;
 class SessionController;
 
@@ -28,6 +29,8 @@ public:
     // that no menu waits for a click; an empty chooser restores exec().
     using MenuChooser = std::function<QAction *(QMenu *menu)>;
     static void setMenuChooser(MenuChooser chooser);
+    // Reads the button as one that opens the status menu; installed at start.
+    static QAccessibleInterface *accessibleFactory(const QString &className, QObject *object);
 
     QMenu *statusMenu() { return &m_statusMenu; }
 

@@ -5,6 +5,7 @@
 #include "Chat/Engine/chatmanager.h"
 #include "Text/logtextbrowser.h"
 #include "Text/styletextbrowser.h"
+#include "Text/textaccessible.h"
 #include "support/messageviewfixture.h"
 #include "testviewservices.h"
 
@@ -105,6 +106,8 @@ private:
 void TestMessageKeyboard::initTestCase()
 {
     QVERIFY(openMessageStore());
+    // The client installs it at start; this test has no client.
+    QAccessible::installFactory(TextAccessible::factory);
     QAccessible::setActive(true);
     m_report = m_dir.filePath(QStringLiteral("report.pdf"));
     QFile file(m_report);

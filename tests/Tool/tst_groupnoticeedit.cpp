@@ -5,6 +5,7 @@
 
 #include "Tool/groupnamelineedit.h"
 #include "Tool/groupnoticeedit.h"
+#include "Tool/plaineditaccessible.h"
 #include "support/loggedwarnings.h"
 
 #include <QAccessible>
@@ -21,6 +22,8 @@ class TestGroupNoticeEdit : public QObject
     Q_OBJECT
 
 private slots:
+    // No application object here to install it at start.
+    void initTestCase() { QAccessible::installFactory(PlainEditAccessible::factory); }
     void lengthRule_data();
     void lengthRule();
     void saveAndCancel_data();

@@ -103,23 +103,18 @@ private:
     WidgetTable *table() const { return static_cast<WidgetTable *>(widget()); }
 };
 
-QAccessibleInterface *widgetTableAccessible(const QString &className, QObject *object)
+} // namespace
+
+QAccessibleInterface *WidgetTable::accessibleFactory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("WidgetTable"))
         return new WidgetTableAccessible(static_cast<WidgetTable *>(object));
     return nullptr;
 }
 
-} // namespace
-
 WidgetTable::WidgetTable(int rows, int columns, QWidget *parent)
     : QTableWidget(rows, columns, parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(widgetTableAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed)
     // Tab would move the current cell, never leaving the table.
     setTabKeyNavigation(false);
     // A reader already running asked for the table while its base class was

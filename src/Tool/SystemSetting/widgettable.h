@@ -17,6 +17,9 @@ public:
     WidgetTable(int rows, int columns, QWidget *parent = nullptr);
     ~WidgetTable() override;
 
+    // Offers the cells as above; installed at start.
+    static QAccessibleInterface *accessibleFactory(const QString &className, QObject *object);
+
     // The cell widgets in reading order: by row, then by column.
     QList<QWidget *> cellWidgets() const;
     // What a screen reader reaches at a cell: its control, or the cell

@@ -6,6 +6,7 @@
 #include "Chat/chatfavourites.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Data/Store/messagestore.h"
+#include "Data/datamanager.h"
 #include "Text/vmfbody.h"
 #include "Tool/MyCollection/collectionlistdelegate.h"
 #include "Tool/MyCollection/collectionwidget.h"
@@ -119,7 +120,7 @@ int run(int count)
         fail("not every favourite is listed");
 
     QListView *list = window->listView();
-    auto *counting = new CountingDelegate(list);
+    auto *counting = new CountingDelegate(qobject_cast<VelApplication *>(qApp)->dataManager()->pictures(), list);
     list->setItemDelegate(counting);
     const double filterStart = cpuMilliseconds();
     window->kindCombo()->setCurrentIndex(2);

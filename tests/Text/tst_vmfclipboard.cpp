@@ -211,10 +211,15 @@ void TestVmfClipboard::roundTripsThroughPaste()
     QCOMPARE(names[0], QStringLiteral("/:dx"));
     QVERIFY(names[1].startsWith(QDir::fromNativeSeparators(VmfWriter::pictureFolder())));
     QCOMPARE(target.moviePositions().size(), 1);
-    QTextCursor at(target.document());
-    at.setPosition(9);
-    const QTextImageFormat pasted = at.charFormat().toImageFormat();
-    QCOMPARE(QSizeF(pasted.width(), pasted.height()), QSizeF(100, 33));
+    const auto pastedSize = [&target] {
+        QTextCursor at(target.document());
+        at.setPosition(9);
+        const QTextImageFormat pasted = at.charFormat().toImageFormat();
+        return QSizeF(pasted.width(), pasted.height());
+    };
+    // Its size comes with its header, read on a worker: a placeholder of the
+    // box's bounds stands there until then.
+    QTRY_COMPARE(pastedSize(), QSizeF(100, 33));
 
     // Plain text with codes: two emoticons; "/:" without a code stays text.
     Browser plain;

@@ -898,8 +898,8 @@ void TestCollectionWidget::ownSentFileIsTheUsersAndOnThisDisk()
             QWidget *focus = QApplication::focusWidget();
             if (focus == window->menuButton())
                 reached << QStringLiteral("More");
-            else if (focus == window->viewer() && window->viewer()->textCursor().hasSelection())
-                reached << window->viewer()->textCursor().selectedText();
+            else if (focus == window->viewer() && window->viewer()->focusStop().isValid())
+                reached << window->viewer()->focusStop().text;
         }
         return reached;
     };

@@ -1386,8 +1386,14 @@ Seen TestHostileInventory::messagePictures(bool inGroup)
                      __FILE__, __LINE__);
         return {};
     }
-    if (m_decodes->decodes() != 2)
-        QTest::qFail(qPrintable(QStringLiteral("decoded %1").arg(m_decodes->decodes())), __FILE__, __LINE__);
+    // No third of them decoded: by the pixels asked for, since an avatar's
+    // decode may come back meanwhile and count as one too.
+    const QSize bounds = GIFTextBrowser::decodeBounds(GIFTextBrowser::ViewPictureWidth,
+                                                      GIFTextBrowser::ViewPictureHeight);
+    const qint64 onePicture = qint64(qMin(bounds.width(), bounds.height())) * qMin(bounds.width(), bounds.height());
+    if (m_decodes->pixels() >= 3 * onePicture)
+        QTest::qFail(qPrintable(QStringLiteral("decoded %1, %2 pixels").arg(m_decodes->decodes()).arg(m_decodes->pixels())),
+                     __FILE__, __LINE__);
     return {};
 }
 

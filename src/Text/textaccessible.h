@@ -1,9 +1,9 @@
 #ifndef TEXTACCESSIBLE_H
 #define TEXTACCESSIBLE_H
 
+#include "Text/edittextaccessible.h"
 #include "Text/messagestops.h"
 
-#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
@@ -19,9 +19,7 @@ class QTextFrame;
 // of their own; offsets are document positions. A message view also offers
 // each message as a child read by its sender, time and what it holds, and
 // under it the links and pictures the keyboard stands on.
-class TextAccessible : public QAccessibleWidget,
-                       public QAccessibleTextInterface,
-                       public QAccessibleEditableTextInterface
+class TextAccessible : public EditTextAccessible
 {
     Q_DECLARE_TR_FUNCTIONS(TextAccessible)
 
@@ -43,40 +41,17 @@ public:
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
 
-    void *interface_cast(QAccessible::InterfaceType type) override;
-    QAccessible::State state() const override;
     QString text(QAccessible::Text type) const override;
-
-    void selection(int selectionIndex, int *startOffset, int *endOffset) const override;
-    int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
-    int cursorPosition() const override;
-    void setCursorPosition(int position) override;
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
-    QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint &point) const override;
+    using EditTextAccessible::text;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
-    // Qt's own walk never ends on an offset at or past the end.
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                             int *endOffset) const override;
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                            int *endOffset) const override;
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                         int *endOffset) const override;
-
-    void deleteText(int startOffset, int endOffset) override;
-    void insertText(int offset, const QString &text) override;
     void replaceText(int startOffset, int endOffset, const QString &text) override;
 
+protected:
+    bool writable() const override;
+    bool editable() const override { return m_kind == Compose; }
+
 private:
-    QTextEdit *edit() const;
-    QString plainText() const;
-    int bounded(int offset) const;
-    bool writable() const;
     MessageBrowser *messageView() const;
     QList<QTextFrame *> messageFrames() const;
     QAccessibleInterface *messageInterface(QTextFrame *frame) const;

@@ -121,6 +121,23 @@ PictureDecodeService::~PictureDecodeService()
     }
 }
 
+PictureDecodeService::Outside PictureDecodeService::outsideRequest(const QString &path, const QByteArray &bytes,
+                                                                   const QSize &bounds, const Options &options,
+                                                                   bool movie)
+{
+    Outside outside;
+    outside.path = path;
+    outside.bytes = bytes;
+    outside.bounds = bounds;
+    outside.lane = options.lane;
+    outside.key = options.key;
+    if (movie)
+        outside.movie = true;
+    else
+        outside.maxPixels = options.maxPixels;
+    return outside;
+}
+
 quint64 PictureDecodeService::decodeFile(const QString &path, const QSize &bounds, QObject *context, Done done,
                                          qint64 maxPixels)
 {
@@ -137,13 +154,8 @@ quint64 PictureDecodeService::decodeFile(const QString &path, const QSize &bound
         return start([path, bounds, maxPixels] { return QVariant(PictureDecoder::read(path, bounds, maxPixels)); },
                      context, picture(std::move(done)), Result::Still);
     }
-    Outside outside;
-    outside.path = path;
-    outside.bounds = bounds;
-    outside.lane = options.lane;
-    outside.key = options.key;
-    outside.maxPixels = options.maxPixels;
-    return enqueue(std::move(outside), context, picture(std::move(done)), Result::Still);
+    return enqueue(outsideRequest(path, QByteArray(), bounds, options, false), context,
+                   picture(std::move(done)), Result::Still);
 }
 
 quint64 PictureDecodeService::decodeData(const QByteArray &bytes, const QSize &bounds, QObject *context, Done done,
@@ -162,13 +174,8 @@ quint64 PictureDecodeService::decodeData(const QByteArray &bytes, const QSize &b
         return start([bytes, bounds, maxPixels] { return QVariant(PictureDecoder::fromData(bytes, bounds, maxPixels)); },
                      context, picture(std::move(done)), Result::Still);
     }
-    Outside outside;
-    outside.bytes = bytes;
-    outside.bounds = bounds;
-    outside.lane = options.lane;
-    outside.key = options.key;
-    outside.maxPixels = options.maxPixels;
-    return enqueue(std::move(outside), context, picture(std::move(done)), Result::Still);
+    return enqueue(outsideRequest(QString(), bytes, bounds, options, false), context,
+                   picture(std::move(done)), Result::Still);
 }
 
 quint64 PictureDecodeService::decodeMovie(const QString &path, const QSize &bounds, QObject *context, MovieDone done)
@@ -189,13 +196,8 @@ quint64 PictureDecodeService::decodeMovie(const QString &path, const QSize &boun
         return start([path, bounds] { return QVariant::fromValue(PictureDecoder::movieFromData(pictureBytes(path), bounds)); },
                      context, movie(std::move(done)), Result::Movie);
     }
-    Outside outside;
-    outside.path = path;
-    outside.bounds = bounds;
-    outside.lane = options.lane;
-    outside.key = options.key;
-    outside.movie = true;
-    return enqueue(std::move(outside), context, movie(std::move(done)), Result::Movie);
+    return enqueue(outsideRequest(path, QByteArray(), bounds, options, true), context,
+                   movie(std::move(done)), Result::Movie);
 }
 
 quint64 PictureDecodeService::decodeMovieData(const QByteArray &bytes, const QSize &bounds, QObject *context,
@@ -205,13 +207,8 @@ quint64 PictureDecodeService::decodeMovieData(const QByteArray &bytes, const QSi
         return start([bytes, bounds] { return QVariant::fromValue(PictureDecoder::movieFromData(bytes, bounds)); },
                      context, movie(std::move(done)), Result::Movie);
     }
-    Outside outside;
-    outside.bytes = bytes;
-    outside.bounds = bounds;
-    outside.lane = options.lane;
-    outside.key = options.key;
-    outside.movie = true;
-    return enqueue(std::move(outside), context, movie(std::move(done)), Result::Movie);
+    return enqueue(outsideRequest(QString(), bytes, bounds, options, true), context,
+                   movie(std::move(done)), Result::Movie);
 }
 
 quint64 PictureDecodeService::run(Work work, QObject *context, WorkDone done)

@@ -171,6 +171,8 @@ private:
 
     quint64 start(Work work, QObject *context, WorkDone done, Result result);
     quint64 enqueue(Outside outside, QObject *context, WorkDone done, Result result);
+    static Outside outsideRequest(const QString &path, const QByteArray &bytes, const QSize &bounds,
+                                  const Options &options, bool movie);
     void deliver(quint64 ticket, const QVariant &result);
     void drop(quint64 ticket);
     void forget(quint64 ticket);

@@ -1,6 +1,6 @@
 #include "giftextbrowser.h"
 
-#include "Text/textaccessible.h"
+#include "Text/reportedobjects.h"
 
 #include "guitextobject.h"
 #include "imageobjecthandler.h"
@@ -376,41 +376,14 @@ void GIFTextBrowser::trackMovie(QMovie *movie, int position)
 
 void GIFTextBrowser::trackInserted(int position, int charsAdded)
 {
-    // Usually each character still stands where it went in.
-    QTextDocument *doc = document();
-    for (auto it = m_insertedMovies.begin(); it != m_insertedMovies.end();) {
-        QTextCursor at(doc);
-        const int p = it.value();
-        if (p >= position && p < position + charsAdded && p + 1 < doc->characterCount()) {
-            at.setPosition(p + 1);
-            if (MovieRegistry::storedPointer(at.charFormat().property(QTextFormat::UserProperty)) == it.key()) {
-                trackMovie(it.key(), p);
-                it = m_insertedMovies.erase(it);
-                continue;
-            }
-        }
-        ++it;
-    }
-    if (m_insertedMovies.isEmpty())
-        return;
-    // Otherwise one walk over what the change added finds them.
-    const int end = position + charsAdded;
-    for (QTextBlock block = doc->findBlock(position); block.isValid() && block.position() < end;
-         block = block.next()) {
-        for (QTextBlock::iterator f = block.begin(); !f.atEnd(); ++f) {
-            const QTextFragment fragment = f.fragment();
-            if (fragment.position() + fragment.length() <= position)
-                continue;
-            if (fragment.position() >= end)
-                break;
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.objectType() != GifObjectType)
-                continue;
-            QMovie *movie = MovieRegistry::storedPointer(format.property(QTextFormat::UserProperty));
-            if (m_insertedMovies.remove(movie))
-                trackMovie(movie, fragment.position());
-        }
-    }
+    takeReported(
+        document(), m_insertedMovies, position, charsAdded,
+        [](const QTextCharFormat &format) {
+            return format.objectType() == GifObjectType
+                ? MovieRegistry::storedPointer(format.property(QTextFormat::UserProperty))
+                : nullptr;
+        },
+        [this](QMovie *movie, int at) { trackMovie(movie, at); });
     // Inserted and removed again before the document reported it.
     const QList<QMovie *> gone = m_insertedMovies.keys();
     m_insertedMovies.clear();

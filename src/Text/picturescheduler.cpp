@@ -1,6 +1,7 @@
 #include "picturescheduler.h"
 
 #include "giftextbrowser.h"
+#include "Text/reportedobjects.h"
 #include "messageframeproperty.h"
 #include "movieregistry.h"
 
@@ -565,38 +566,10 @@ void PictureScheduler::onContentsChange(int position, int charsRemoved, int char
 
 void PictureScheduler::trackInsertedPlaces(int position, int charsAdded)
 {
-    QTextDocument *doc = m_view.document();
-    // Usually each character still stands where it went in.
-    for (auto it = m_insertedPlaces.begin(); it != m_insertedPlaces.end();) {
-        const int p = it.value();
-        if (p >= position && p < position + charsAdded && p + 1 < doc->characterCount()) {
-            QTextCursor at(doc);
-            at.setPosition(p + 1);
-            if (at.charFormat().property(PlaceProperty).toString() == it.key()) {
-                trackPlace(it.key(), p);
-                it = m_insertedPlaces.erase(it);
-                continue;
-            }
-        }
-        ++it;
-    }
-    if (m_insertedPlaces.isEmpty())
-        return;
-    // Otherwise one walk over what the change added finds them.
-    const int end = position + charsAdded;
-    for (QTextBlock block = doc->findBlock(position); block.isValid() && block.position() < end;
-         block = block.next()) {
-        for (QTextBlock::iterator f = block.begin(); !f.atEnd(); ++f) {
-            const QTextFragment fragment = f.fragment();
-            if (fragment.position() + fragment.length() <= position)
-                continue;
-            if (fragment.position() >= end)
-                break;
-            const QString name = fragment.charFormat().property(PlaceProperty).toString();
-            if (!name.isEmpty() && m_insertedPlaces.remove(name))
-                trackPlace(name, fragment.position());
-        }
-    }
+    takeReported(
+        m_view.document(), m_insertedPlaces, position, charsAdded,
+        [](const QTextCharFormat &format) { return format.property(PlaceProperty).toString(); },
+        [this](const QString &name, int at) { trackPlace(name, at); });
     // Inserted and removed again before the document reported it.
     for (auto it = m_insertedPlaces.cbegin(); it != m_insertedPlaces.cend(); ++it)
         m_headerPlaces.remove(it.key());

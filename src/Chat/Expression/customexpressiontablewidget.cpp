@@ -90,8 +90,10 @@ void CustomExpressionTableWidget::loadFace(QTableWidgetItem *face, const QString
 void CustomExpressionTableWidget::showPicture(quint64 wait, const QImage &picture)
 {
     QTableWidgetItem *face = m_waiting.take(wait);
-    // A picture that does not decode after all keeps its placeholder.
-    if (!face || picture.isNull())
+    // A picture that does not decode after all keeps its placeholder. The
+    // face is touched only while the table still holds it: a cell set or a
+    // row dropped since deletes its item without a word to this widget.
+    if (!face || picture.isNull() || !holds(face))
         return;
     const QSize box = face->data(FaceSizeRole).toSize();
     face->setData(PictureRole, picture);
@@ -102,6 +104,18 @@ void CustomExpressionTableWidget::showPicture(quint64 wait, const QImage &pictur
         if (m_marked.at(i) == face)
             m_marks.at(i)->setPixmap(stretchedFace(face));
     }
+}
+
+bool CustomExpressionTableWidget::holds(const QTableWidgetItem *face) const
+{
+    // Compared, never followed: the pointer may be stale.
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) {
+            if (item(r, c) == face)
+                return true;
+        }
+    }
+    return false;
 }
 
 void CustomExpressionTableWidget::forget(QTableWidgetItem *face)

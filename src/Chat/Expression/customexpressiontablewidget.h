@@ -74,6 +74,8 @@ protected:
 
 private:
     void showPicture(quint64 wait, const QImage &picture);
+    // Whether the grid still holds the face (a decode may outlive it).
+    bool holds(const QTableWidgetItem *face) const;
     // Stops waiting for the face's picture: the face leaves the grid.
     void forget(QTableWidgetItem *face);
     void dropMarks();

@@ -15,8 +15,16 @@ PresenceTracker::PresenceTracker(DataManager *manager)
     , m_manager(manager)
     , m_poller(new PresencePoller(this))
     , m_documents(new PresenceDocumentLoader([this](const PresenceEntry &entry) { applyEntry(entry); }, this))
-    , m_notices(this, NoticesPerTurn, [this](const Notice &notice) { applyNotice(notice); }, nullptr)
+    // Only a person's latest state matters: a newer notice replaces the one
+    // waiting, and past the bound the oldest give way.
+    , m_notices(this, {NoticesPerTurn, NoticesWaiting, NoticeBytesWaiting, PacedQueue<Notice>::PastBound::DropOldest},
+                [](const Notice &notice) { return 2 * qint64(notice.id.size()); },
+                [this](const Notice &notice) { applyNotice(notice); }, nullptr)
 {
+    m_notices.setKey([](const Notice &notice) { return QString::number(notice.terminal) + QLatin1Char('/') + notice.id; });
+    m_notices.setLeftOutReport([](int leftOut) {
+        qCWarning(lcData) << "presence notices dropped, more than may wait:" << leftOut;
+    });
     connect(m_poller, &PresencePoller::queryReady, this, &PresenceTracker::send);
     // A timer, not a posted call: the slices must let input and other timers
     // run between them.

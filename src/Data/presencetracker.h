@@ -61,6 +61,10 @@ public:
     // Notices applied in one turn of the event loop; the rest follow, in
     // order, in the next. Each may repaint rows and count departments.
     static constexpr int NoticesPerTurn = 500;
+    // What may wait for later turns: a notice per person and terminal, one
+    // of a large company each.
+    static constexpr int NoticesWaiting = 100 * NoticesPerTurn;
+    static constexpr qint64 NoticeBytesWaiting = 8 * 1024 * 1024;
     // Colleagues coming online told in one turn: each replaces the last on
     // screen. Of those beyond, the newest is told in the next turn.
     static constexpr int RemindersPerTurn = 1;

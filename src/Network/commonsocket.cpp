@@ -74,6 +74,7 @@ CommonSocket::CommonSocket()
     , m_connectTimeout(waitForConnectedMsecs)
 {
     m_keepAlive.setInterval(keepAliveMsecs);
+    m_decodePool.setMaxThreadCount(1);
     connect(&m_keepAlive, &QTimer::timeout, this, &CommonSocket::addServeCheckLivePacket);
     setReadBufferSize(readBufferBytes);
     m_monotonic.start();
@@ -99,9 +100,8 @@ CommonSocket::~CommonSocket()
     // The base class aborts the socket after this part is gone; none of our
     // slots may run then.
     disconnect(this, nullptr, this, nullptr);
-    // The decoder reads its own copy of the frame; it goes with this object.
-    if (m_decoder)
-        m_decoder->wait();
+    // The decoder reads its own copy of the frame and answers to this object.
+    m_decodePool.waitForDone();
 }
 
 void CommonSocket::setUserId(const QString &userId)
@@ -167,7 +167,7 @@ void CommonSocket::markLive(qint64 now)
 
 bool CommonSocket::isLineBlocked() const
 {
-    if (m_decoder)
+    if (m_decoding)
         return true;
     quint32 length = 0;
     return m_buffer.size() >= Packet::HeaderSize
@@ -192,7 +192,7 @@ void CommonSocket::checkLiveness()
     }
     // Bytes left in the socket while a burst or a large frame is taken
     // wait on this side, not on the server: no rate is judged.
-    if (m_decoder || m_resumeReading.isActive() || bytesAvailable() > 0) {
+    if (m_decoding || m_resumeReading.isActive() || bytesAvailable() > 0) {
         m_rateSamples.clear();
         markLive(now);
         return;
@@ -452,7 +452,7 @@ void CommonSocket::readPacket()
 {
     // A receiver running a nested event loop must not start a second pass;
     // the outer pass picks up whatever arrives meanwhile.
-    if (m_reading || m_decoder)
+    if (m_reading || m_decoding)
         return;
     QScopedValueRollback<bool> reading(m_reading, true);
     m_resumeReading.stop();
@@ -499,34 +499,35 @@ void CommonSocket::readPacket()
 
 void CommonSocket::decodeApart(QByteArray frame)
 {
-    auto packet = std::make_shared<Packet>(0);
-    auto status = std::make_shared<Packet::ReadStatus>(Packet::NeedMore);
-    auto error = std::make_shared<QString>();
     // The worker must not read the login's key while the next login sets it.
     const QByteArray token = CipherContext::token();
-    QThread *thread = QThread::create([frame, token, packet, status, error]() mutable {
-        *status = Packet::take(frame, *packet, token, error.get());
-        frame.clear();
-        if (*status == Packet::Complete)
-            cutMessageBody(*packet);
-    });
-    thread->setParent(this);
     const int connection = m_connection;
-    connect(thread, &QThread::finished, this, [this, thread, packet, status, error, connection] {
-        thread->deleteLater();
-        m_decoder = nullptr;
-        if (connection == m_connection) {
-            QScopedValueRollback<bool> reading(m_reading, true);
-            if (*status == Packet::Complete)
-                routePacket(packet.get());
-            else
-                dropConnection(*error);
-        }
-        // What arrived meanwhile raised no readyRead that was heeded.
-        m_resumeReading.start();
+    m_decoding = true;
+    ++m_framesApart;
+    m_decodePool.start([this, frame = std::move(frame), token, connection]() mutable {
+        auto packet = std::make_shared<Packet>(0);
+        auto error = std::make_shared<QString>();
+        const Packet::ReadStatus status = Packet::take(frame, *packet, token, error.get());
+        frame.clear();
+        if (status == Packet::Complete)
+            cutMessageBody(*packet);
+        // The socket waits for its pool before it goes, so it is still here.
+        QMetaObject::invokeMethod(
+            this,
+            [this, packet, status, error, connection] {
+                m_decoding = false;
+                if (connection == m_connection) {
+                    QScopedValueRollback<bool> reading(m_reading, true);
+                    if (status == Packet::Complete)
+                        routePacket(packet.get());
+                    else
+                        dropConnection(*error);
+                }
+                // What arrived meanwhile raised no readyRead that was heeded.
+                m_resumeReading.start();
+            },
+            Qt::QueuedConnection);
     });
-    m_decoder = thread;
-    thread->start();
 }
 
 void CommonSocket::routePacket(Packet *packet)

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTcpSocket>
-#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVector>
 
@@ -77,6 +77,8 @@ public:
     static constexpr int windowMinBytes = 2 * 1024 * (rateWindowMsecs / 1000);
     // Whether an unfinished frame holds the line: no answer can arrive now.
     bool isLineBlocked() const;
+    // Frames handed to the decoding worker so far.
+    quint64 framesReadApart() const { return m_framesApart; }
     // Milliseconds of a monotonic clock, read by the liveness check; tests
     // step it and call checkLiveness themselves.
     void setClock(std::function<qint64()> msecs);
@@ -281,8 +283,12 @@ private:
     // Resumes a burst cut short: what the socket holds raises no new
     // readyRead. A timer, so input and other timers get a turn first.
     QTimer m_resumeReading;
-    // Decodes one large frame while nothing else is read.
-    QPointer<QThread> m_decoder;
+    // Decodes one large frame while nothing else is read. A pool of its own
+    // of one thread: frames decode one at a time, in order, never behind
+    // other work of the global pool, and are done before the socket goes.
+    QThreadPool m_decodePool;
+    bool m_decoding = false;
+    quint64 m_framesApart = 0;
     // Bumped whenever the connection's bytes are thrown away, so a frame
     // decoded meanwhile is dropped.
     int m_connection = 0;

@@ -78,6 +78,7 @@ private slots:
     void membersAskedInSlices();
     void noticeAndReminder();
     void noticeFloodAppliedAShareATurn();
+    void noticeFloodWaitsWithinItsBound();
     void remindersOnePerTurn();
     void madeUpIdsLeaveNothing();
     void largeDocumentReadApartInOrder();
@@ -488,6 +489,43 @@ void TestPresence::noticeFloodAppliedAShareATurn()
     QCOMPARE(tracker->waitingNotices(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(dep->onlineCount(), 0);
+}
+
+// What waits holds one notice a person and terminal, the newest, and past
+// its bound the oldest give way: the latest state is what gets applied.
+void TestPresence::noticeFloodWaitsWithinItsBound()
+{
+    DirectoryFixture fixture;
+    DataManager *manager = fixture.manager.get();
+    const QStringList listed{QStringLiteral("ann"), QStringLiteral("bob")};
+    OrgDepNode *dep = department(manager, listed);
+    auto *tracker = manager->findChild<PresenceTracker *>();
+    QVERIFY(tracker);
+
+    // A turn's share, then the two flipping their state a thousand times.
+    for (int i = 0; i < PresenceTracker::NoticesPerTurn; ++i)
+        deliver(manager, notice(1, QStringLiteral("x%1").arg(i), 1));
+    for (int i = 0; i < 1000; ++i) {
+        deliver(manager, notice(i % 2, listed.at(0), 1));
+        deliver(manager, notice((i + 1) % 2, listed.at(1), 1));
+    }
+    QCOMPARE(tracker->waitingNotices(), 2);
+    QTRY_COMPARE(tracker->waitingNotices(), 0);
+    QCOMPARE(manager->findPersonData(listed.at(0))->state(), PersonData::Online);
+    QCOMPARE(manager->findPersonData(listed.at(1))->state(), PersonData::Offline);
+    QCOMPARE(dep->onlineCount(), 1);
+
+    // Ids nobody lists, more than may wait, then one listed person's notice:
+    // the oldest waiting are dropped, the newest is applied.
+    for (int i = 0; i < PresenceTracker::NoticesPerTurn + PresenceTracker::NoticesWaiting + 1000; ++i) {
+        deliver(manager, notice(1, QStringLiteral("y%1").arg(i), 1));
+        QVERIFY(tracker->waitingNotices() <= PresenceTracker::NoticesWaiting);
+    }
+    deliver(manager, notice(1, listed.at(1), 1));
+    QCOMPARE(tracker->waitingNotices(), PresenceTracker::NoticesWaiting);
+    QTRY_COMPARE(tracker->waitingNotices(), 0);
+    QCOMPARE(manager->findPersonData(listed.at(1))->state(), PersonData::Online);
+    QCOMPARE(dep->onlineCount(), 2);
 }
 
 // Each reminder replaces the last on screen: a turn tells one, and of those

@@ -620,18 +620,7 @@ void TestCommonSocket::smallFrameInflatingLargeIsReadApart()
     zipped.truncate(int(size));
     QVERIFY(zipped.size() < 64 * 1024);
 
-    struct Workers : QObject
-    {
-        int started = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::ChildAdded
-                && qobject_cast<QThread *>(static_cast<QChildEvent *>(event)->child()))
-                ++started;
-            return false;
-        }
-    } workers;
-    m_socket->installEventFilter(&workers);
+    const quint64 apart = m_socket->framesReadApart();
     QByteArray received;
     connect(m_socket.get(), &CommonSocket::getPacket, this, [&received](Packet *packet) {
         if (packet->command() == commandNumber(Command::ReadElsewhere))
@@ -639,7 +628,7 @@ void TestCommonSocket::smallFrameInflatingLargeIsReadApart()
     });
     m_server->send(wire(Command::ReadElsewhere, UnknownId, {"zipped"}, zipped, 0, {{"datazip", "1"}}));
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), content.size(), scaledMsecs(10000));
-    QCOMPARE(workers.started, 1);
+    QCOMPARE(m_socket->framesReadApart(), apart + 1);
     QVERIFY(received == content);
 }
 

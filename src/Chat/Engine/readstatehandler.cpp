@@ -1,6 +1,7 @@
 #include "readstatehandler.h"
 
 #include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/Engine/chatpages.h"
 #include "Chat/Engine/messageevents.h"
@@ -20,11 +21,22 @@ constexpr int IgnoredOperation = 3;
 ReadStateHandler::ReadStateHandler(ChatManager *chat)
     : m_chat(chat)
     // The lookups of a turn share one transaction, not a lock of the file each.
-    , m_waiting(chat, FieldBounds::ReceiptsPerTurn, [this](const Receipt &receipt) { take(receipt); },
-                [chat] { chat->directory().batchWrites(); })
+    // Past the bound a receipt is not acknowledged: the server keeps it and
+    // sends it again, so one for a message the user sent is not lost.
+    , m_waiting(chat,
+                {FieldBounds::ReceiptsPerTurn, ReceiptsWaiting, ReceiptBytesWaiting,
+                 PacedQueue<Receipt>::PastBound::LeaveNewest},
+                [](const Receipt &receipt) {
+                    return 2 * qint64(receipt.msgId.size() + receipt.readerId.size() + receipt.subject.size()
+                                      + receipt.ack.size() + receipt.ackParam.size());
+                },
+                [this](const Receipt &receipt) { take(receipt); }, [chat] { chat->directory().batchWrites(); })
 {
     m_waiting.setTurnHook([this] { showHeldToast(); });
     m_waiting.setPrepare([this](const QList<Receipt> &turn) { lookUp(turn); });
+    m_waiting.setLeftOutReport([](int leftOut) {
+        qCWarning(lcChat) << "read receipts left unacknowledged, more than may wait:" << leftOut;
+    });
 }
 
 void ReadStateHandler::lookUp(const QList<Receipt> &turn)

@@ -1,6 +1,7 @@
 #include "withdrawalhandler.h"
 
 #include "Chat/Engine/chatcontext.h"
+#include "Chat/Engine/chatlog.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/Engine/messageevents.h"
 #include "Chat/Engine/packettext.h"
@@ -22,10 +23,21 @@ QString absentKey(const Notice &withdrawal)
 WithdrawalHandler::WithdrawalHandler(ChatManager *chat)
     : m_chat(chat)
     // The lookups of a turn share one transaction, not a lock of the file each.
-    , m_waiting(chat, FieldBounds::WithdrawalsPerTurn, [this](const Withdrawal &withdrawal) { take(withdrawal); },
-                [chat] { chat->directory().batchWrites(); })
+    , m_waiting(chat,
+                {FieldBounds::WithdrawalsPerTurn, WithdrawalsWaiting, WithdrawalBytesWaiting,
+                 PacedQueue<Withdrawal>::PastBound::LeaveNewest},
+                [](const Withdrawal &withdrawal) {
+                    return 2 * qint64(withdrawal.withdrawerId.size() + withdrawal.msgId.size() + withdrawal.groupId.size());
+                },
+                [this](const Withdrawal &withdrawal) { take(withdrawal); }, [chat] { chat->directory().batchWrites(); })
 {
     m_waiting.setPrepare([this](const QList<Withdrawal> &turn) { lookUp(turn); });
+    // A repeat of a waiting notice changes nothing more.
+    m_waiting.setKey(
+        [](const Withdrawal &withdrawal) { return withdrawal.withdrawerId + QLatin1Char('/') + absentKey(withdrawal); });
+    m_waiting.setLeftOutReport([](int leftOut) {
+        qCWarning(lcChat) << "withdrawal notices left out, more than may wait:" << leftOut;
+    });
 }
 
 void WithdrawalHandler::lookUp(const QList<Withdrawal> &turn)

@@ -23,6 +23,10 @@ public:
 
     // Notices read from their packets and not yet taken.
     int waitingWithdrawals() const { return m_waiting.waiting(); }
+    // What may wait for later turns: fifty turns' worth, in a few MiB. Past
+    // it a notice is left out.
+    static constexpr int WithdrawalsWaiting = 10000;
+    static constexpr qint64 WithdrawalBytesWaiting = 2 * 1024 * 1024;
 
 private:
     struct Withdrawal

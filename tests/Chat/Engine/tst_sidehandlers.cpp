@@ -3,6 +3,8 @@
 // verification messages, withdrawal notices and the custom emoticon list.
 #include "Chat/Bulk/bulkchatwidget.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/readstatehandler.h"
+#include "Chat/Engine/withdrawalhandler.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Chat/verifychatdialog.h"
@@ -26,6 +28,7 @@
 #include "support/packetrecorder.h"
 #include "support/queryvalue.h"
 #include "support/recenttab.h"
+#include "support/loggedwarnings.h"
 #include "support/statementcount.h"
 
 #include <QApplication>
@@ -91,6 +94,7 @@ private slots:
     void withdrawals();
     void groupWithdrawalDropsThePinnedBar();
     void floodsOfUnknownIdsAreTakenInTurns();
+    void floodsPastTheWaitingBound();
 
     void emoticonList();
     void emoticonAnswers();
@@ -693,6 +697,51 @@ void TestSideHandlers::floodsOfUnknownIdsAreTakenInTurns()
     QVERIFY(!NoticeOpenMsgDialog::m_dialog || !NoticeOpenMsgDialog::m_dialog->isVisible());
     // Every receipt is still acknowledged; withdrawals never are.
     QCOMPARE(m_wire->sent(Command::MessageAcknowledge).size(), burst);
+}
+
+void TestSideHandlers::floodsPastTheWaitingBound()
+{
+    // More receipts and withdrawals than may wait, arriving in one turn; the
+    // receipt for the user's own message comes past the bound.
+    const QString peer = fresh("over");
+    const QString mine = sent(peer);
+    QTRY_VERIFY(!m_chat->isStoring());
+    QCoreApplication::processEvents(); // a turn of its own
+    const int taken = FieldBounds::ReceiptsPerTurn + ReadStateHandler::ReceiptsWaiting;
+    const int burst = taken + 1000;
+    const int mostWaiting = ReadStateHandler::ReceiptsWaiting + WithdrawalHandler::WithdrawalsWaiting;
+    LoggedWarnings warnings;
+    int highest = 0;
+    for (int i = 0; i < burst; ++i) {
+        const QString msgId = QStringLiteral("OVER%1").arg(i);
+        feed(push(Command::ReadReceipt, {msgId, peer}, {{"ack", QString::number(i)}, {"ackparam", "P"}}));
+        feed(push(Command::WithdrawalNotice, {"x", peer, micro(base)}, {{"msgid", msgId}}));
+        // Repeats of a waiting withdrawal take no room of their own.
+        feed(push(Command::WithdrawalNotice, {"x", peer, micro(base)}, {{"msgid", msgId}}));
+        highest = qMax(highest, m_chat->waitingPushes());
+    }
+    feed(push(Command::ReadReceipt, {mine, peer}, {{"ack", "MINE"}, {"ackparam", "P"}}));
+    QCOMPARE(highest, mostWaiting);
+    QTRY_COMPARE(m_chat->waitingPushes(), 0);
+    QTRY_VERIFY(!m_chat->isStoring());
+
+    // Those within the bound are acknowledged, the others are not: the
+    // server keeps them and sends them again.
+    // (The turn the burst came in may have taken some of its share before.)
+    QList<Packet> acks = m_wire->sent(Command::MessageAcknowledge);
+    QVERIFY2(acks.size() > ReadStateHandler::ReceiptsWaiting && acks.size() <= taken,
+             qPrintable(QString::number(acks.size())));
+    QCOMPARE(acks.last().parameterAt(0), QString::number(acks.size() - 1));
+    QCOMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {mine}), int(ChatManager::Unread));
+    // Said once per burst, not once a push.
+    QCOMPARE(warnings.containing("read receipts left unacknowledged").size(), 1);
+    QCOMPARE(warnings.containing("withdrawal notices left out").size(), 1);
+
+    feed(push(Command::ReadReceipt, {mine, peer}, {{"ack", "MINE"}, {"ackparam", "P"}}));
+    QTRY_COMPARE(count("SELECT Msg_State FROM vel_Msg WHERE Msg_ID = ?", {mine}), int(ChatManager::Read));
+    QTRY_VERIFY(!m_chat->isStoring());
+    acks = m_wire->sent(Command::MessageAcknowledge);
+    QCOMPARE(acks.last().parameterAt(0), QStringLiteral("MINE"));
 }
 
 // --- custom emoticons ----------------------------------------------------------------

@@ -1641,10 +1641,15 @@ void HostileBench::sendersAndLogin()
     waitForQuietWebServer();
     measure(QStringLiteral("messages_%1_senders").arg(count),
             [&] {
-                m_server.run([&](TestServer &s) {
-                    for (const Packet &notice : qAsConst(notices))
-                        s.relay().pushAcknowledged(Demo, notice, notice.parameterAt(0));
-                });
+                // Pushed while the client runs: the server's writing is not
+                // the client's turn.
+                QMetaObject::invokeMethod(
+                    &m_server.get(),
+                    [notices, server = &m_server.get()] {
+                        for (const Packet &notice : notices)
+                            server->relay().pushAcknowledged(Demo, notice, notice.parameterAt(0));
+                    },
+                    Qt::QueuedConnection);
             },
             [&] {
                 return m_messageAcks >= count

@@ -164,19 +164,15 @@ void GroupFileView::getFileList()
     connect(reply, &QNetworkReply::finished, this, &GroupFileView::postFinished, Qt::QueuedConnection);
     // Taken as it comes, within the reply's bound (GroupFileRequests::list):
     // a reply larger than any listing we keep is stopped, announced or not.
-    m_listBytes.clear();
+    m_listPieces.clear();
     connect(reply, &QIODevice::readyRead, this, [this, reply] {
-        // One buffer of the announced size: growing a large one piece by
-        // piece moves it again and again.
-        if (m_listBytes.isEmpty()) {
-            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            m_listBytes.reserve(int(qBound<qint64>(0, announced, FieldBounds::SharedFilesReplyBytes)));
-        }
-        // What the reply buffers is bounded, so is this turn's work.
+        // Kept as the pieces read: growing one buffer of tens of megabytes
+        // here would move and fault it in, turn after turn. What the reply
+        // buffers is bounded, so is this turn's work.
         for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
-            m_listBytes += piece;
+            m_listPieces.append(piece);
         if (BoundedReply::isTooLarge(reply))
-            m_listBytes = QByteArray();
+            m_listPieces.clear();
     });
     m_loadingLabel->show();
     m_loadingMovie->start();
@@ -190,12 +186,12 @@ void GroupFileView::postFinished()
     reply->deleteLater();
     const bool failed = reply->error() != QNetworkReply::NoError;
     for (QByteArray piece = BoundedReply::take(reply); !piece.isEmpty(); piece = BoundedReply::take(reply))
-        m_listBytes += piece;
+        m_listPieces.append(piece);
     // A reply stopped for its size says nothing.
-    QByteArray bytes = std::exchange(m_listBytes, QByteArray());
+    QList<QByteArray> pieces = std::exchange(m_listPieces, QList<QByteArray>());
     if (BoundedReply::isTooLarge(reply))
-        bytes = QByteArray();
-    GroupFileListingJob::start(std::move(bytes), this, [this, failed](const GroupFileListing &read) {
+        pieces.clear();
+    GroupFileListingJob::start(std::move(pieces), this, [this, failed](const GroupFileListing &read) {
         m_loading = false;
         m_loadingMovie->stop();
         m_loadingLabel->hide();

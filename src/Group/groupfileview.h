@@ -116,7 +116,7 @@ private:
     };
     QList<Row> m_rows;
     QList<GroupFileBox *> m_boxes;
-    QByteArray m_listBytes; // the list reply as it comes
+    QList<QByteArray> m_listPieces; // the list reply as it comes, joined on a worker
     int m_listed = 0; // files the listing named
     int m_cut = 0; // of those, left out
     QTimer *m_buildTimer = nullptr;

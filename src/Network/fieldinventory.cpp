@@ -271,7 +271,7 @@ constexpr Field Rows[] = {
     {REPLY("message view link card icon"), "bytes and pixels", K::Picture, B::IconBytes, "MaxIconBytes", "LinkCardIcons::onFinished"},
     {REPLY("picture upload answer"), "reference", K::Key, 0, "", ""},
     {REPLY("picture upload answer"), "reply bytes", K::Bytes, B::WebAnswerBytes, "FieldBounds::WebAnswerBytes", "PictureUpload::onReplyFinished"},
-    {REPLY("shared files listing"), "reply bytes", K::Bytes, B::SharedFilesReplyBytes, "FieldBounds::SharedFilesReplyBytes", "GroupFileView::getFileList"},
+    {REPLY("shared files listing"), "reply bytes", K::Bytes, B::SharedFilesReplyBytes, "FieldBounds::SharedFilesReplyBytes", "GroupFileRequests::list"},
     {REPLY("shared files listing"), "files", K::List, B::SharedFiles, "FieldBounds::SharedFiles", "GroupFileListingJob::start"},
     {REPLY("shared files listing"), "error message", K::Line, B::Subject, "FieldBounds::Subject", "GroupFileListing::read"},
     {REPLY("shared files listing"), "file name", K::Line, B::FileName, "FieldBounds::FileName", "cloudFileInfo::fromJson"},

@@ -4,6 +4,7 @@
 #include "groupfilelisting.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -18,6 +19,10 @@ class GroupFileListingJob : public QObject
 public:
     // Reads reply; done runs on receiver's thread, unless receiver is gone.
     static void start(QByteArray reply, QObject *receiver, std::function<void(const GroupFileListing &)> done);
+    // The reply as the pieces it came in, joined on the worker: joining
+    // tens of megabytes costs the window a turn of its own.
+    static void start(QList<QByteArray> pieces, QObject *receiver,
+                      std::function<void(const GroupFileListing &)> done);
 
 signals:
     void done(const GroupFileListing &listing);

@@ -59,8 +59,8 @@ public:
             return;
         }
         const qint64 bytes = bytesOf(item);
+        const QString key = m_key ? m_key(item) : QString();
         if (m_key) {
-            const QString key = m_key(item);
             const auto found = m_keys.constFind(key);
             if (found != m_keys.constEnd()) {
                 replace(int(found.value() - m_head), item, bytes);
@@ -76,7 +76,7 @@ public:
             ++m_leftOut;
         }
         if (m_key)
-            m_keys.insert(m_key(item), m_head + qint64(m_waiting.size()));
+            m_keys.insert(key, m_head + qint64(m_waiting.size()));
         m_waiting.push_back(item);
         m_bytes += bytes;
     }
@@ -102,7 +102,7 @@ public:
     // A newer item of the same key replaces the one waiting, in its place.
     void setKey(std::function<QString(const T &)> key) { m_key = std::move(key); }
     // Told, once the waiting of a burst is over, how many of it went untaken.
-    void setLeftOutReport(std::function<void(int)> report) { m_report = std::move(report); }
+    void setLeftOutReport(std::function<void(qint64)> report) { m_report = std::move(report); }
 
     // A turn of its own follows this one: what was taken now counts until then.
     void scheduleTurn()
@@ -185,13 +185,13 @@ private:
     std::function<void()> m_turnHook;
     std::function<void(const QList<T> &)> m_prepare;
     std::function<QString(const T &)> m_key;
-    std::function<void(int)> m_report;
+    std::function<void(qint64)> m_report;
     std::deque<T> m_waiting;
     // The sequence number of the front item, and of each key's waiting item.
     qint64 m_head = 0;
     QHash<QString, qint64> m_keys;
     qint64 m_bytes = 0;
-    int m_leftOut = 0;
+    qint64 m_leftOut = 0;
     int m_takenThisTurn = 0;
     QTimer m_turn;
 };

@@ -22,7 +22,7 @@ PresenceTracker::PresenceTracker(DataManager *manager)
                 [this](const Notice &notice) { applyNotice(notice); }, nullptr)
 {
     m_notices.setKey([](const Notice &notice) { return QString::number(notice.terminal) + QLatin1Char('/') + notice.id; });
-    m_notices.setLeftOutReport([](int leftOut) {
+    m_notices.setLeftOutReport([](qint64 leftOut) {
         qCWarning(lcData) << "presence notices dropped, more than may wait:" << leftOut;
     });
     connect(m_poller, &PresencePoller::queryReady, this, &PresenceTracker::send);

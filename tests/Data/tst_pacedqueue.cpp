@@ -68,14 +68,14 @@ void TestPacedQueue::floodStaysWithinItsBound()
     QList<int> taken;
     int takenThisTurn = 0;
     int mostInATurn = 0;
-    QList<int> reports;
+    QList<qint64> reports;
     Queue queue(&context, {perTurn, entries, bytes, Queue::PastBound(past)}, cost,
                 [&](const Push &push) {
                     taken.append(push.serial);
                     mostInATurn = qMax(mostInATurn, ++takenThisTurn);
                 },
                 nullptr);
-    queue.setLeftOutReport([&](int leftOut) { reports.append(leftOut); });
+    queue.setLeftOutReport([&](qint64 leftOut) { reports.append(leftOut); });
 
     const QString filler(payload, QLatin1Char('p'));
     int mostWaiting = 0;
@@ -102,7 +102,7 @@ void TestPacedQueue::floodStaysWithinItsBound()
     QCOMPARE(queue.waitingBytes(), qint64(0));
     QCOMPARE(taken.size(), perTurn + kept);
     // Told once for the burst, not once a push.
-    QCOMPARE(reports, QList<int>{pushes - perTurn - kept});
+    QCOMPARE(reports, QList<qint64>{pushes - perTurn - kept});
     // In their order: the first that waited, or the last.
     if (kept > 0) {
         const int firstKept = Queue::PastBound(past) == Queue::PastBound::LeaveNewest ? perTurn : pushes - kept;
@@ -117,11 +117,11 @@ void TestPacedQueue::newerOfAKeyReplacesTheWaiting()
     const int perTurn = 3;
     QObject context;
     QList<QPair<QString, int>> taken;
-    QList<int> reports;
+    QList<qint64> reports;
     Queue queue(&context, {perTurn, 100, qint64(1) << 20, Queue::PastBound::DropOldest}, cost,
                 [&](const Push &push) { taken.append({push.key, push.serial}); }, nullptr);
     queue.setKey([](const Push &push) { return push.key; });
-    queue.setLeftOutReport([&](int leftOut) { reports.append(leftOut); });
+    queue.setLeftOutReport([&](qint64 leftOut) { reports.append(leftOut); });
 
     // A flood over a few keys holds one waiting entry a key, the newest, in
     // the place its key first took.
@@ -155,17 +155,17 @@ void TestPacedQueue::clearForgetsAndReports()
 {
     QObject context;
     int takenCount = 0;
-    QList<int> reports;
+    QList<qint64> reports;
     Queue queue(&context, {1, 2, qint64(1) << 20, Queue::PastBound::LeaveNewest}, cost,
                 [&](const Push &) { ++takenCount; }, nullptr);
-    queue.setLeftOutReport([&](int leftOut) { reports.append(leftOut); });
+    queue.setLeftOutReport([&](qint64 leftOut) { reports.append(leftOut); });
     for (int i = 0; i < 10; ++i)
         queue.add({QString(), i, QString()});
     QCOMPARE(queue.waiting(), 2);
     queue.clear();
     QCOMPARE(queue.waiting(), 0);
     QCOMPARE(queue.waitingBytes(), qint64(0));
-    QCOMPARE(reports, QList<int>{7});
+    QCOMPARE(reports, QList<qint64>{7});
     QCoreApplication::processEvents();
     QCOMPARE(takenCount, 1);
     // The next burst counts its own.
@@ -174,7 +174,7 @@ void TestPacedQueue::clearForgetsAndReports()
     queue.add({QString(), 12, QString()});
     queue.add({QString(), 13, QString()});
     QTRY_COMPARE(queue.waiting(), 0);
-    QCOMPARE(reports, (QList<int>{7, 1}));
+    QCOMPARE(reports, (QList<qint64>{7, 1}));
 }
 
 QTEST_GUILESS_MAIN(TestPacedQueue)

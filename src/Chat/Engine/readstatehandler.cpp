@@ -34,7 +34,7 @@ ReadStateHandler::ReadStateHandler(ChatManager *chat)
 {
     m_waiting.setTurnHook([this] { showHeldToast(); });
     m_waiting.setPrepare([this](const QList<Receipt> &turn) { lookUp(turn); });
-    m_waiting.setLeftOutReport([](int leftOut) {
+    m_waiting.setLeftOutReport([](qint64 leftOut) {
         qCWarning(lcChat) << "read receipts left unacknowledged, more than may wait:" << leftOut;
     });
 }

@@ -35,7 +35,7 @@ WithdrawalHandler::WithdrawalHandler(ChatManager *chat)
     // A repeat of a waiting notice changes nothing more.
     m_waiting.setKey(
         [](const Withdrawal &withdrawal) { return withdrawal.withdrawerId + QLatin1Char('/') + absentKey(withdrawal); });
-    m_waiting.setLeftOutReport([](int leftOut) {
+    m_waiting.setLeftOutReport([](qint64 leftOut) {
         qCWarning(lcChat) << "withdrawal notices left out, more than may wait:" << leftOut;
     });
 }

@@ -21,10 +21,11 @@
 #include "benchclient.h"
 #include "benchlogin.h"
 #include "support/apptestmain.h"
+#include "support/picturebytes.h"
 #include "support/recenttab.h"
 #include "support/serverthread.h"
+#include "benchreport.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
@@ -32,28 +33,12 @@
 #include <QSqlDatabase>
 #include <QWheelEvent>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
 namespace {
-
-int failures = 0;
-
-void report(const char *name, double value, const char *unit)
-{
-    std::printf("%s: %.2f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-void fail(const char *what)
-{
-    std::fprintf(stderr, "bench_chatpage: %s\n", what);
-    ++failures;
-}
 
 double median(std::vector<double> values)
 {
@@ -66,17 +51,6 @@ double threadCpuMsecs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-// Resident memory after giving freed heap back, in MiB.
-double residentMiB()
-{
-    malloc_trim(0);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * 4096 / (1024.0 * 1024.0);
 }
 
 const char *const sentences[] = {
@@ -118,11 +92,7 @@ QByteArray photo(int n)
         for (int x = (n + y) % 5; x < image.width(); x += 5)
             line[x] ^= 0x00101010;
     }
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 85);
-    return data;
+    return encodedPicture(image, "JPG", 85);
 }
 
 // Stores count messages of one conversation in one transaction, the newest a
@@ -268,7 +238,7 @@ int runBench(VelApplication &app, bool small)
     PersonChatDialog *empty = nullptr;
     openUntilPainted(emptyPeer, &empty);
     QTest::qWait(200);
-    const double emptyMiB = residentMiB();
+    const double emptyMiB = trimmedResidentMiB();
     PersonChatDialog *picturePage = nullptr;
     openUntilPainted(picturePeer, &picturePage);
     if (picturePage) {
@@ -284,7 +254,7 @@ int runBench(VelApplication &app, bool small)
         if (picturePage->messages().size() != pictures)
             fail("not every picture message was shown");
     }
-    const double picturesMiB = residentMiB() - emptyMiB;
+    const double picturesMiB = trimmedResidentMiB() - emptyMiB;
 
     std::vector<double> openTimes;
     PersonChatDialog *first = nullptr;
@@ -310,7 +280,7 @@ int runBench(VelApplication &app, bool small)
     report("chatpage_scroll_back_worst_frame_cpu", frames.worstCpu, "ms");
     report("chatpage_empty_page_resident", emptyMiB, "MiB");
     report("chatpage_pictures_over_empty", picturesMiB, "MiB (goal < 100)");
-    return failures ? 1 : 0;
+    return benchFailures ? 1 : 0;
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "View/organizationproxymodel.h"
 #include "View/orgtreeview.h"
 #include "Data/Store/userdatabase.h"
+#include "benchreport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,19 +42,12 @@ namespace {
 const char *const familyNames[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴"};
 const char *const givenNames[] = {"伟", "芳", "娜", "敏", "静", "磊", "洋", "勇", "艳", "杰", "涛", "明"};
 
-int failures = 0;
 constexpr int Repeats = 5;
 
 double median(QVector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
-}
-
-void report(const char *name, double value, const char *unit)
-{
-    std::printf("%s: %.2f %s\n", name, value, unit);
-    std::fflush(stdout);
 }
 
 double msecsSince(const QElapsedTimer &timer)
@@ -65,7 +59,7 @@ void check(bool ok, const char *what)
 {
     if (!ok) {
         std::fprintf(stderr, "inconsistent: %s\n", what);
-        ++failures;
+        ++benchFailures;
     }
 }
 
@@ -250,5 +244,5 @@ int main(int argc, char **argv)
 
     model.reset();
     manager.reset();
-    return failures ? 1 : 0;
+    return benchFailures ? 1 : 0;
 }

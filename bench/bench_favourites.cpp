@@ -13,6 +13,7 @@
 #include "support/apptestmain.h"
 #include "support/conversationlogin.h"
 #include "testserver.h"
+#include "benchreport.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -27,26 +28,12 @@
 
 namespace {
 
-int failures = 0;
-
-void report(const char *name, double value, const char *unit)
-{
-    std::printf("%s: %.2f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
 // The main thread's processor time: other work on a busy machine does not count.
 double cpuMilliseconds()
 {
     timespec now;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-void fail(const char *what)
-{
-    std::fprintf(stderr, "bench_favourites: %s\n", what);
-    ++failures;
 }
 
 class CountingDelegate : public Collection_list_delegate
@@ -145,7 +132,7 @@ int run(int count)
     if (count >= 1000 && (openMs > 100 || filterMs > 100))
         fail("opening or filtering took 100 ms or more");
     delete window;
-    return failures ? 1 : 0;
+    return benchFailures ? 1 : 0;
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "benchoutput.h"
 #include "support/apptestmain.h"
 #include "support/serverthread.h"
+#include "benchreport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,12 +49,6 @@ const double longestGapGoalMsecs = 50;
 const double firstResidentGoalMiB = 150;
 const double cachedPanelGoalMsecs = 1000;
 const double cachedResidentGoalMiB = 58;
-
-void report(const char *name, double value, const char *unit)
-{
-    std::printf("%s: %.2f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
 
 qint64 monotonicNsecs()
 {

@@ -181,6 +181,7 @@
 #include "support/messageburst.h"
 #include "support/hugepicture.h"
 #include "support/nosoundoutput.h"
+#include "support/picturebytes.h"
 #include "support/queryvalue.h"
 #include "support/serverthread.h"
 #include "support/steppedtransferclock.h"
@@ -510,6 +511,8 @@ private:
     void sendersAndLogin();
     void presenceAndStall();
     void tricklingLine();
+    // After a dropped line: the relogin came on a connection other than old.
+    void expectNewConnection(const QString &name, int old);
     // A relogin measured from its request until it is settled: logged in
     // and the list of web applications answered.
     void measureRelogin(const QString &name);
@@ -1750,6 +1753,73 @@ void HostileBench::sendersAndLogin()
     waitQuietly(3000);
 }
 
+// The client's line clocks run speed times fast until restore(), so a small
+// run sees a stall or a trickle as soon as a full run does; the keep-alive
+// and the liveness watch run either way.
+class FastLine
+{
+public:
+    FastLine(VelApplication &app, int speed)
+        : m_app(app)
+        , m_speed(speed)
+    {
+        m_clock.start();
+        CommonSocket *socket = m_app.socket();
+        if (m_speed > 1) {
+            socket->setClock([this] { return now(); });
+            socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs / m_speed);
+            VelApplication::Timing timing = m_app.timing();
+            timing.reloginTickMsecs /= m_speed;
+            m_app.setTiming(timing);
+        }
+        socket->startSclTimer();
+        socket->startLivenessWatch();
+    }
+    ~FastLine() { restore(); }
+    Q_DISABLE_COPY(FastLine)
+    int speed() const { return m_speed; }
+    // The line's time as the client sees it.
+    qint64 now() const { return m_clock.elapsed() * m_speed; }
+    // The real clocks again, the keep-alive and the watch restarted on them.
+    void restore()
+    {
+        if (m_speed <= 1)
+            return;
+        CommonSocket *socket = m_app.socket();
+        socket->setClock({});
+        socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs);
+        socket->startSclTimer();
+        socket->startLivenessWatch();
+        VelApplication::Timing timing = m_app.timing();
+        timing.reloginTickMsecs *= m_speed;
+        m_app.setTiming(timing);
+        m_speed = 1;
+    }
+
+private:
+    VelApplication &m_app;
+    int m_speed;
+    QElapsedTimer m_clock;
+};
+
+// A colleague's peer script: one message, then the server's answer to it.
+std::function<void(RawClient &)> oneMessageAnswered(const QString &msgId)
+{
+    return [msgId](RawClient &raw) {
+        raw.send(burstMessage(Demo, msgId, 1));
+        Packet ack;
+        raw.readUntil(Command::MessageSend, &ack, 20000);
+    };
+}
+
+void HostileBench::expectNewConnection(const QString &name, int old)
+{
+    m_server.run([&](TestServer &s) { m_demoConnection = s.connectionOf(QStringLiteral("demo")); });
+    if (m_demoConnection == old)
+        fail(name + QStringLiteral(": no new connection"));
+    waitQuietly(3000);
+}
+
 void HostileBench::presenceAndStall()
 {
     // Colleagues come online, turn busy and go offline again, over and over;
@@ -1826,24 +1896,9 @@ void HostileBench::presenceAndStall()
     // The line goes quiet with the session open; a colleague's message is
     // sent meanwhile. The client's clocks may run fast so a small run is quick.
     CommonSocket *socket = m_app.socket();
-    QElapsedTimer fast;
-    fast.start();
-    const int speed = m_sizes.clockSpeed;
-    if (speed > 1) {
-        socket->setClock([&fast, speed] { return fast.elapsed() * speed; });
-        socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs / speed);
-        VelApplication::Timing timing = m_app.timing();
-        timing.reloginTickMsecs /= speed;
-        m_app.setTiming(timing);
-    }
-    socket->startSclTimer();
-    socket->startLivenessWatch();
+    FastLine line(m_app, m_sizes.clockSpeed);
     const QString msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    Peer colleague(m_server.port(), QStringLiteral("demo2"), [msgId](RawClient &raw) {
-        raw.send(burstMessage(Demo, msgId, 1));
-        Packet ack;
-        raw.readUntil(Command::MessageSend, &ack, 20000);
-    });
+    Peer colleague(m_server.port(), QStringLiteral("demo2"), oneMessageAnswered(msgId));
     const int stalled = m_demoConnection;
     // Asked of the database only once logged in again: the check runs every
     // millisecond through the stall.
@@ -1864,45 +1919,20 @@ void HostileBench::presenceAndStall()
             },
             &colleague);
     QObject::disconnect(drops);
-    if (speed > 1) {
-        socket->setClock({});
-        socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs);
-        socket->startSclTimer();
-        socket->startLivenessWatch();
-        VelApplication::Timing timing = m_app.timing();
-        timing.reloginTickMsecs *= speed;
-        m_app.setTiming(timing);
-    }
-    m_server.run([&](TestServer &s) { m_demoConnection = s.connectionOf(QStringLiteral("demo")); });
-    if (m_demoConnection == stalled)
-        fail(QStringLiteral("relogin_after_stall: no new connection"));
-    waitQuietly(3000);
+    line.restore();
+    expectNewConnection(QStringLiteral("relogin_after_stall"), stalled);
 }
 
 void HostileBench::tricklingLine()
 {
     CommonSocket *socket = m_app.socket();
     ChatManager *engine = m_app.chatManager();
-    QElapsedTimer fast;
-    fast.start();
-    const int speed = m_sizes.clockSpeed;
-    const auto clock = [&fast, speed] { return fast.elapsed() * speed; };
-    if (speed > 1) {
-        socket->setClock(clock);
-        socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs / speed);
-        VelApplication::Timing timing = m_app.timing();
-        timing.reloginTickMsecs /= speed;
-        m_app.setTiming(timing);
-    }
-    socket->startSclTimer();
-    socket->startLivenessWatch();
+    FastLine line(m_app, m_sizes.clockSpeed);
+    const int speed = line.speed();
+    const auto clock = [&line] { return line.now(); };
     const QString theirs = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString own = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    Peer colleague(m_server.port(), QStringLiteral("demo2"), [theirs](RawClient &raw) {
-        raw.send(burstMessage(Demo, theirs, 1));
-        Packet ack;
-        raw.readUntil(Command::MessageSend, &ack, 20000);
-    });
+    Peer colleague(m_server.port(), QStringLiteral("demo2"), oneMessageAnswered(theirs));
     int ownFailed = 0;
     const QMetaObject::Connection failures =
         QObject::connect(&engine->sends(), &SendTracker::sendExpired, [&](const QString &msgId, const PendingSend &) {
@@ -1946,19 +1976,8 @@ void HostileBench::tricklingLine()
     report(QStringLiteral("command_trickle_own_shown_failed"), ownFailed, "times");
     // The colleague's message and the user's, each once.
     report(QStringLiteral("command_trickle_own_copies"), accepted - 1, "copies");
-    if (speed > 1) {
-        socket->setClock({});
-        socket->setLivenessCheckInterval(CommonSocket::livenessCheckMsecs);
-        socket->startSclTimer();
-        socket->startLivenessWatch();
-        VelApplication::Timing timing = m_app.timing();
-        timing.reloginTickMsecs *= speed;
-        m_app.setTiming(timing);
-    }
-    m_server.run([&](TestServer &s) { m_demoConnection = s.connectionOf(QStringLiteral("demo")); });
-    if (m_demoConnection == held)
-        fail(QStringLiteral("command_trickle: no new connection"));
-    waitQuietly(3000);
+    line.restore();
+    expectNewConnection(QStringLiteral("command_trickle"), held);
 }
 
 void HostileBench::measureRelogin(const QString &name)
@@ -2552,12 +2571,7 @@ void HostileBench::outsidePictures()
     // An ordinary photo from outside, from its bytes to its picture.
     QImage photo(1600, 1200, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
-    QByteArray photoBytes;
-    {
-        QBuffer buffer(&photoBytes);
-        buffer.open(QIODevice::WriteOnly);
-        photo.save(&buffer, "JPG");
-    }
+    const QByteArray photoBytes = encodedPicture(photo, "JPG");
     bool photoShown = false;
     measure(
         QStringLiteral("outside_picture_photo_arrival_to_shown"),

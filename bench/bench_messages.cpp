@@ -31,6 +31,7 @@
 #include "support/messageburst.h"
 #include "support/serverthread.h"
 #include "testserver.h"
+#include "benchreport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -50,20 +51,6 @@ const QString Sender = QStringLiteral("U00001");
 const QString Receiver = QStringLiteral("U00002");
 constexpr int Batch = 10; // messages a chat window could send in one event-loop turn
 constexpr int WarmupMessages = 100;
-
-int failures = 0;
-
-void report(const char *name, double value, const char *unit)
-{
-    std::printf("%s: %.2f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-void fail(const char *what)
-{
-    std::fprintf(stderr, "bench_messages: %s\n", what);
-    ++failures;
-}
 
 bool login(VelApplication &app, quint16 port, const QString &account)
 {
@@ -335,7 +322,7 @@ int runBench(VelApplication &app, int count, int burstCount)
     report("burst_closed_page_share_of_bare", bare > 0 ? closed.rate / bare : 0, "");
     report("burst_longest_loop_gap", qMax(open.gap, closed.gap), "ms");
     report("burst_longest_loop_gap_cpu", qMax(open.gapCpu, closed.gapCpu), "ms");
-    return failures ? 1 : 0;
+    return benchFailures ? 1 : 0;
 }
 
 } // namespace

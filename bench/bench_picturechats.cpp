@@ -22,6 +22,7 @@
 #include "support/queryvalue.h"
 #include "support/recenttab.h"
 #include "support/serverthread.h"
+#include "benchreport.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -32,36 +33,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <malloc.h>
-
 #include <cstdio>
 
 namespace {
-
-int failures = 0;
-
-void report(const char *name, double value, const char *unit)
-{
-    std::printf("%s: %.2f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-void fail(const char *what)
-{
-    std::fprintf(stderr, "bench_picturechats: %s\n", what);
-    ++failures;
-}
-
-// Resident memory after giving freed heap back, in MiB.
-double residentMiB()
-{
-    malloc_trim(0);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * 4096 / (1024.0 * 1024.0);
-}
 
 // A 320x240 picture of its own for each chat, as a screenshot saved to a file.
 QString writePicture(const QTemporaryDir &dir, int n)
@@ -149,14 +123,14 @@ int runBench(VelApplication &app, bool small)
             fail("a picture chat did not complete");
             break;
         }
-        const double resident = residentMiB();
+        const double resident = trimmedResidentMiB();
         if (n == warmUp - 1)
             baseline = resident;
         most = std::max(most, resident);
         if (qEnvironmentVariableIsSet("VEL_BENCH_STEPS"))
             std::fprintf(stderr, "chat %d: %.2f MiB\n", n + 1, resident);
     }
-    const double last = residentMiB();
+    const double last = trimmedResidentMiB();
     report("picturechats_baseline_resident", baseline, "MiB");
     report("picturechats_kept_per_chat", (last - baseline) / chats, "MiB (goal < 0.25)");
     report("picturechats_peak_over_baseline", most - baseline, "MiB");
@@ -170,7 +144,7 @@ int runBench(VelApplication &app, bool small)
     else if (!pictureChat(QStringLiteral("U00099"), cameraPath, anchor, &pressMs))
         fail("the camera picture chat did not complete");
     report("picturechats_send_press_camera", pressMs, "ms (goal < 100)");
-    return failures ? 1 : 0;
+    return benchFailures ? 1 : 0;
 }
 
 } // namespace

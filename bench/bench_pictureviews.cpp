@@ -11,6 +11,7 @@
 #include "Text/giftextbrowser.h"
 #include "Text/picturescheduler.h"
 #include "support/hugepicture.h"
+#include "benchreport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,20 +29,6 @@
 #include <cstring>
 
 namespace {
-
-int failures = 0;
-
-void report(const char *name, double value, const char *unit)
-{
-    std::printf("%s: %.2f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-void fail(const char *what)
-{
-    std::fprintf(stderr, "bench_pictureviews: %s\n", what);
-    ++failures;
-}
 
 double cpuSeconds()
 {
@@ -186,5 +173,5 @@ int main(int argc, char *argv[])
     PictureDecodeService service;
     flood(service, small ? 100 : 1000);
     movieAtTheBound(service, small ? 2 : 10);
-    return failures ? 1 : 0;
+    return benchFailures ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 // the bare window started like it, at most 1.2 times and 40 MiB. Without a
 // display it skips (exit 77): run it under xvfb-run.
 #include "benchoutput.h"
+#include "benchreport.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -54,12 +55,6 @@ struct Sample
     double residentMiB = 0;
     int heavyMapped = 0;
 };
-
-void report(const char *name, double value, const char *unit)
-{
-    std::printf("%s: %.2f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
 
 double median(std::vector<double> values)
 {

@@ -13,6 +13,7 @@
 // in 5 rounds; --small 4 MiB in 1).
 #include "Network/filesocketforchat.h"
 #include "fileserver.h"
+#include "benchreport.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -37,19 +38,6 @@ namespace {
 
 const QString Site = QStringLiteral("S10001");
 constexpr int CopyBlock = 64 * 1024;
-int failures = 0;
-
-void report(const char *name, double value, const char *unit)
-{
-    std::printf("%s: %.2f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-void fail(const QString &why)
-{
-    std::fprintf(stderr, "bench_transfer: %s\n", qPrintable(why));
-    ++failures;
-}
 
 // The peak resident size starts again from the present one.
 void resetPeak()
@@ -401,7 +389,7 @@ int main(int argc, char *argv[])
     std::vector<double> up, down, bareUp, bareDown, digest, downShare;
     double upGrowth = 0;
     double downGrowth = 0;
-    for (int round = 0; round < rounds && !failures; ++round) {
+    for (int round = 0; round < rounds && !benchFailures; ++round) {
         // Each upload goes into an empty store; which side goes first alternates.
         const quint16 filePort = servers.renewFiles();
         if (filePort == 0) {
@@ -436,7 +424,7 @@ int main(int argc, char *argv[])
         digest.push_back(digestTime);
         downShare.push_back(100.0 * bareDownTime / downTime);
     }
-    if (failures)
+    if (benchFailures)
         return 1;
 
     const double mibs = double(size) / (1024 * 1024);

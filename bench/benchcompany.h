@@ -13,6 +13,7 @@
 #include "Data/webapplicationservice.h"
 #include "Network/commonsocket.h"
 #include "Network/loginvalues.h"
+#include "benchreport.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -111,12 +112,6 @@ public:
     WebApplicationService web{login, network, [this] { return manager ? manager->appImagePath() : QString(); }};
     std::unique_ptr<DataManager> manager;
 };
-
-inline void report(const char *name, double value, const char *unit)
-{
-    std::printf("%s: %.2f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
 
 template<typename List>
 double median(List values)

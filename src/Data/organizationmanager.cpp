@@ -9,46 +9,13 @@
 #include "orgdepnode.h"
 #include "orgtablewriter.h"
 #include "persondata.h"
-#include "personnode.h"
-#include "pinyinkeys.h"
 #include "releaseapart.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 #include <QVarLengthArray>
-#include <QVariant>
 
 #include <limits>
-
-namespace {
-
-// Rows of vel_User_Relation go to their departments; a row naming an unknown
-// department is left out.
-void attachMembers(const OrganizationManager &manager, const QVector<OrganizationStore::Member> &rows)
-{
-    for (const OrganizationStore::Member &row : rows) {
-        if (OrgDepNode *department = manager.departmentNode(row.departmentId))
-            department->addPersonInfo(row.userId, row.index);
-    }
-}
-
-// Order indexes: an empty text means the given default; other texts are
-// read with toInt, so a non-number is 0.
-int orderOf(const QString &text, int whenEmpty)
-{
-    return text.isEmpty() ? whenEmpty : text.toInt();
-}
-
-const QString UserTag = QStringLiteral("u");
-const QString DepartmentTag = QStringLiteral("o");
-
-OrganizationStore storeOf(DataManager *directory)
-{
-    return OrganizationStore(*directory->userDatabase());
-}
-
-} // namespace
 
 struct OrganizationManager::StagedTree
 {
@@ -433,131 +400,6 @@ void OrganizationManager::dropFullDocument()
     releaseApart(staged->document, Trim::None);
 }
 
-void OrganizationManager::parseAO(const OrgDocument::Element &element, OrgDepNode *parent)
-{
-    OrganizationStore tables = storeOf(m_directory);
-
-    Unattached unattached;
-    for (const OrgDocument::Element &child : element.children) {
-        if (child.tag == UserTag) {
-            const QString &userId = child.s1;
-            const QString name = BoundedName::name(child.s2);
-            if (userId.isEmpty() || name.isEmpty() || !parent)
-                continue;
-            m_names.insert(userId, name);
-            // A membership the tree holds already is not added, or counted, twice.
-            if (parent->hasMember(userId))
-                continue;
-            const int index = orderOf(child.s3, 10000);
-            parent->addPersonInfo(userId, index);
-            tables.addMember({parent->departmentId(), userId, index});
-            tables.addUser(userId, name, PinyinKeys::initials(name),
-                             PinyinKeys::spelling(name));
-        } else if (child.tag == DepartmentTag) {
-            const int index = orderOf(child.s4, 1000);
-            OrgDepNode *department = findOrCreate(shown(), child.s2, child.s3, index);
-            if (!department->parent()) {
-                QString parentId;
-                bool store = true;
-                if (parent) {
-                    parentId = parent->departmentId();
-                    store = attach(parent, department);
-                } else {
-                    parentId = child.s1;
-                    unattached.append({department, parentId});
-                }
-                if (store)
-                    tables.saveDepartment({department->departmentId(), department->name(), parentId, index,
-                                           department->initials()});
-            }
-            parseAO(child, department);
-        }
-    }
-    linkDepartment(unattached);
-}
-
-OrgDepNode *OrganizationManager::knownDepartment(const OrgDocument::Element &o) const
-{
-    return o.tag == DepartmentTag ? departmentNode(o.s2) : nullptr;
-}
-
-void OrganizationManager::forEachMember(const OrgDocument::Element &element,
-                                        const std::function<void(OrgDepNode *, const OrgDocument::Element &)> &visit) const
-{
-    for (const OrgDocument::Element &o : element.children) {
-        OrgDepNode *department = knownDepartment(o);
-        if (!department)
-            continue;
-        for (const OrgDocument::Element &u : o.children) {
-            if (u.tag == UserTag)
-                visit(department, u);
-        }
-    }
-}
-
-void OrganizationManager::parseRO(const OrgDocument::Element &element)
-{
-    OrganizationStore tables = storeOf(m_directory);
-    forEachMember(element, [&](OrgDepNode *department, const OrgDocument::Element &u) {
-        const QString &userId = u.s1;
-        department->removePersonInfo(userId);
-        tables.removeMember(department->departmentId(), userId);
-    });
-}
-
-void OrganizationManager::parseUO(const OrgDocument::Element &element)
-{
-    OrganizationStore tables = storeOf(m_directory);
-    for (const OrgDocument::Element &o : element.children) {
-        OrgDepNode *department = knownDepartment(o);
-        if (!department)
-            continue;
-        const QString name = BoundedName::name(o.s3);
-        const int index = orderOf(o.s4, 10000);
-        department->setName(name);
-        department->setOrderIndex(index);
-        tables.updateDepartment(department->departmentId(), name, index);
-    }
-}
-
-void OrganizationManager::parseDO(const OrgDocument::Element &element)
-{
-    for (const OrgDocument::Element &o : element.children) {
-        OrgDepNode *department = knownDepartment(o);
-        auto *parent = department ? dynamic_cast<OrgDepNode *>(department->parent()) : nullptr;
-        if (!parent)
-            continue;
-        // Its members leave the counters above it.
-        parent->takeDep(department);
-        DOItem(department);
-    }
-}
-
-void OrganizationManager::DOItem(OrgDepNode *department)
-{
-    const std::unique_ptr<OrgDepNode> removed(department);
-    OrganizationStore tables = storeOf(m_directory);
-    for (const QString &userId : department->getPersonList())
-        tables.removeMember(department->departmentId(), userId);
-    while (department->departmentCount() > 0)
-        DOItem(static_cast<OrgDepNode *>(department->takeDepartmentAt(0)));
-    tables.removeDepartment(department->departmentId());
-    if (m_departments.value(department->departmentId()) == department)
-        m_departments.remove(department->departmentId());
-}
-
-void OrganizationManager::parseUi(const OrgDocument::Element &element)
-{
-    OrganizationStore tables = storeOf(m_directory);
-    forEachMember(element, [&](OrgDepNode *department, const OrgDocument::Element &u) {
-        const QString &userId = u.s1;
-        // s2 the new order index; empty or not a number gives 0
-        const int index = u.s2.toInt();
-        department->modifyPersonInfo(userId, index);
-        tables.setMemberIndex({department->departmentId(), userId, index});
-    });
-}
-
 void OrganizationManager::linkDepartment(const Unattached &collection)
 {
     linkDepartment(shown(), collection);
@@ -580,103 +422,6 @@ void OrganizationManager::linkDepartment(Forest forest, const Unattached &collec
                           << MaxDepthLevels << "levels and hang higher, or are left out";
         m_tooDeep = 0;
     }
-}
-
-void OrganizationManager::saveSQL()
-{
-    treeWriter()->write();
-}
-
-std::unique_ptr<OrgTableWriter> OrganizationManager::treeWriter() const
-{
-    auto writer = std::make_unique<OrgTableWriter>(m_directory);
-    writer->addDepartments(m_root->departments());
-    const QString ownId = m_directory->ownUserId();
-    const PersonNode *own = m_directory->ownNode();
-    writer->addUsers(m_names, ownId, own ? own->name() : QString());
-    return writer;
-}
-
-void OrganizationManager::saveDepartment(OrgDepNode *department)
-{
-    OrgTableWriter writer(m_directory);
-    writer.addDepartment(department);
-    writer.write();
-}
-
-void OrganizationManager::loadSQL(Loading loading)
-{
-    if (m_treeLoaded)
-        return;
-    m_treeLoaded = true;
-    m_model->velBeginResetModel();
-    readDepartments();
-    m_model->velEndResetModel();
-    m_memberCursor = 0;
-    if (loading == Loading::InSlices)
-        nextMemberSlice();
-    else
-        finishLoading();
-}
-
-void OrganizationManager::nextMemberSlice()
-{
-    // A timer, not a posted call: posted calls run back to back, while the
-    // timers and input waiting between slices get their turn.
-    QTimer::singleShot(1, this, [this] { readMembers(MemberSlice); });
-}
-
-void OrganizationManager::finishLoading()
-{
-    readMembers(std::numeric_limits<int>::max());
-}
-
-void OrganizationManager::readMembers(int limit)
-{
-    if (m_memberCursor < 0)
-        return;
-    const QVector<OrganizationStore::Member> rows =
-        storeOf(m_directory).members(m_memberCursor, limit, &m_memberCursor);
-    if (!rows.isEmpty()) {
-        m_model->velBeginResetModel();
-        attachMembers(*this, rows);
-        m_model->velEndResetModel();
-    }
-    if (rows.size() == limit) {
-        nextMemberSlice();
-        return;
-    }
-    m_memberCursor = -1;
-    // A cached start may get no document at all: the departments of the
-    // tables are the users' departments until one comes.
-    reportMemberships(false);
-    // The queue runs in slices of its own, and going offline stops it.
-    askMembersPresence();
-}
-
-void OrganizationManager::readTables()
-{
-    readDepartments();
-    attachMembers(*this, storeOf(m_directory).members());
-}
-
-void OrganizationManager::readDepartments()
-{
-    const OrganizationStore tables = storeOf(m_directory);
-    Unattached unattached;
-    for (const OrganizationStore::Department &row : tables.departments()) {
-        if (m_departments.contains(row.id))
-            continue;
-        // A name an older version stored whole costs no more than a new one.
-        auto *department = new OrgDepNode(BoundedName::name(row.name), row.id, m_model.get());
-        department->setInitials(row.initials);
-        department->setOrderIndex(row.index);
-        m_departments.insert(row.id, department);
-        OrgDepNode *parent = row.parentId.isEmpty() ? nullptr : departmentNode(row.parentId);
-        if (!parent || !attach(parent, department))
-            unattached.append({department, row.parentId});
-    }
-    linkDepartment(unattached);
 }
 
 void OrganizationManager::offlineAllPersons()
@@ -728,7 +473,7 @@ QStringList OrganizationManager::getDepPersonList(const QString &departmentId) c
 
 QString OrganizationManager::getUserDepartment(const QString &userId) const
 {
-    const QString departmentId = storeOf(m_directory).departmentOf(userId);
+    const QString departmentId = store().departmentOf(userId);
     if (departmentId.isEmpty())
         return QString();
     const OrgDepNode *department = departmentNode(departmentId);

@@ -23,6 +23,7 @@ class DataManager;
 class DepNode;
 class OrgDepNode;
 class OrgTableWriter;
+class OrganizationStore;
 
 // The organisation tree: departments and their members as the server's
 // organisation documents describe them, kept in step with vel_Org,
@@ -159,6 +160,15 @@ private:
     };
     struct StagedTree;
     using OwnMemberships = QVector<QPair<OrgDepNode *, int>>;
+
+    // The documents' element tags: a member, a department.
+    static inline const QString UserTag = QStringLiteral("u");
+    static inline const QString DepartmentTag = QStringLiteral("o");
+    // Order indexes: an empty text means the given default; other texts are
+    // read with toInt, so a non-number is 0.
+    static int orderOf(const QString &text, int whenEmpty) { return text.isEmpty() ? whenEmpty : text.toInt(); }
+    // The tables of the user's database of the moment.
+    OrganizationStore store() const;
 
     // Takes the elements of open, innermost first, until none is left
     // (true) or budget elements are taken or the clock passes msecs.

@@ -150,7 +150,21 @@ private:
         // Behind the change being laid out: laid out before, only moved since.
         bool carried = false;
     };
-    struct Flow;
+    // Where the layout of a frame's items stands.
+    struct Flow
+    {
+        QTextFrame *frame = nullptr;
+        qreal left = 0;
+        qreal right = 0;
+        qreal y = 0;
+        qreal contentsWidth = 0;
+        qreal widest = 0;
+        qreal prevBottomMargin = 0;
+        bool prevIsBlock = false;
+        bool relayoutBlocks = true;  // the width changed or the whole flow is new
+        bool widthDependent = false; // some line would break elsewhere at another width
+        bool noWrap = false;
+    };
     struct PaintState;
 
     void init();

@@ -7,9 +7,9 @@
 #include "support/apptestmain.h"
 #include "support/decodework.h"
 #include "support/hugepicture.h"
+#include "support/picturebytes.h"
 #include "Data/Store/userdatabase.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QMovie>
 #include <QMouseEvent>
@@ -286,13 +286,7 @@ void TestExpressionPanels::customHoverPlaysOnlyWithinTheMovieBound_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("plays");
-    QImage still(40, 40, QImage::Format_ARGB32);
-    still.fill(Qt::black);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    still.save(&buffer, "PNG");
-    QTest::newRow("still picture") << png << false;
+    QTest::newRow("still picture") << pngBytes(Qt::black, QSize(40, 40)) << false;
     QTest::newRow("small animation") << hugeGif(QSize(40, 40)) << true;
     QTest::newRow("animation past the movie bound") << hugeGif(QSize(2049, 2048)) << false;
 }

@@ -21,6 +21,7 @@
 #include "support/queryvalue.h"
 #include "support/roundtrip.h"
 #include "support/runningapp.h"
+#include "support/testfiles.h"
 #include "support/timerticks.h"
 #include "support/whenmodal.h"
 #include "support/recenttab.h"
@@ -301,10 +302,7 @@ void TestMessageFlow::forwardOneUploadToSeveral()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("report & plan.txt"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(20000, 'x'));
-    file.close();
+    writeFile(path, QByteArray(20000, 'x'));
     // The card's message and the file this client keeps for it.
     chat()->addFileLog(QStringLiteral("report & plan.txt"), 20000, QStringLiteral("CARD-1"), path, true);
 

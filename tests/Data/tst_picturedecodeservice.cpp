@@ -5,12 +5,12 @@
 // the user's own pictures never wait behind outside ones.
 #include "support/decodework.h"
 #include "support/hugepicture.h"
+#include "support/picturebytes.h"
 
 #include "Data/picturedecodeservice.h"
 #include "Data/picturedecoder.h"
 #include "Data/picturewire.h"
 
-#include <QBuffer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -24,13 +24,7 @@ const QSize Shown(200, 150);
 
 QByteArray pngOf(const QSize &size, const QColor &colour = Qt::darkCyan)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return pngBytes(colour, size);
 }
 
 // A helper that reads every request and answers none.

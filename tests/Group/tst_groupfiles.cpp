@@ -821,17 +821,7 @@ void TestGroupFiles::hostileDownloadStopsAtItsListedSize()
     const QString folder = AppSession::app()->settings()->downloadPath();
     QDir(folder).removeRecursively();
     QVERIFY(QDir().mkpath(folder));
-    const QJsonObject file{{QStringLiteral("file_name"), QStringLiteral("report.pdf")},
-                           {QStringLiteral("file_size"), qint64(Listed)},
-                           {QStringLiteral("file_id"), QStringLiteral("F1")},
-                           {QStringLiteral("create_user_id"), m_other},
-                           {QStringLiteral("create_user_name"), QStringLiteral("Anna")},
-                           {QStringLiteral("url_address"), QStringLiteral("/files/report.pdf")},
-                           {QStringLiteral("create_time"), 1500000000000000LL}};
-    const QJsonObject listing{{QStringLiteral("err_code"), 0},
-                              {QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), QJsonArray{file}}}}};
-    web().setRawAnswer(QString::fromLatin1(GroupFileRequests::ListPath), 200,
-                       QJsonDocument(listing).toJson(QJsonDocument::Compact));
+    listOneFile(Listed);
     if (how < 0)
         web().setFile(QStringLiteral("/files/report.pdf"), QByteArray(1 << 20, 'p'));
     else

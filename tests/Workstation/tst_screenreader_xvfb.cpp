@@ -23,6 +23,7 @@
 #include "support/loggedwarnings.h"
 #include "support/recenttab.h"
 #include "support/screenshots.h"
+#include "support/testfiles.h"
 #include "support/testtime.h"
 #include "support/settingswindow.h"
 
@@ -504,10 +505,7 @@ void TestScreenReader::messagesSayWhoWroteWhat()
     view->appendTextMessage(Colleague, at, QStringLiteral("Hello, first one-to-one line"), true);
     QTemporaryDir dir;
     const QString report = dir.filePath(QStringLiteral("report.pdf"));
-    QFile file(report);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'r'));
-    file.close();
+    writeFile(report, QByteArray(4096, 'r'));
     QTextCursor cursor(view->document());
     cursor.movePosition(QTextCursor::End);
     QDateTime last = at;

@@ -3,10 +3,10 @@
 
 #include "Chat/Engine/chatmanager.h"
 #include "Text/styletextbrowser.h"
+#include "support/picturebytes.h"
 #include "support/wavfile.h"
 #include "Data/Store/userdatabase.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QSqlDatabase>
@@ -26,17 +26,6 @@ inline bool openMessageStore()
                                      "File_Source int)"))
         && query.exec(QStringLiteral("CREATE TABLE vel_Msg (User_ID varchar(50), Msg_ID varchar(50), "
                                      "Msg_Content Image, Msg_State int, Msg_Type int DEFAULT 0)"));
-}
-
-inline QByteArray pngBytes(const QColor &color, const QSize &size = QSize(20, 20))
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
 }
 
 // Renders a message at the end of the view, with no time tip in front.

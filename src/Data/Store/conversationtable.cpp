@@ -63,17 +63,7 @@ ConversationTable::ConversationTable(Conversation::Kind kind)
 
 QSet<QString> ConversationTable::containing(const QStringList &msgIds)
 {
-    const QString statement = QStringLiteral("SELECT asked.column1 FROM (VALUES %1) AS asked WHERE EXISTS "
-                                             "(SELECT 1 FROM %2 WHERE Msg_ID = asked.column1)")
-                                  .arg(chunkOf(QStringLiteral("(?)")), table());
-    QSet<QString> found;
-    for (int from = 0; from < msgIds.size(); from += LookupChunk) {
-        run(statement, chunkValues(msgIds, from), [&found](QSqlQuery &query) {
-            while (query.next())
-                found.insert(query.value(0).toString());
-        });
-    }
-    return found;
+    return heldIds(table(), msgIds);
 }
 
 QString ConversationTable::table() const

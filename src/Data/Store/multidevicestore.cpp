@@ -22,16 +22,5 @@ bool MultiDeviceStore::contains(const QString &msgId)
 
 QSet<QString> MultiDeviceStore::containing(const QStringList &msgIds)
 {
-    // Joined to the ids as asked: the table compares them without case.
-    static const QString statement = QStringLiteral("SELECT asked.column1 FROM (VALUES %1) AS asked WHERE EXISTS "
-                                                    "(SELECT 1 FROM vel_Msg_MultiDevice WHERE Msg_ID = asked.column1)")
-                                         .arg(chunkOf(QStringLiteral("(?)")));
-    QSet<QString> found;
-    for (int from = 0; from < msgIds.size(); from += LookupChunk) {
-        run(statement, chunkValues(msgIds, from), [&found](QSqlQuery &query) {
-            while (query.next())
-                found.insert(query.value(0).toString());
-        });
-    }
-    return found;
+    return heldIds(QStringLiteral("vel_Msg_MultiDevice"), msgIds);
 }

@@ -79,17 +79,15 @@ QHash<QString, bool> PersonMessageStore::receivedRows(const QStringList &msgIds)
                                                     "FROM vel_Msg WHERE Msg_ID IN (%1)")
                                          .arg(chunkOf(QStringLiteral("?")));
     QHash<QString, bool> found;
-    for (int from = 0; from < msgIds.size(); from += LookupChunk) {
-        run(statement, chunkValues(msgIds, from), [&found](QSqlQuery &query) {
-            while (query.next()) {
-                const QString msgId = query.value(0).toString();
-                const auto known = found.constFind(msgId);
-                const bool first = known == found.constEnd();
-                found.insert(msgId, stillWaiting(first, !first && known.value(), query.value(1).toInt(),
-                                                 query.value(2).toBool()));
-            }
-        });
-    }
+    runChunks(statement, msgIds, [&found](QSqlQuery &query) {
+        while (query.next()) {
+            const QString msgId = query.value(0).toString();
+            const auto known = found.constFind(msgId);
+            const bool first = known == found.constEnd();
+            found.insert(msgId, stillWaiting(first, !first && known.value(), query.value(1).toInt(),
+                                             query.value(2).toBool()));
+        }
+    });
     return found;
 }
 
@@ -193,17 +191,15 @@ QHash<QString, PersonMessageStore::ReceiptRow> PersonMessageStore::receiptRows(c
         QStringLiteral("SELECT Msg_ID, Msg_Type, User_ID, Msg_Sender FROM vel_Msg WHERE Msg_ID IN (%1)")
             .arg(chunkOf(QStringLiteral("?")));
     QHash<QString, ReceiptRow> rows;
-    for (int from = 0; from < msgIds.size(); from += LookupChunk) {
-        run(statement, chunkValues(msgIds, from), [&rows](QSqlQuery &query) {
-            while (query.next()) {
-                // The first row of an id, as receiptRow takes it.
-                const QString msgId = query.value(0).toString();
-                if (!rows.contains(msgId))
-                    rows.insert(msgId, {query.value(1).toInt(), query.value(2).toString(),
-                                        query.value(3).toString() == QLatin1String("true")});
-            }
-        });
-    }
+    runChunks(statement, msgIds, [&rows](QSqlQuery &query) {
+        while (query.next()) {
+            // The first row of an id, as receiptRow takes it.
+            const QString msgId = query.value(0).toString();
+            if (!rows.contains(msgId))
+                rows.insert(msgId, {query.value(1).toInt(), query.value(2).toString(),
+                                    query.value(3).toString() == QLatin1String("true")});
+        }
+    });
     return rows;
 }
 

@@ -88,6 +88,26 @@ QVariantList TableStatements::chunkValues(const QStringList &ids, int from)
     return values;
 }
 
+void TableStatements::runChunks(const QString &statement, const QStringList &ids,
+                                const std::function<void(QSqlQuery &)> &read) const
+{
+    for (int from = 0; from < ids.size(); from += LookupChunk)
+        run(statement, chunkValues(ids, from), read);
+}
+
+QSet<QString> TableStatements::heldIds(const QString &table, const QStringList &ids) const
+{
+    const QString statement = QStringLiteral("SELECT asked.column1 FROM (VALUES %1) AS asked WHERE EXISTS "
+                                             "(SELECT 1 FROM %2 WHERE Msg_ID = asked.column1)")
+                                  .arg(chunkOf(QStringLiteral("(?)")), table);
+    QSet<QString> found;
+    runChunks(statement, ids, [&found](QSqlQuery &query) {
+        while (query.next())
+            found.insert(query.value(0).toString());
+    });
+    return found;
+}
+
 void TableStatements::batch() const
 {
     if (UserDatabase *db = database())

@@ -1,7 +1,9 @@
 #ifndef TABLESTATEMENTS_H
 #define TABLESTATEMENTS_H
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -40,6 +42,12 @@ protected:
     static QString chunkOf(const QString &item);
     // The chunk of ids that begins at from, filled up with NULL.
     static QVariantList chunkValues(const QStringList &ids, int from);
+    // The statement (its ids placed by chunkOf) run for each chunk of ids.
+    void runChunks(const QString &statement, const QStringList &ids,
+                   const std::function<void(QSqlQuery &)> &read) const;
+    // Of ids, those some row of table holds as its Msg_ID, returned as asked
+    // (the column may compare them without case).
+    QSet<QString> heldIds(const QString &table, const QStringList &ids) const;
     // The first column of the first row as a number; 0 without one.
     int count(const QString &statement, const QVariantList &values) const;
     // Message writes come in bursts; they share the connection's write batch.

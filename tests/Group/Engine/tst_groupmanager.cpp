@@ -7,10 +7,10 @@
 #include "Network/packet.h"
 #include "support/directoryfixture.h"
 #include "support/networksettled.h"
+#include "support/picturebytes.h"
 #include "support/serversession.h"
 #include "Data/Store/userdatabase.h"
 
-#include <QBuffer>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -58,17 +58,6 @@ int count(const QString &sql)
 {
     QSqlQuery query(sql, UserDatabase::connection());
     return query.next() ? query.value(0).toInt() : -1;
-}
-
-QByteArray png(const QColor &colour = Qt::red)
-{
-    QImage image(30, 30, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace
@@ -295,7 +284,7 @@ void TestGroupManager::demoAccountAgainstServer()
     QVERIFY(kinds[0] && kinds[1] && kinds[2]);
     const QString pictured = expected.first();
     session.server.company().group(pictured)->picture = QStringLiteral("/grouppic/%1.png").arg(pictured);
-    session.server.web().setFile(QStringLiteral("/grouppic/%1.png").arg(pictured), png());
+    session.server.web().setFile(QStringLiteral("/grouppic/%1.png").arg(pictured), pngBytes(Qt::red));
     QVERIFY(session.login(QStringLiteral("demo"), QStringLiteral("demo123")));
 
     GroupManager *manager = session.manager()->groupManager();
@@ -379,14 +368,14 @@ void TestGroupManager::pictureChangesAreMerged()
     const int changes = 400;
     for (int i = 1; i < changes; ++i) {
         const QString path = QStringLiteral("/grouppic/%1-%2.png").arg(busy).arg(i);
-        web.setFile(path, png(i + 1 == changes ? Qt::blue : Qt::red));
+        web.setFile(path, pngBytes(i + 1 == changes ? Qt::blue : Qt::red));
         change(busy, QStringLiteral("change %1").arg(i), path);
     }
     // Another group's change goes beside it; a third waits for a free turn.
     const QString other = groups.at(1);
     const QString third = groups.at(2);
-    web.setFile(QStringLiteral("/grouppic/%1-1.png").arg(other), png(Qt::green));
-    web.setFile(QStringLiteral("/grouppic/%1-1.png").arg(third), png(Qt::yellow));
+    web.setFile(QStringLiteral("/grouppic/%1-1.png").arg(other), pngBytes(Qt::green));
+    web.setFile(QStringLiteral("/grouppic/%1-1.png").arg(third), pngBytes(Qt::yellow));
     change(other, QStringLiteral("other"), QStringLiteral("/grouppic/%1-1.png").arg(other));
     change(third, QStringLiteral("third"), QStringLiteral("/grouppic/%1-1.png").arg(third));
     QTRY_COMPARE(manager->groupData(third)->name(), QStringLiteral("third"));

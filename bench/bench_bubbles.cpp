@@ -16,6 +16,7 @@
 // timed on a document without any layout, and the layout's own time is taken
 // inside its change handler.
 #include "Chat/Engine/chatmanager.h"
+#include "Data/picturedecodeservice.h"
 #include "Text/giftextbrowser.h"
 #include "Text/messageframeproperty.h"
 #include "Text/styledocumentlayout.h"
@@ -194,7 +195,8 @@ double appendMessage(QTextDocument *doc, GIFTextBrowser *view, const TimedLayout
 double renderRepeated(const EmoticonMap &emoticons, const QString &code, int count, int *movies,
                       double *paint = nullptr, QFont *font = nullptr)
 {
-    StyleTextBrowser view(nullptr, false);
+    PictureDecodeService pictures;
+    StyleTextBrowser view(pictures, nullptr, false);
     view.setEmoticonMap(&emoticons);
     view.resize(600, 700);
     QTextCursor cursor(view.document());
@@ -300,7 +302,8 @@ int main(int argc, char **argv)
     QImage picture(800, 600, QImage::Format_RGB32);
     picture.fill(QColor(200, 220, 240));
 
-    GIFTextBrowser view;
+    PictureDecodeService pictures;
+    GIFTextBrowser view(pictures);
     auto *layout = new TimedLayout(view.document());
     view.document()->setDocumentLayout(layout);
     view.setupTextObject();

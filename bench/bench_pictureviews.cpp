@@ -77,8 +77,8 @@ bool waitUntil(const std::function<bool()> &done, int msecs)
 
 struct View : GIFTextBrowser
 {
-    explicit View(const MessageViewContext &context)
-        : GIFTextBrowser(nullptr, context)
+    explicit View(PictureDecodeService &pictures)
+        : GIFTextBrowser(pictures)
     {
         setupTextObject();
         resize(400, 600);
@@ -99,9 +99,7 @@ void flood(PictureDecodeService &service, int messages)
             fail("a picture could not be written");
         files << path;
     }
-    MessageViewContext context;
-    context.pictures = &service;
-    View view(context);
+    View view(service);
     // Shown and painted once before the flood.
     waitUntil([&] { return view.isVisible(); }, 10000);
     for (int i = 0; i < 5; ++i)
@@ -148,9 +146,7 @@ void movieAtTheBound(PictureDecodeService &service, int seconds)
     if (!file.open(QIODevice::WriteOnly) || file.write(gif) != gif.size())
         fail("the movie could not be written");
     file.close();
-    MessageViewContext context;
-    context.pictures = &service;
-    View view(context);
+    View view(service);
     QTextCursor cursor(view.document());
     view.insertPictureFile(cursor, path, path, GIFTextBrowser::ViewPictureWidth, GIFTextBrowser::ViewPictureHeight);
     if (!waitUntil([&] { return view.pendingPictures() == 0 && view.waitingMovies() == 0; }, 60000))

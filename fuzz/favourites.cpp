@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // so nothing of it stays for the next. A fresh view per input cost more
     // than the input.
     static LogTextBrowser *view = [] {
-        auto *shown = new LogTextBrowser(nullptr, Fuzz::viewContext());
+        auto *shown = new LogTextBrowser(Fuzz::viewPictures(), nullptr, Fuzz::viewContext());
         shown->resize(400, 300);
         return shown;
     }();

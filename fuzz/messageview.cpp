@@ -17,7 +17,7 @@ StyleTextBrowser &view(bool group)
     static StyleTextBrowser *views[2] = {};
     StyleTextBrowser *&shown = views[group ? 1 : 0];
     if (!shown) {
-        shown = new StyleTextBrowser(nullptr, group, Fuzz::viewContext());
+        shown = new StyleTextBrowser(Fuzz::viewPictures(), nullptr, group, Fuzz::viewContext());
         shown->resize(400, 300);
     }
     return *shown;

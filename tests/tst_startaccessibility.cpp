@@ -3,6 +3,7 @@
 // widget's own helpers called first. A factory left out of the start-up
 // list, or installed only by the first widget of a kind, fails here.
 
+#include "Data/datamanager.h"
 #include "Text/styletextbrowser.h"
 #include "Tool/SystemSetting/widgettable.h"
 #include "View/pagetabaccessible.h"
@@ -37,7 +38,7 @@ void TestStartAccessibility::ourInterfacesAnswerFromStart()
     QCOMPARE(QAccessible::queryAccessibleInterface(&box)->text(QAccessible::Name), QStringLiteral("Gender"));
 
     // Qt's own reads a read-only text edit as editable text.
-    StyleTextBrowser history(&window, false);
+    StyleTextBrowser history(runningApp()->dataManager()->pictures(), &window, false);
     QCOMPARE(QAccessible::queryAccessibleInterface(&history)->role(), QAccessible::Document);
 
     // Qt's own offers the items and headers only, never the control in a cell.

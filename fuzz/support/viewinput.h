@@ -3,6 +3,7 @@
 
 #include "fuzzsupport.h"
 
+#include "Data/picturedecodeservice.h"
 #include "Network/workerdispatcher.h"
 #include "Network/chattransferkeeper.h"
 #include "Network/loginvalues.h"
@@ -35,6 +36,14 @@ inline MessageViewContext viewContext()
     MessageViewContext context;
     context.transfers = keeper;
     return context;
+}
+
+// Where the views decode their pictures: one service for the run, as the
+// program has.
+inline PictureDecodeService &viewPictures()
+{
+    static PictureDecodeService *pictures = new PictureDecodeService(QCoreApplication::instance());
+    return *pictures;
 }
 
 // When the input's message was sent: a day after the last input's, so a view

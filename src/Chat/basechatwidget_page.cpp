@@ -109,7 +109,7 @@ void BaseChatWidget::createChatArea(bool group)
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setStyleSheet(
         QStringLiteral("QSplitter::handle{background-color:#e6e6e6;}QSplitter{background:#FFFFFF}"));
-    m_view = new StyleTextBrowser(m_splitter, group, ChatViewServices::of(*m_engine).context());
+    m_view = new StyleTextBrowser(directory().pictures(), m_splitter, group, ChatViewServices::of(*m_engine).context());
     m_view->setChatActions(true);
     m_view->setReadOnly(true);
     m_view->setFrameShape(QFrame::NoFrame);
@@ -135,7 +135,7 @@ void BaseChatWidget::createChatArea(bool group)
 
     m_inputArea = new QFrame(m_splitter);
     m_inputArea->setMinimumHeight(150);
-    m_composer = new ChatComposer(settings(), &m_engine->emoticons(), m_inputArea);
+    m_composer = new ChatComposer(settings(), &m_engine->emoticons(), directory().pictures(), m_inputArea);
     InPutTextBrowser *input = m_composer->input();
     input->setContext(ChatViewServices::of(*m_engine).context());
     input->setReadOnly(false);

@@ -304,6 +304,29 @@ void BaseChatWidget::deliverWaiting(ChatManager *manager, const WaitingSend &wai
                    true);
 }
 
+// Keeps a handed-on message that never went in its conversation as failed,
+// the state a failed send has, from which the user sends it again.
+static SendTracker::StoreFailed failedStore(ChatManager *manager, OutgoingMessage *message,
+                                            const std::shared_ptr<WaitingSend> &waiting)
+{
+    const QPointer<OutgoingMessage> outgoing(message);
+    return [manager, outgoing, waiting] {
+        // The pictures already made are kept for its resend; one still being
+        // made is in its body with no bytes, which the resend reports.
+        if (outgoing) {
+            for (const ImageInfo &picture : outgoing->images()) {
+                if (!picture.data.isEmpty())
+                    MessageFiles::keepPicture(&manager->settings(), picture.fileId, picture.fileName, picture.data);
+            }
+        }
+        waiting->store(outgoing ? outgoing->body() : QString(), waiting->pressed);
+        if (waiting->type == BaseChatWidget::Group)
+            manager->sqlUpdateGroupState(waiting->msgId, ChatManager::Failed);
+        else
+            manager->sqlUpdateState(waiting->msgId, ChatManager::Failed);
+    };
+}
+
 void BaseChatWidget::handOnWaitingSends()
 {
     if (m_outgoing.isEmpty())
@@ -313,10 +336,12 @@ void BaseChatWidget::handOnWaitingSends()
     for (const Outgoing &next : qAsConst(m_outgoing)) {
         if (next.message) {
             disconnect(next.message, nullptr, this, nullptr);
-            // It would go with the box, and its bytes with the box's worker.
+            // It would go with the box; its bytes are made on the
+            // application's service, which outlives the page.
             next.message->setParent(manager);
-            next.message->moveTo(directory().pictures());
         }
+        if (next.waiting)
+            manager->sends().handOn(next.msgId, failedStore(manager, next.message, next.waiting));
         queue->append(next);
     }
     m_outgoing.clear();
@@ -335,6 +360,7 @@ void BaseChatWidget::sendHandedOn(ChatManager *manager, const std::shared_ptr<QL
         queue->removeFirst();
         if (!next.waiting)
             continue;
+        manager->sends().handedOut(next.msgId);
         if (!next.message) {
             manager->sends().giveUp(next.waiting->conversation, next.msgId);
             continue;

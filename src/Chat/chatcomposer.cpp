@@ -9,7 +9,8 @@
 
 #include <QVBoxLayout>
 
-ChatComposer::ChatComposer(AppSettings &settings, const EmoticonMap *emoticons, QWidget *parent)
+ChatComposer::ChatComposer(AppSettings &settings, const EmoticonMap *emoticons, PictureDecodeService &pictures,
+                           QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_emoticons(emoticons)
@@ -18,7 +19,7 @@ ChatComposer::ChatComposer(AppSettings &settings, const EmoticonMap *emoticons, 
     m_fontBar->hide();
     m_recordBar = new AudioRecordWidget(m_settings, [] { return MediaModule::loaded(); }, this);
     m_recordBar->hide();
-    m_input = new InPutTextBrowser(this);
+    m_input = new InPutTextBrowser(pictures, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

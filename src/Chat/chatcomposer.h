@@ -9,6 +9,7 @@ class AppSettings;
 class AudioRecordWidget;
 class FontColorDialog;
 class InPutTextBrowser;
+class PictureDecodeService;
 
 // The compose area of a chat page: the font bar and the voice recorder bar,
 // both hidden until asked for, above the input box. The font bar follows
@@ -19,7 +20,8 @@ class ChatComposer : public QWidget
     Q_OBJECT
 
 public:
-    ChatComposer(AppSettings &settings, const EmoticonMap *emoticons, QWidget *parent = nullptr);
+    ChatComposer(AppSettings &settings, const EmoticonMap *emoticons, PictureDecodeService &pictures,
+                 QWidget *parent = nullptr);
 
     InPutTextBrowser *input() const { return m_input; }
     FontColorDialog *fontBar() const { return m_fontBar; }

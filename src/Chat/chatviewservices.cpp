@@ -13,6 +13,7 @@
 #include "Tool/MyCollection/addcollectionresultwidget.h"
 #include "Tool/confirmpassworddialog.h"
 #include "Tool/imagepreviewwidget.h"
+#include "Tool/toolhost.h"
 #include "Tool/qbasemessagebox.h"
 #include "Tool/urlview.h"
 #include "Text/linkcard.h"
@@ -43,11 +44,10 @@ MessageViewContext ChatViewServices::context() const
     if (!m_chat)
         return context;
     if (PageServices *host = m_chat->pageServices())
-        context.windows = windows(host->tools());
+        context.windows = windows(host->tools(), m_chat->directory().pictures());
     context.emoticons = &m_chat->emoticons();
     context.settings = &m_chat->settings();
     context.directory = &m_chat->directory();
-    context.pictures = &m_chat->directory().pictures();
     context.network = m_chat->directory().networkAccessManager();
     context.companyOrigin = LinkCard::companyOrigin(*m_chat->loginValues());
     context.transfers = &m_chat->transfers();
@@ -61,7 +61,7 @@ MessageViewContext ChatViewServices::context() const
     return context;
 }
 
-MessageViewWindows ChatViewServices::windows(ToolHost &host)
+MessageViewWindows ChatViewServices::windows(ToolHost &host, PictureDecodeService &pictures)
 {
     MessageViewWindows windows;
     windows.warn = [](QWidget *parent, const QString &text) {
@@ -71,8 +71,8 @@ MessageViewWindows ChatViewServices::windows(ToolHost &host)
         ConfirmPasswordDialog dialog(host, parent);
         return dialog.exec() == QDialog::Accepted;
     };
-    windows.showPicture = [&host](const ShownPicture &picture, QObject *context, PicturePager pager) {
-        ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(host);
+    windows.showPicture = [&host, &pictures](const ShownPicture &picture, QObject *context, PicturePager pager) {
+        ImagePreviewWidget *viewer = ImagePreviewWidget::getInstance(pictures, host.panelWindow());
         viewer->setInfo(picture.image, picture.name, picture.file);
         viewer->show();
         if (pager)

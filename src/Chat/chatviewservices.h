@@ -8,6 +8,7 @@
 class ChatManager;
 class ImagePreviewWidget;
 class MessageStore;
+class PictureDecodeService;
 class ToolHost;
 
 // The message views' side of the chat engine: its store answers what they
@@ -32,8 +33,8 @@ public:
     MessageViewContext context() const;
     // The client's boxes, password question, picture viewer, web window and
     // favourites toast, which the views open over themselves on host's
-    // services.
-    static MessageViewWindows windows(ToolHost &host);
+    // services; the viewer decodes on pictures.
+    static MessageViewWindows windows(ToolHost &host, PictureDecodeService &pictures);
     // The viewer's previous and next go to pager while context lives.
     static void followPaging(ImagePreviewWidget *viewer, QObject *context, const PicturePager &pager);
 

@@ -30,16 +30,12 @@
 
 #include <vector>
 
-GIFTextBrowser::GIFTextBrowser(QWidget *parent, const MessageViewContext &context)
+GIFTextBrowser::GIFTextBrowser(PictureDecodeService &pictures, QWidget *parent, const MessageViewContext &context)
     : QTextBrowser(parent)
     , m_context(context)
 {
-    if (!m_context.pictures) {
-        m_ownPictures = std::make_unique<PictureDecodeService>();
-        m_context.pictures = m_ownPictures.get();
-    }
     m_scheduler = std::make_unique<PictureScheduler>(
-        *this, *m_context.pictures, [this](const QString &budgetKey) { return pictureBudget(budgetKey); });
+        *this, pictures, [this](const QString &budgetKey) { return pictureBudget(budgetKey); });
     setOpenLinks(false);
     // Undo could bring back characters of deleted movies; read-only views
     // never need it.

@@ -45,7 +45,9 @@ public:
     static constexpr int PicturesPerMessage = FieldBounds::MessagePictures;
     static constexpr int FileCardsPerMessage = FieldBounds::MessageFiles;
 
-    explicit GIFTextBrowser(QWidget *parent = nullptr, const MessageViewContext &context = MessageViewContext());
+    // Pictures are decoded on pictures, the application's one service.
+    explicit GIFTextBrowser(PictureDecodeService &pictures, QWidget *parent = nullptr,
+                            const MessageViewContext &context = MessageViewContext());
     ~GIFTextBrowser() override;
 
     // Registers the object handler with the layout installed at this moment.
@@ -193,8 +195,6 @@ private:
     // report comes once at its end, and must not move them.
     QHash<QMovie *, int> m_insertedMovies;
     QHash<QString, QMovie *> m_stillMovies;
-    // The decode service the context gave, else one of the view's own.
-    std::unique_ptr<PictureDecodeService> m_ownPictures;
     std::unique_ptr<PictureScheduler> m_scheduler;
     mutable const EmoticonMap *m_measuredMap = nullptr;
     mutable int m_measuredSize = 0;

@@ -60,8 +60,8 @@ bool isAnimationName(const QString &name)
 
 } // namespace
 
-InPutTextBrowser::InPutTextBrowser(QWidget *parent, const MessageViewContext &context)
-    : GIFTextBrowser(parent, context)
+InPutTextBrowser::InPutTextBrowser(PictureDecodeService &pictures, QWidget *parent, const MessageViewContext &context)
+    : GIFTextBrowser(pictures, parent, context)
 {
     setObjectName(QStringLiteral("InPutTextBrowser"));
     setReadOnly(false);

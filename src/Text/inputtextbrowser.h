@@ -35,7 +35,8 @@ public:
     // Item role of the member's user id in the mention model.
     static constexpr int UserIdRole = 258;
 
-    explicit InPutTextBrowser(QWidget *parent = nullptr, const MessageViewContext &context = MessageViewContext());
+    explicit InPutTextBrowser(PictureDecodeService &pictures, QWidget *parent = nullptr,
+                              const MessageViewContext &context = MessageViewContext());
     ~InPutTextBrowser() override;
     // What the page hands its input box, once it has it.
     void setContext(const MessageViewContext &context);

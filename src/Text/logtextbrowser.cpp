@@ -129,8 +129,8 @@ const QRegularExpression &LogTextBrowser::webAddress()
     return pattern;
 }
 
-LogTextBrowser::LogTextBrowser(QWidget *parent, const MessageViewContext &context)
-    : MessageBrowser(parent, context, StatusRow{50, 29, 54})
+LogTextBrowser::LogTextBrowser(PictureDecodeService &pictures, QWidget *parent, const MessageViewContext &context)
+    : MessageBrowser(pictures, parent, context, StatusRow{50, 29, 54})
     , m_cursor(textCursor())
     , m_nameMap(nullptr)
     , m_layout(nullptr)

@@ -60,7 +60,8 @@ public:
     // A link card's icon as drawn, in logical pixels.
     static constexpr QSize LinkIconSize = QSize(40, 40);
 
-    explicit LogTextBrowser(QWidget *parent = nullptr, const MessageViewContext &context = MessageViewContext());
+    explicit LogTextBrowser(PictureDecodeService &pictures, QWidget *parent = nullptr,
+                            const MessageViewContext &context = MessageViewContext());
     ~LogTextBrowser() override;
 
     // Each piece of a favourite nests in the box before it: past this many

@@ -14,8 +14,9 @@
 
 #include <memory>
 
-MessageBrowser::MessageBrowser(QWidget *parent, const MessageViewContext &context, StatusRow statusRow)
-    : GIFTextBrowser(parent, context)
+MessageBrowser::MessageBrowser(PictureDecodeService &pictures, QWidget *parent, const MessageViewContext &context,
+                               StatusRow statusRow)
+    : GIFTextBrowser(pictures, parent, context)
     , m_statusRow(statusRow)
 {
 }

@@ -41,7 +41,8 @@ public:
         int kind = 0;
     };
 
-    MessageBrowser(QWidget *parent, const MessageViewContext &context, StatusRow statusRow);
+    MessageBrowser(PictureDecodeService &pictures, QWidget *parent, const MessageViewContext &context,
+                   StatusRow statusRow);
 
     // The still picture under a point of the viewport; animated emoticons
     // are none.

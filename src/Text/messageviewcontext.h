@@ -14,7 +14,6 @@ class AppSettings;
 class ChatTransferKeeper;
 class DataManager;
 class MediaModule;
-class PictureDecodeService;
 class QNetworkAccessManager;
 class QObject;
 class QUrl;
@@ -102,9 +101,6 @@ struct MessageViewContext
     // The user's presence: offline, nothing goes to the server.
     std::function<bool()> offline;
     MessageViewWindows windows;
-    // Where pictures are decoded off the GUI thread; a view without one
-    // makes its own.
-    PictureDecodeService *pictures = nullptr;
 };
 
 // A new id for a file the views send, in the form the file server keeps.

@@ -24,8 +24,9 @@ const char spinnerFile[] = ":/images/Chat/img_loading.gif";
 
 } // namespace
 
-StyleTextBrowser::StyleTextBrowser(QWidget *parent, bool group, const MessageViewContext &context)
-    : MessageBrowser(parent, context, StatusRow{85, group ? 47 : 29, 122})
+StyleTextBrowser::StyleTextBrowser(PictureDecodeService &pictures, QWidget *parent, bool group,
+                                   const MessageViewContext &context)
+    : MessageBrowser(pictures, parent, context, StatusRow{85, group ? 47 : 29, 122})
     , m_chatActions(false)
     , m_endCursor(textCursor())
     , m_isGroup(group)

@@ -52,7 +52,8 @@ public:
     // Pixels of still pictures one message has decoded without being asked.
     static constexpr qint64 MessagePicturePixels = FieldBounds::MessagePicturePixels;
 
-    StyleTextBrowser(QWidget *parent, bool group, const MessageViewContext &context = MessageViewContext());
+    StyleTextBrowser(PictureDecodeService &pictures, QWidget *parent, bool group,
+                     const MessageViewContext &context = MessageViewContext());
     ~StyleTextBrowser() override;
 
     void setNameMap(QMap<QString, QString> *map);

@@ -80,10 +80,13 @@ QToolButton *pageButton(QWidget *parent, const QString &base)
 
 ImagePreviewWidget *ImagePreviewWidget::getInstance(const ToolHost &host)
 {
+    return getInstance(host.dataManager()->pictures(), host.panelWindow());
+}
+
+ImagePreviewWidget *ImagePreviewWidget::getInstance(PictureDecodeService &pictures, QWidget *panel)
+{
     delete s_current.data();
-    if (DataManager *directory = host.dataManager())
-        return new ImagePreviewWidget(directory->pictures(), host.panelWindow());
-    return new ImagePreviewWidget(host.panelWindow());
+    return new ImagePreviewWidget(pictures, panel);
 }
 
 void ImagePreviewWidget::destoryInstance()
@@ -97,22 +100,9 @@ void ImagePreviewWidget::setSaveFileChooser(SaveFileChooser chooser)
     saveFileChooser() = std::move(chooser);
 }
 
-ImagePreviewWidget::ImagePreviewWidget(QWidget *parent)
-    : QBaseDialog(parent)
-    , m_ownPictures(std::make_unique<PictureDecodeService>())
-    , m_pictures(m_ownPictures.get())
-{
-    build();
-}
-
 ImagePreviewWidget::ImagePreviewWidget(PictureDecodeService &pictures, QWidget *parent)
     : QBaseDialog(parent)
-    , m_pictures(&pictures)
-{
-    build();
-}
-
-void ImagePreviewWidget::build()
+    , m_pictures(pictures)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -222,7 +212,7 @@ void ImagePreviewWidget::setInfo(const QImage &given, const QString &name, const
         // Opened by the user: ahead of the pictures views asked for.
         PictureDecodeService::Options viewer;
         viewer.lane = PictureDecodeService::Lane::Viewer;
-        m_pictures->decodeFile(
+        m_pictures.decodeFile(
             m_file, screen, this,
             [this, turn](const QImage &picture) {
                 // Paged on meanwhile: the newer picture is the one shown.

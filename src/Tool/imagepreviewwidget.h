@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
 class PictureDecodeService;
 class QAction;
@@ -33,6 +32,8 @@ public:
 
     // Deletes the viewer there was and makes a new one on host's main panel.
     static ImagePreviewWidget *getInstance(const ToolHost &host);
+    // The same on panel, decoding on pictures.
+    static ImagePreviewWidget *getInstance(PictureDecodeService &pictures, QWidget *panel);
     static void destoryInstance();
     static ImagePreviewWidget *current() { return s_current; }
 
@@ -41,9 +42,7 @@ public:
         std::function<QString(QWidget *parent, const QString &title, const QString &proposed)>;
     static void setSaveFileChooser(SaveFileChooser chooser);
 
-    // Pictures are decoded on pictures' worker; without it, on one of the
-    // viewer's own.
-    explicit ImagePreviewWidget(QWidget *parent = nullptr);
+    // Pictures are decoded on pictures, the application's one service.
     ImagePreviewWidget(PictureDecodeService &pictures, QWidget *parent);
     ~ImagePreviewWidget() override;
 
@@ -102,7 +101,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void build();
     // The zoomed picture's size in window units.
     QSizeF zoomedSize() const;
     // Sizes and centres the window for a picture of so many pixels; true
@@ -114,8 +112,7 @@ private:
 
     static QPointer<ImagePreviewWidget> s_current;
 
-    std::unique_ptr<PictureDecodeService> m_ownPictures;
-    PictureDecodeService *m_pictures = nullptr;
+    PictureDecodeService &m_pictures;
     // Counts pictures set: a decode for an earlier one is not shown.
     quint64 m_turn = 0;
     bool m_loading = false;

@@ -11,6 +11,7 @@
 #include "Tool/audiorecordwidget.h"
 #include "Tool/fontcolordialog.h"
 #include "Chat/Engine/chatmanager.h"
+#include "Data/datamanager.h"
 #include "Chat/chatviewservices.h"
 #include "support/apptestmain.h"
 
@@ -32,7 +33,8 @@ void TestChatComposer::fontBarSetsTheChatFont()
 {
     AppSettings *settings = runningApp()->settings();
     settings->setTextInfo(QStringLiteral("Verdana"), 12);
-    ChatComposer composer(*runningApp()->settings(), &runningApp()->chatManager()->m_emoticonMap);
+    ChatComposer composer(*runningApp()->settings(), &runningApp()->chatManager()->m_emoticonMap,
+                          runningApp()->dataManager()->pictures());
     composer.input()->setContext(ChatViewServices::of(*runningApp()->chatManager()).context());
     composer.showFontBar(true);
     QVERIFY(!composer.fontBar()->isHidden());
@@ -48,7 +50,8 @@ void TestChatComposer::fontBarSetsTheChatFont()
 
 void TestChatComposer::emoticonPickGoesIntoTheBox()
 {
-    ChatComposer composer(*runningApp()->settings(), &runningApp()->chatManager()->m_emoticonMap);
+    ChatComposer composer(*runningApp()->settings(), &runningApp()->chatManager()->m_emoticonMap,
+                          runningApp()->dataManager()->pictures());
     composer.input()->setContext(ChatViewServices::of(*runningApp()->chatManager()).context());
     composer.show();
     QPointer<ExpressionWidget> panel = composer.showEmoticons(QPoint(10, 10));

@@ -9,6 +9,7 @@
 #include "support/hugepicture.h"
 #include "support/picturebytes.h"
 #include "Data/Store/userdatabase.h"
+#include "Data/datamanager.h"
 
 #include <QLabel>
 #include <QMovie>
@@ -79,6 +80,8 @@ private slots:
 
 private:
     QString picture(const QSize &size);
+    // The application's one service, as the popup hands it on.
+    static PictureDecodeService &pictures() { return runningApp()->dataManager()->pictures(); }
     void addRow(const QString &guid, const QString &path, const QString &addTime);
 
     QTemporaryDir m_dir;
@@ -230,7 +233,7 @@ void TestExpressionPanels::customGridFillsRowByRow()
     for (int i = 0; i < faces; ++i)
         addRow(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), path,
                QStringLiteral("2024-01-01 10:00:%1.000").arg(i, 2, 10, QLatin1Char('0')));
-    CustomExpressionWidget page{UserFaceStore(m_database)};
+    CustomExpressionWidget page{UserFaceStore(m_database), pictures()};
     QCOMPARE(page.table()->rowCount(), rows);
     QCOMPARE(page.table()->columnCount(), 5);
     QCOMPARE(page.nextRow(), nextRow);
@@ -246,8 +249,12 @@ void TestExpressionPanels::customFacesLoadInConfirmationOrder()
     addRow(QStringLiteral("NOT-DOWNLOADED"), QString(), QStringLiteral("2022-01-01 08:00:00.000"));
     addRow(QStringLiteral("BROKEN"), m_dir.filePath(QStringLiteral("missing.png")),
            QStringLiteral("2022-01-02 08:00:00.000"));
-    CustomExpressionWidget page{UserFaceStore(m_database)};
-    QCOMPARE(guids(page.table()), QStringList({"UNCONFIRMED", "EARLY", "LATE"}));
+    CustomExpressionWidget page{UserFaceStore(m_database), pictures()};
+    // Nothing of a face's file is read on the window's thread: the broken
+    // one holds its cell until the service has tried it.
+    QCOMPARE(guids(page.table()), QStringList({"UNCONFIRMED", "BROKEN", "EARLY", "LATE"}));
+    QCOMPARE(page.nextColumn(), 4);
+    QTRY_COMPARE(guids(page.table()), QStringList({"UNCONFIRMED", "EARLY", "LATE"}));
     QCOMPARE(page.nextColumn(), 3);
     QCOMPARE(page.table()->item(0, 1)->data(CustomExpressionTableWidget::FaceIdRole).toString(),
              QStringLiteral("id-EARLY"));
@@ -255,31 +262,37 @@ void TestExpressionPanels::customFacesLoadInConfirmationOrder()
 
 void TestExpressionPanels::customFaceBoxes()
 {
-    CustomExpressionWidget page{UserFaceStore(m_database)};
+    const DecodeWork work;
+    CustomExpressionWidget page{UserFaceStore(m_database), pictures()};
     page.show();
     page.addExpression(picture(QSize(100, 50)), QStringLiteral("WIDE"), QString());
     page.addExpression(picture(QSize(30, 20)), QStringLiteral("SMALL"), QString());
     CustomExpressionTableWidget *table = page.table();
+    // A placeholder of the cell's bounds until the service answers; then the
+    // box is the size it decoded the picture at, within those bounds.
     QCOMPARE(table->item(0, 0)->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), QSize(50, 50));
-    QCOMPARE(table->item(0, 1)->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), QSize(30, 20));
-
+    QCOMPARE(table->item(0, 1)->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), QSize(50, 50));
     QTRY_COMPARE(table->waitingFaces(), 0);
+    QCOMPARE(table->item(0, 0)->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), QSize(50, 25));
+    QCOMPARE(table->item(0, 1)->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), QSize(30, 20));
+    QCOMPARE(work.guiDecodes(), 0);
+    QCOMPARE(work.inProcess(), 0);
 
     send(table, QEvent::MouseMove, cellCentre(table, 0, 0));
     QVERIFY(table->previewFrame()->isVisible());
-    QCOMPARE(table->previewFrame()->pixmap().size(), QSize(50, 50));
+    QCOMPARE(table->previewFrame()->pixmap().size(), QSize(50, 25));
     QCOMPARE(table->previewFrame()->geometry().topLeft(), QPoint(0, 0));
     send(table, QEvent::MouseMove, cellCentre(table, 0, 1));
     QCOMPARE(table->previewFrame()->pixmap().size(), QSize(30, 20));
     send(table, QEvent::MouseMove, cellCentre(table, 2, 2));
     QVERIFY(!table->previewFrame()->isVisible());
 
-    // Drawn stretched into the box: a 100 x 50 face fills 50 x 50.
+    // Drawn in its box, its shape kept: a 100 x 50 face is 50 x 25.
     const QImage shot = table->viewport()->grab().toImage();
     const QRect cell = table->visualRect(table->model()->index(0, 0));
-    const QColor face = shot.pixelColor(cell.center() + QPoint(0, 22));
-    QVERIFY(face != shot.pixelColor(cell.center() + QPoint(0, 27)));
-    QCOMPARE(face, shot.pixelColor(cell.center() - QPoint(0, 22)));
+    const QColor face = shot.pixelColor(cell.center() + QPoint(22, 10));
+    QVERIFY(face != shot.pixelColor(cell.center() + QPoint(22, 15)));
+    QCOMPARE(face, shot.pixelColor(cell.center() - QPoint(22, 10)));
 }
 
 void TestExpressionPanels::customHoverPlaysOnlyWithinTheMovieBound_data()
@@ -302,7 +315,7 @@ void TestExpressionPanels::customHoverPlaysOnlyWithinTheMovieBound()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
     const DecodeWork work;
-    CustomExpressionWidget page{UserFaceStore(m_database)};
+    CustomExpressionWidget page{UserFaceStore(m_database), pictures()};
     page.show();
     page.addExpression(path, QStringLiteral("H"), QString());
     CustomExpressionTableWidget *table = page.table();
@@ -326,7 +339,7 @@ void TestExpressionPanels::customSingleDeletionsKeepTheFreeCell()
     for (int i = 0; i < 21; ++i)
         addRow(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), path,
                QStringLiteral("2024-01-01 10:00:%1.000").arg(i, 2, 10, QLatin1Char('0')));
-    CustomExpressionWidget page{UserFaceStore(m_database)};
+    CustomExpressionWidget page{UserFaceStore(m_database), pictures()};
     page.show();
     CustomExpressionTableWidget *table = page.table();
     QCOMPARE(table->rowCount(), 5);
@@ -367,7 +380,7 @@ void TestExpressionPanels::customSelectAllDeletionPacks()
     for (int i = 0; i < 16; ++i)
         addRow(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), path,
                QStringLiteral("2024-01-01 10:00:%1.000").arg(i, 2, 10, QLatin1Char('0')));
-    CustomExpressionWidget page{UserFaceStore(m_database)};
+    CustomExpressionWidget page{UserFaceStore(m_database), pictures()};
     page.show();
     CustomExpressionTableWidget *table = page.table();
     page.setTableManageState(true);
@@ -398,7 +411,7 @@ void TestExpressionPanels::customSelectAllDeletionPacks()
 void TestExpressionPanels::customManageModePressesAndClicks()
 {
     const QString path = picture(QSize(30, 30));
-    CustomExpressionWidget page{UserFaceStore(m_database)};
+    CustomExpressionWidget page{UserFaceStore(m_database), pictures()};
     page.show();
     page.addExpression(path, QStringLiteral("A"), QString());
     page.addExpression(path, QStringLiteral("B"), QString());

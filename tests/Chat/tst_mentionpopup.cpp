@@ -59,7 +59,7 @@ void TestMentionPopup::rowsHoldAvatarAndName()
     GroupChatDialog page("G1", *m_chat);
     page.populateModel("<l><u s1=\"OWN\"/><u s1=\"A\"/><u s1=\"B\"/><u s1=\"ZS\"/><u s1=\"me\"/></l>");
     QCompleter *completer = page.memberPanel()->completer();
-    InPutTextBrowser box;
+    InPutTextBrowser box(m_fixture->manager->pictures());
     box.show();
     box.setCompleter(completer);
     QTest::keyClicks(&box, QStringLiteral("@"));

@@ -99,6 +99,7 @@ private slots:
     void ownPictureGoesBeforeOutsidePictures();
     void pickedFaceIsReadOnAWorker_data();
     void pickedFaceIsReadOnAWorker();
+    void handedOnMessagesOutliveTheEngine();
 
 private:
     PersonChatDialog *page(const QString &peer = Peer);
@@ -525,6 +526,60 @@ void TestPictureSend::pickedFaceIsReadOnAWorker()
     }
     QCOMPARE(work.guiDecodes(), 0);
     input->clear();
+}
+
+// The program quits while messages handed on by a closed page still wait for
+// a picture's bytes: they are not lost but kept in the conversation, failed,
+// in the order Send was pressed, for the user to send again.
+void TestPictureSend::handedOnMessagesOutliveTheEngine()
+{
+    // An engine of its own on the application's directory, ended as a quit
+    // ends it.
+    auto engine = std::make_unique<ChatManager>(app()->loginValues(), nullptr, *app()->dataManager());
+    engine->setHost(chat()->host());
+    QPointer<PersonChatDialog> person = new PersonChatDialog(Peer, *engine);
+    person->show();
+    QVERIFY(QTest::qWaitForWindowExposed(person));
+    InPutTextBrowser *input = person->composer()->input();
+    HeldWorker held(input->pictureDecoder());
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("never.png"));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(file));
+    input->clear();
+    input->setFocus();
+    QTest::keyClicks(input, QStringLiteral("before quit"));
+    QTextCursor cursor = input->textCursor();
+    input->insertScaledImage(cursor, picture, 100, 84, file);
+    QTest::keyClick(input, Qt::Key_Return);
+    QTest::keyClicks(input, QStringLiteral("behind it"));
+    QTest::keyClick(input, Qt::Key_Return);
+    QCOMPARE(person->waitingMessages(), 2);
+
+    delete person.data();
+    QCOMPARE(engine->sends().handedOnCount(), 2);
+    const QString sql = QStringLiteral("SELECT Msg_ID FROM vel_Msg WHERE User_ID = ? AND Msg_Content LIKE ? "
+                                       "ORDER BY Send_Time, rowid");
+    QVERIFY(queryRows(sql, {Peer, QStringLiteral("%before quit%")}).isEmpty());
+    engine.reset();
+    held.release();
+
+    const QStringList first = queryRows(sql, {Peer, QStringLiteral("%before quit%")});
+    const QStringList second = queryRows(sql, {Peer, QStringLiteral("%behind it%")});
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(stateOf(first.first()), int(ChatManager::Failed));
+    QCOMPARE(stateOf(second.first()), int(ChatManager::Failed));
+    // The picture is named in its body, so its resend can tell it never went.
+    const QString body =
+        queryValue("SELECT Msg_Content FROM vel_Msg WHERE Msg_ID = ?", {first.first()}).toString();
+    QCOMPARE(pictureIds(body).size(), 1);
+    const QStringList inOrder = queryRows(QStringLiteral("SELECT Msg_ID FROM vel_Msg WHERE Msg_ID IN (?, ?) "
+                                                         "ORDER BY Send_Time, rowid"),
+                                          {first.first(), second.first()});
+    QCOMPARE(inOrder, first + second);
 }
 
 VEL_APP_TEST_MAIN(TestPictureSend)

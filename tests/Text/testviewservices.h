@@ -3,6 +3,7 @@
 
 #include "Chat/chatviewservices.h"
 #include "Data/Store/messagestore.h"
+#include "Data/picturedecodeservice.h"
 #include "Network/chattransferkeeper.h"
 #include "Network/loginvalues.h"
 #include "Text/linkcard.h"
@@ -33,13 +34,14 @@ struct TestViewServices
     }();
     ChatTransferKeeper transfers{login};
     MediaModule *media = nullptr;
+    PictureDecodeService pictures;
     StubToolHost stubTools;
     ToolHost *tools = &stubTools;
 
     MessageViewContext context()
     {
         MessageViewContext context = services.context();
-        context.windows = ChatViewServices::windows(*tools);
+        context.windows = ChatViewServices::windows(*tools, pictures);
         context.transfers = &transfers;
         context.companyOrigin = LinkCard::companyOrigin(login);
         context.media = [this] { return media; };

@@ -388,7 +388,7 @@ void TestBubblePainting::rendersAMixedView()
     me->setName(QStringLiteral("Anna"));
     directory.AddPersonData(QStringLiteral("me"), me);
 
-    GIFTextBrowser view;
+    GIFTextBrowser view(directory.pictures());
     EmoticonMap emoticons{{QStringLiteral("/:wx"), {QStringLiteral(":/images/Chat/0.png"), QString()}}};
     view.setEmoticonMap(&emoticons);
     view.document()->setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));

@@ -2,6 +2,7 @@
 // document: words break where Qt breaks them at word boundaries, every block
 // around a picture keeps its lines, and a link after a picture is drawn
 // where a click finds it. The shapes are saved as a screenshot.
+#include "Data/picturedecodeservice.h"
 #include "Text/messagefiles.h"
 #include "Text/styletextbrowser.h"
 #include "support/messageviewfixture.h"
@@ -133,7 +134,7 @@ private slots:
         QFETCH(QString, body);
         QFETCH(int, flags);
         QFETCH(int, width);
-        StyleTextBrowser view(nullptr, false);
+        StyleTextBrowser view(m_pictures, nullptr, false);
         view.setOwnUserId(Me);
         view.resize(width, 400);
         renderMessage(view, QStringLiteral("M"), flags & DisplayOwn ? Me : Peer, body, 0, flags, Noon);
@@ -155,7 +156,7 @@ private slots:
     // A long run of text is laid out in a few passes, however long it is.
     void longRunIsLaidOutInFewPasses()
     {
-        StyleTextBrowser view(nullptr, false);
+        StyleTextBrowser view(m_pictures, nullptr, false);
         view.resize(420, 400);
         const QString run = QStringLiteral("/:zz").repeated(75000);
         QSignalSpy changes(view.document(), &QTextDocument::contentsChange);
@@ -174,7 +175,7 @@ private slots:
     // text is drawn; selecting it highlights that same place.
     void linkAfterPictureIsHitWhereDrawn()
     {
-        StyleTextBrowser view(nullptr, false);
+        StyleTextBrowser view(m_pictures, nullptr, false);
         view.resize(420, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -230,7 +231,7 @@ private slots:
     void screenshot()
     {
         QMap<QString, QString> names{{Peer, QStringLiteral("Anna Becker")}};
-        StyleTextBrowser view(nullptr, true);
+        StyleTextBrowser view(m_pictures, nullptr, true);
         view.setNameMap(&names);
         view.setOwnUserId(Me);
         view.resize(520, 900);
@@ -260,6 +261,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    PictureDecodeService m_pictures;
 };
 
 QTEST_MAIN(TestBubbleText)

@@ -62,7 +62,7 @@ private slots:
         m_dir.reset(new QTemporaryDir);
         m_server = chatFileServer(Site, &m_services.transfers);
         QVERIFY(m_server);
-        m_view.reset(new StyleTextBrowser(nullptr, false, m_services.context()));
+        m_view.reset(new StyleTextBrowser(m_services.pictures, nullptr, false, m_services.context()));
         m_view->resize(500, 400);
         m_view->setOwnUserId(QStringLiteral("me"));
         StyleTextBrowser::setSaveFileChooser(chooseTarget);

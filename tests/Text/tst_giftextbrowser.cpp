@@ -1,5 +1,6 @@
 // The animated-emoticon browser: movie positions through edits, spinners,
 // scaled pictures, the edit menu and the undo rule of read-only views.
+#include "Data/picturedecodeservice.h"
 #include "Data/picturedecoder.h"
 #include "Text/giftextbrowser.h"
 #include "Text/messageframeproperty.h"
@@ -30,7 +31,8 @@ const QString spinnerFile = QStringLiteral(":/images/Chat/Loading_image.gif");
 
 struct Browser : GIFTextBrowser
 {
-    Browser()
+    explicit Browser(PictureDecodeService &pictures)
+        : GIFTextBrowser(pictures)
     {
         setReadOnly(false);
         setupTextObject();
@@ -66,11 +68,14 @@ private slots:
     void editMenu_data();
     void editMenu();
     void clearGifEmptiesEverything();
+
+private:
+    PictureDecodeService m_pictures;
 };
 
 void TestGifTextBrowser::insertsTrackedGifObjects()
 {
-    Browser browser;
+    Browser browser(m_pictures);
     QTextCursor cursor = browser.textCursor();
     cursor.insertText(QStringLiteral("ab"));
     QMovie *movie = browser.insertGif(cursor, QStringLiteral("/:wx"), emoticonFile);
@@ -98,7 +103,7 @@ void TestGifTextBrowser::insertsTrackedGifObjects()
 
 void TestGifTextBrowser::keepsPositionsThroughEdits()
 {
-    Browser browser;
+    Browser browser(m_pictures);
     QTextCursor cursor = browser.textCursor();
     cursor.insertText(QStringLiteral("hello "));
     QMovie *first = browser.insertGif(cursor, QStringLiteral("/:a"), emoticonFile);
@@ -139,7 +144,7 @@ void TestGifTextBrowser::keepsPositionsThroughEdits()
 
 void TestGifTextBrowser::deletingTheCharacterDeletesTheMovie()
 {
-    Browser browser;
+    Browser browser(m_pictures);
     QTextCursor cursor = browser.textCursor();
     cursor.insertText(QStringLiteral("x"));
     QPointer<QMovie> movie = browser.insertGif(cursor, QStringLiteral("/:a"), emoticonFile);
@@ -154,7 +159,7 @@ void TestGifTextBrowser::deletingTheCharacterDeletesTheMovie()
 
 void TestGifTextBrowser::undoNeverReachesADeletedMovie()
 {
-    Browser browser;
+    Browser browser(m_pictures);
     QVERIFY(browser.document()->isUndoRedoEnabled());
     QTextCursor cursor = browser.textCursor();
     QPointer<QMovie> movie = browser.insertGif(cursor, QStringLiteral("/:a"), emoticonFile);
@@ -170,7 +175,7 @@ void TestGifTextBrowser::undoNeverReachesADeletedMovie()
     QPainter painter(&image);
     browser.document()->drawContents(&painter);
 
-    GIFTextBrowser readOnly;
+    GIFTextBrowser readOnly(m_pictures);
     QVERIFY(!readOnly.document()->isUndoRedoEnabled());
     readOnly.setReadOnly(false);
     QVERIFY(readOnly.document()->isUndoRedoEnabled());
@@ -184,7 +189,7 @@ void TestGifTextBrowser::spinnersAreReplacedByPictures()
     photo.fill(Qt::green);
     QVERIFY(photo.save(png));
 
-    Browser browser;
+    Browser browser(m_pictures);
     QTextCursor cursor = browser.textCursor();
     cursor.insertText(QStringLiteral("see "));
     browser.insertLoading(cursor, QStringLiteral("photo"));
@@ -237,7 +242,7 @@ void TestGifTextBrowser::oneSpinnerForAFlood()
 {
     constexpr int Messages = 1000;
     constexpr int PicturesEach = 10;
-    Browser browser;
+    Browser browser(m_pictures);
     browser.setReadOnly(true);
     browser.resize(300, 200);
     browser.show();
@@ -294,7 +299,7 @@ void TestGifTextBrowser::documentPicturesDecodeOnAWorker()
     picture.fill(Qt::red);
     QVERIFY(picture.save(path));
     // The message view, whose bubble layout draws pictures with our handler.
-    StyleTextBrowser browser(nullptr, false);
+    StyleTextBrowser browser(m_pictures, nullptr, false);
     browser.resize(400, 300);
     browser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&browser));
@@ -340,7 +345,7 @@ void TestGifTextBrowser::scaledSizes()
 
 void TestGifTextBrowser::insertsScaledPictures()
 {
-    Browser browser;
+    Browser browser(m_pictures);
     QTextCursor cursor = browser.textCursor();
     browser.insertScaledImage(cursor, QImage(), 100, 84, QStringLiteral("null"));
     QCOMPARE(browser.document()->characterCount(), 1);
@@ -367,7 +372,7 @@ void TestGifTextBrowser::insertsScaledPictures()
 
 void TestGifTextBrowser::frameTicksRepaintOnlyTheirRectangle()
 {
-    Browser browser;
+    Browser browser(m_pictures);
     browser.document()->setDocumentLayout(new StyleDocumentLayout(false, browser.document(), nullptr));
     browser.setupTextObject();
     browser.resize(400, 300);
@@ -413,7 +418,7 @@ void TestGifTextBrowser::editMenu()
     QFETCH(bool, empty);
     QFETCH(QStringList, entries);
     QFETCH(QStringList, enabled);
-    GIFTextBrowser browser;
+    GIFTextBrowser browser(m_pictures);
     browser.setReadOnly(readOnly);
     if (!empty)
         browser.setPlainText(QStringLiteral("some text"));
@@ -444,7 +449,7 @@ void TestGifTextBrowser::editMenu()
 
 void TestGifTextBrowser::clearGifEmptiesEverything()
 {
-    Browser browser;
+    Browser browser(m_pictures);
     QTextFrameFormat root = browser.document()->rootFrame()->frameFormat();
     root.setPadding(7);
     browser.document()->rootFrame()->setFrameFormat(root);

@@ -63,7 +63,7 @@ class Box : public InPutTextBrowser
 {
 public:
     Box()
-        : InPutTextBrowser(nullptr, applicationContext())
+        : InPutTextBrowser(runningApp()->dataManager()->pictures(), nullptr, applicationContext())
     {
     }
     static MessageViewContext applicationContext()
@@ -72,7 +72,7 @@ public:
         context.settings = runningApp()->settings();
         context.directory = runningApp()->dataManager();
         context.emoticons = &runningApp()->chatManager()->m_emoticonMap;
-        context.windows = ChatViewServices::windows(*runningApp());
+        context.windows = ChatViewServices::windows(*runningApp(), runningApp()->dataManager()->pictures());
         return context;
     }
     void pasteData(const QMimeData *data) { insertFromMimeData(data); }

@@ -243,7 +243,7 @@ private slots:
         QVERIFY(m_server);
         QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("DELETE FROM vel_Collection_Msg"));
         QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
-        m_view.reset(new LogTextBrowser(nullptr, m_services->context()));
+        m_view.reset(new LogTextBrowser(m_services->pictures, nullptr, m_services->context()));
         m_view->resize(500, 400);
         m_view->setEmoticonMap(&m_emoticons);
         m_view->setDownloadFolder(m_dir->path());

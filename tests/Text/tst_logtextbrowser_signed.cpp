@@ -70,7 +70,7 @@ private slots:
 
         TestViewServices services;
         services.tools = runningApp();
-        LogTextBrowser view(nullptr, services.context());
+        LogTextBrowser view(services.pictures, nullptr, services.context());
         view.resize(500, 400);
         view.show();
         view.appendMessage(msgId, Peer, Noon, QStringLiteral("Anna"), body, ChatManager::Unread, false,

@@ -5,6 +5,7 @@
 // server (its scheme, host and port) is never asked for, and its card ends
 // as one whose fetch cannot start. "Download as" proposes only the base name of what a sender
 // named.
+#include "Data/picturedecodeservice.h"
 #include "Network/fieldbounds.h"
 #include "Network/loginvalues.h"
 #include "Network/messagestate.h"
@@ -101,10 +102,11 @@ struct CardView
     }
 };
 
-CardView showCard(ViewKind kind, QNetworkAccessManager *network, const QString &iconAddress)
+CardView showCard(PictureDecodeService &pictures, ViewKind kind, QNetworkAccessManager *network,
+                  const QString &iconAddress)
 {
     if (kind == HistoryViewer) {
-        auto view = std::make_unique<LogTextBrowser>(nullptr, companyContext());
+        auto view = std::make_unique<LogTextBrowser>(pictures, nullptr, companyContext());
         view->setNetworkAccessManager(network);
         view->appendMessage(CardId, QStringLiteral("app"), Noon, QStringLiteral("App"),
                             QStringLiteral("<Msg><app><icon>%1</icon><title>T</title><url>http://a.b/</url>"
@@ -113,7 +115,7 @@ CardView showCard(ViewKind kind, QNetworkAccessManager *network, const QString &
                             MessageState::Read, false, 0);
         return {std::move(view), QPoint(20, 46)};
     }
-    auto view = std::make_unique<StyleTextBrowser>(nullptr, false, companyContext());
+    auto view = std::make_unique<StyleTextBrowser>(pictures, nullptr, false, companyContext());
     view->setNetworkAccessManager(network);
     view->appendLinkMessage(view->endCursor(), view->lastTime(), CardId, QStringLiteral("app"), Noon,
                             QStringLiteral("App"),
@@ -187,7 +189,7 @@ private slots:
             address = QStringLiteral("ftp://127.0.0.1:%1/icon.png").arg(server.serverPort());
         QNetworkAccessManager network;
         const DecodeWork work;
-        const CardView card = showCard(ViewKind(view), &network, address);
+        const CardView card = showCard(m_pictures, ViewKind(view), &network, address);
         QVERIFY(card.iconPixel().alpha() > 0); // the built-in icon first
 
         if (server.silent) {
@@ -245,7 +247,7 @@ private slots:
         QFETCH(bool, asked);
         company().webServer = QStringLiteral("http://127.0.0.1:8080");
         CountingNetwork network;
-        const CardView card = showCard(ViewKind(view), &network, icon);
+        const CardView card = showCard(m_pictures, ViewKind(view), &network, icon);
         QCoreApplication::processEvents();
         QCOMPARE(network.requested, asked ? QStringList{QUrl(icon).toString()} : QStringList());
         if (!asked) {
@@ -270,7 +272,7 @@ private slots:
         server.silent = true;
         company().webServer = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
         QNetworkAccessManager network;
-        CardView card = showCard(ViewKind(view), &network, server.address(QStringLiteral("icon.png")));
+        CardView card = showCard(m_pictures, ViewKind(view), &network, server.address(QStringLiteral("icon.png")));
         QTRY_COMPARE_WITH_TIMEOUT(server.requests, 1, scaledMsecs(10000));
         QCOMPARE(network.findChildren<QNetworkReply *>().size(), 1);
         card.view.reset();
@@ -305,12 +307,12 @@ private slots:
                                  .arg(name);
         std::unique_ptr<QTextEdit> shown;
         if (view == ChatPage) {
-            auto page = std::make_unique<StyleTextBrowser>(nullptr, false);
+            auto page = std::make_unique<StyleTextBrowser>(m_pictures, nullptr, false);
             page->appendMessage(QStringLiteral("M"), QStringLiteral("u2"), Noon, QStringLiteral("Anna"), body,
                                 MessageState::Unread, 0);
             shown = std::move(page);
         } else {
-            auto viewer = std::make_unique<LogTextBrowser>();
+            auto viewer = std::make_unique<LogTextBrowser>(m_pictures);
             viewer->appendMessage(QStringLiteral("M"), QStringLiteral("u2"), Noon, QStringLiteral("Anna"), body,
                                   MessageState::Read, false, 0);
             shown = std::move(viewer);
@@ -381,15 +383,18 @@ private slots:
         link.file = sent;
         link.path = FileLinkData::AskWhereToSave;
         if (view == ChatPage) {
-            StyleTextBrowser page(nullptr, false);
+            StyleTextBrowser page(m_pictures, nullptr, false);
             page.onOpenLink(QUrl(LinkAnchor::downloadHref(link)));
         } else {
-            LogTextBrowser viewer;
+            LogTextBrowser viewer(m_pictures);
             viewer.onOpenLink(QUrl(QStringLiteral("download:")
                                    + QString::fromUtf8(QJsonDocument(link.toJson()).toJson(QJsonDocument::Compact))));
         }
         QCOMPARE(proposedSaves, proposed);
     }
+
+private:
+    PictureDecodeService m_pictures;
 };
 
 QTEST_MAIN(TestMessageBrowser)

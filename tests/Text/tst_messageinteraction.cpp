@@ -658,7 +658,7 @@ private slots:
         other->insertScaledImage(elsewhere, black, 250, 200, QStringLiteral("#000000"));
         other->insertScaledImage(elsewhere, black, 250, 200, QStringLiteral("#111111"));
 
-        ImagePreviewWidget viewer;
+        ImagePreviewWidget viewer(m_services.pictures, nullptr);
         for (StyleTextBrowser *view : {m_view.get(), other.get()})
             ChatViewServices::followPaging(&viewer, view,
                                            [view](const QString &name, bool next) { return view->pictureBeside(name, next); });
@@ -679,7 +679,7 @@ private:
         MessageViewContext context = m_services.context();
         context.windows.openWebPage = recordWebPage;
         context.windows.confirmSign = answerSign;
-        std::unique_ptr<StyleTextBrowser> view(new StyleTextBrowser(nullptr, group, context));
+        std::unique_ptr<StyleTextBrowser> view(new StyleTextBrowser(m_services.pictures, nullptr, group, context));
         view->resize(500, 400);
         view->setOwnUserId(Me);
         view->setEmoticonMap(&m_emoticons);

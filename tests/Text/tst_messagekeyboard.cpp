@@ -125,7 +125,7 @@ void TestMessageKeyboard::init()
     };
     m_window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(m_window.get());
-    m_view = new StyleTextBrowser(m_window.get(), true, context);
+    m_view = new StyleTextBrowser(m_services.pictures, m_window.get(), true, context);
     m_view->setNameMap(&m_names);
     m_after = new QLineEdit(m_window.get());
     layout->addWidget(m_view);
@@ -252,7 +252,7 @@ void TestMessageKeyboard::favouritesViewerAlike()
     };
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *viewer = new LogTextBrowser(&window, context);
+    auto *viewer = new LogTextBrowser(m_services.pictures, &window, context);
     viewer->setNameMap(&m_names);
     auto *after = new QLineEdit(&window);
     layout->addWidget(viewer);

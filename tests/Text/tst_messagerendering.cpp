@@ -600,7 +600,7 @@ private slots:
 private:
     std::unique_ptr<StyleTextBrowser> makeView()
     {
-        std::unique_ptr<StyleTextBrowser> view(new StyleTextBrowser(nullptr, false, m_services.context()));
+        std::unique_ptr<StyleTextBrowser> view(new StyleTextBrowser(m_services.pictures, nullptr, false, m_services.context()));
         view->resize(500, 400);
         view->setOwnUserId(Me);
         view->setEmoticonMap(&m_emoticons);

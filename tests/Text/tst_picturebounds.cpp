@@ -76,6 +76,7 @@ QTextImageFormat shownPicture(StyleTextBrowser &view)
 // The input box, with its paste and drop entry at hand.
 struct InputBox : InPutTextBrowser
 {
+    using InPutTextBrowser::InPutTextBrowser;
     using InPutTextBrowser::insertFromMimeData;
 };
 
@@ -140,7 +141,7 @@ private slots:
         QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
         m_server = chatFileServer(Site, &m_services.transfers);
         QVERIFY(m_server);
-        m_view.reset(new StyleTextBrowser(nullptr, false, m_services.context()));
+        m_view.reset(new StyleTextBrowser(m_services.pictures, nullptr, false, m_services.context()));
         m_view->resize(500, 400);
         m_view->setOwnUserId(QStringLiteral("me"));
     }
@@ -228,7 +229,7 @@ private slots:
         QVERIFY(resetPeakResident());
         const qint64 viewerBefore = peakResidentKb();
         work.reset(new DecodeWork);
-        ImagePreviewWidget viewer;
+        ImagePreviewWidget viewer(m_services.pictures, nullptr);
         viewer.setInfo(kept, path);
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.isLoading(), scaledMsecs(20000));
         QVERIFY2(peakResidentKb() - viewerBefore < MaxGrowthKb,
@@ -339,13 +340,20 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
-        InputBox box;
+        InputBox box(m_services.pictures);
         QSignalSpy files(&box, &InPutTextBrowser::onSendFile);
         UserDatabase database;
-        CustomExpressionWidget faces{UserFaceStore(database)};
+        CustomExpressionWidget faces{UserFaceStore(database), m_services.pictures};
         QMimeData dropped;
         dropped.setUrls({QUrl::fromLocalFile(path)});
         ClipboardPicture pasted(bytes);
+        // The views share one service, whose helper answers in turn: what
+        // earlier views left in it is answered before this is counted.
+        QObject marker;
+        bool settled = false;
+        m_services.pictures.decodeData(pngBytes(Qt::white, QSize(1, 1)), QSize(), &marker,
+                                       [&settled](const QImage &) { settled = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(settled, scaledMsecs(20000));
 
         QVERIFY(resetPeakResident());
         const qint64 before = peakResidentKb();
@@ -385,8 +393,9 @@ private slots:
             QTableWidgetItem *face = faces.table()->item(0, 0);
             QCOMPARE(!face, huge);
             if (face) {
+                // The box is the size the service decoded it at.
                 const QSize box = face->data(CustomExpressionTableWidget::FaceSizeRole).toSize();
-                QCOMPARE(box, QSize(CustomExpressionTableWidget::FaceSize, CustomExpressionTableWidget::FaceSize));
+                QCOMPARE(box, Photo.scaled(bounds, Qt::KeepAspectRatio));
             }
             return;
         }

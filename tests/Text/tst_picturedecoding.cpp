@@ -93,7 +93,7 @@ private slots:
         QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
         m_server = chatFileServer(Site, &m_services.transfers);
         QVERIFY(m_server);
-        m_view.reset(newView(m_services.context()));
+        m_view.reset(newView(m_services.pictures, m_services.context()));
     }
 
     void cleanup()
@@ -203,9 +203,7 @@ private slots:
         const QByteArray bytes = pngBytes(Qt::blue, Photo);
         const QString path = storePicture(QStringLiteral("photo.png"), QStringLiteral("G"), bytes);
         PictureDecodeService service;
-        MessageViewContext context = m_services.context();
-        context.pictures = &service;
-        m_view.reset(newView(context));
+        m_view.reset(newView(service, m_services.context()));
         QSignalSpy decoded(&service, &PictureDecodeService::decoded);
 
         renderMessage(*m_view, QStringLiteral("G"), QStringLiteral("u2"),
@@ -241,9 +239,9 @@ private slots:
     }
 
 private:
-    StyleTextBrowser *newView(const MessageViewContext &context)
+    StyleTextBrowser *newView(PictureDecodeService &pictures, const MessageViewContext &context)
     {
-        auto *view = new StyleTextBrowser(nullptr, false, context);
+        auto *view = new StyleTextBrowser(pictures, nullptr, false, context);
         view->resize(500, 400);
         view->setOwnUserId(QStringLiteral("me"));
         return view;

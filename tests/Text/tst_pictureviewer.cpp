@@ -98,7 +98,7 @@ private slots:
         QSqlQuery(UserDatabase::connection()).exec(QStringLiteral("DELETE FROM vel_Msg_Attach"));
         m_server = chatFileServer(Site, &m_services.transfers);
         QVERIFY(m_server);
-        m_view.reset(new StyleTextBrowser(nullptr, false, m_services.context()));
+        m_view.reset(new StyleTextBrowser(m_services.pictures, nullptr, false, m_services.context()));
         m_view->resize(600, 1600);
         m_view->setOwnUserId(QStringLiteral("me"));
     }

@@ -205,7 +205,7 @@ private slots:
         m_services.reset(new TestViewServices);
         m_server = chatFileServer(Site, &m_services->transfers);
         QVERIFY(m_server);
-        m_view.reset(new StyleTextBrowser(nullptr, false, m_services->context()));
+        m_view.reset(new StyleTextBrowser(m_services->pictures, nullptr, false, m_services->context()));
         m_view->resize(500, 400);
     }
 

@@ -1,5 +1,6 @@
 // The "VMF Format" clipboard: both writers, the reader, escaping, pictures
 // saved privately, and paths from other programs refused.
+#include "Data/picturedecodeservice.h"
 #include "Text/giftextbrowser.h"
 #include "Text/messageframeproperty.h"
 #include "Text/vmfclipboard.h"
@@ -24,7 +25,8 @@ const EmoticonMap emoticons{
 
 struct Browser : GIFTextBrowser
 {
-    Browser()
+    explicit Browser(PictureDecodeService &pictures)
+        : GIFTextBrowser(pictures)
     {
         setReadOnly(false);
         setEmoticonMap(&emoticons);
@@ -80,6 +82,7 @@ private slots:
 
 private:
     QTemporaryDir m_home;
+    PictureDecodeService m_pictures;
 };
 
 void TestVmfClipboard::initTestCase()
@@ -106,7 +109,7 @@ void TestVmfClipboard::writesTextAlone()
     QFETCH(int, start);
     QFETCH(int, end);
     QFETCH(QString, plain);
-    Browser browser;
+    Browser browser(m_pictures);
     browser.setPlainText(text);
     std::unique_ptr<QMimeData> mime(browser.copyRange(start, end));
     QVERIFY(!mime->hasFormat(VmfWriter::MimeType));
@@ -115,7 +118,7 @@ void TestVmfClipboard::writesTextAlone()
 
 void TestVmfClipboard::writesEmoticonsAndPictures()
 {
-    Browser browser;
+    Browser browser(m_pictures);
     QTextCursor cursor = browser.textCursor();
     cursor.insertText(QStringLiteral("a&b"));
     browser.insertGif(cursor, QStringLiteral("/:wx"), QStringLiteral(":/images/Chat/0.png"));
@@ -126,7 +129,7 @@ void TestVmfClipboard::writesEmoticonsAndPictures()
     QCOMPARE(mime->text(), QStringLiteral("a&b/:wx\nc"));
 
     // An emoticon then a word: the last three letters are plain text.
-    Browser word;
+    Browser word(m_pictures);
     QTextCursor c2 = word.textCursor();
     word.insertGif(c2, QStringLiteral("/:wx"), QStringLiteral(":/images/Chat/0.png"));
     c2.insertText(QStringLiteral("hello"));
@@ -134,7 +137,7 @@ void TestVmfClipboard::writesEmoticonsAndPictures()
     QVERIFY(!tail->hasFormat(VmfWriter::MimeType));
     QCOMPARE(tail->text(), QStringLiteral("llo"));
     // A selection that ends right in front of the emoticon leaves it out.
-    Browser before;
+    Browser before(m_pictures);
     QTextCursor c3 = before.textCursor();
     c3.insertText(QStringLiteral("ab"));
     before.insertGif(c3, QStringLiteral("/:wx"), QStringLiteral(":/images/Chat/0.png"));
@@ -143,7 +146,7 @@ void TestVmfClipboard::writesEmoticonsAndPictures()
     QVERIFY(!front->hasFormat(VmfWriter::MimeType));
 
     // A mention is its text; right-aligned blocks are left out.
-    Browser mention;
+    Browser mention(m_pictures);
     QTextCursor c4 = mention.textCursor();
     QTextCharFormat at;
     at.setObjectType(MentionObjectType);
@@ -161,7 +164,7 @@ void TestVmfClipboard::writesEmoticonsAndPictures()
 
 void TestVmfClipboard::savesPicturesPrivatelyAndUniquely()
 {
-    Browser browser;
+    Browser browser(m_pictures);
     QTextCursor cursor = browser.textCursor();
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -193,7 +196,7 @@ void TestVmfClipboard::savesPicturesPrivatelyAndUniquely()
 
 void TestVmfClipboard::roundTripsThroughPaste()
 {
-    Browser source;
+    Browser source(m_pictures);
     QTextCursor cursor = source.textCursor();
     cursor.insertText(QStringLiteral("x<y> & "));
     source.insertGif(cursor, QStringLiteral("/:dx"), QStringLiteral(":/images/Chat/1.png"));
@@ -203,7 +206,7 @@ void TestVmfClipboard::roundTripsThroughPaste()
     cursor.insertText(QStringLiteral("end"));
     std::unique_ptr<QMimeData> mime(source.copyAll());
 
-    Browser target;
+    Browser target(m_pictures);
     target.insertFromMimeData(mime.get());
     QCOMPARE(target.toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("x<y> & end"));
     const QList<QString> names = target.objectNames();
@@ -222,7 +225,7 @@ void TestVmfClipboard::roundTripsThroughPaste()
     QTRY_COMPARE(pastedSize(), QSizeF(100, 33));
 
     // Plain text with codes: two emoticons; "/:" without a code stays text.
-    Browser plain;
+    Browser plain(m_pictures);
     QMimeData text;
     text.setText(QStringLiteral("/:wx/:dx a/:zb"));
     plain.insertFromMimeData(&text);
@@ -232,7 +235,7 @@ void TestVmfClipboard::roundTripsThroughPaste()
 
 void TestVmfClipboard::readsFontsAndPlainText()
 {
-    Browser browser;
+    Browser browser(m_pictures);
     QMimeData mime;
     mime.setData(VmfWriter::MimeType,
                  "<VMF><Font clr=\"#ff0000\" name=\"DejaVu Serif\" size=\"14\"/><Text>red</Text><Other>x</Other>"
@@ -248,13 +251,13 @@ void TestVmfClipboard::readsFontsAndPlainText()
     at.setPosition(5);
     QCOMPARE(at.charFormat().fontPointSize(), 0.0);
 
-    Browser broken;
+    Browser broken(m_pictures);
     QMimeData bad;
     bad.setData(VmfWriter::MimeType, "<VMF><Text>half</Text><Text>");
     broken.insertFromMimeData(&bad);
     QVERIFY(broken.toPlainText().isEmpty());
 
-    Browser image;
+    Browser image(m_pictures);
     QMimeData picture;
     picture.setImageData(QImage(200, 200, QImage::Format_RGB32));
     picture.setText(QStringLiteral("ignored"));
@@ -286,7 +289,7 @@ void TestVmfClipboard::refusesForeignPicturePaths()
     QVERIFY(image.save(outside));
     const QString inside = VmfWriter::savePicture(image);
 
-    Browser browser;
+    Browser browser(m_pictures);
     QMimeData mime;
     mime.setData(VmfWriter::MimeType, QStringLiteral("<VMF><Img src = \"%1\">x</Img><Text>t</Text>"
                                                      "<Img src = \"%2\">y</Img></VMF>")

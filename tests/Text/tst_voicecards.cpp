@@ -165,7 +165,7 @@ private slots:
         mostProbing = 0;
         m_dir.reset(new QTemporaryDir);
         MessageFiles::setCacheFolder(m_dir->filePath(QStringLiteral("cache")));
-        m_view.reset(new StyleTextBrowser(nullptr, false, m_services.context()));
+        m_view.reset(new StyleTextBrowser(m_services.pictures, nullptr, false, m_services.context()));
         m_view->resize(500, 400);
         m_view->setOwnUserId(QStringLiteral("me"));
     }

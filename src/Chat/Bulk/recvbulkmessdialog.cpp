@@ -191,7 +191,7 @@ QVBoxLayout *RecvBulkMessDialog::buildMessageColumn(QWidget *background)
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    m_browser = new StyleTextBrowser(background, true, ChatViewServices::of(*m_chat).context());
+    m_browser = new StyleTextBrowser(m_chat->directory().pictures(), background, true, ChatViewServices::of(*m_chat).context());
     m_browser->setObjectName(QStringLiteral("textBrowser"));
     m_browser->setReadOnly(true);
     m_browser->setMinimumSize(100, 100);

@@ -113,7 +113,7 @@ QVBoxLayout *SendBulkMessDialog::buildEditing(QWidget *background)
 {
     auto *editing = new QVBoxLayout;
     editing->setSpacing(0);
-    m_composer = new ChatComposer(m_chat->settings(), &m_chat->emoticons(), background);
+    m_composer = new ChatComposer(m_chat->settings(), &m_chat->emoticons(), m_chat->directory().pictures(), background);
     InPutTextBrowser *input = m_composer->input();
     input->setContext(ChatViewServices::of(*m_chat).context());
     input->setObjectName(QStringLiteral("InPutTextBrowser"));

@@ -102,7 +102,12 @@ ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, Dat
     buildEmoticonMap();
 }
 
-ChatManager::~ChatManager() = default;
+ChatManager::~ChatManager()
+{
+    // While the message tables are still here: a message the user sent is
+    // never dropped silently.
+    m_sends->endHandedOn();
+}
 
 void ChatManager::setHost(ChatHost *host)
 {

@@ -4,6 +4,8 @@
 
 #include <QTimerEvent>
 
+#include <utility>
+
 SendTracker::SendTracker(QObject *parent)
     : QObject(parent)
 {
@@ -282,6 +284,30 @@ void SendTracker::release(const QString &conversation, const QString &msgId, Sen
         }
     }
     flush(conversation);
+}
+
+void SendTracker::handOn(const QString &msgId, StoreFailed storeFailed)
+{
+    m_handedOn.append(qMakePair(msgId, std::move(storeFailed)));
+}
+
+void SendTracker::handedOut(const QString &msgId)
+{
+    for (int i = 0; i < m_handedOn.size(); ++i) {
+        if (m_handedOn.at(i).first == msgId) {
+            m_handedOn.removeAt(i);
+            return;
+        }
+    }
+}
+
+void SendTracker::endHandedOn()
+{
+    const QList<QPair<QString, StoreFailed>> left = std::exchange(m_handedOn, {});
+    for (const auto &message : left) {
+        qCInfo(lcChat) << "a handed-on message is kept as failed:" << message.first;
+        message.second();
+    }
 }
 
 void SendTracker::giveUp(const QString &conversation, const QString &msgId)

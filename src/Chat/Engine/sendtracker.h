@@ -86,6 +86,18 @@ public:
     void giveUp(const QString &conversation, const QString &msgId);
     bool isHeldBack(const QString &conversation) const { return m_outbox.contains(conversation); }
 
+    // A message whose page closed before it could go, now the engine's to
+    // send. Until handedOut() it is in no table: should the engine end first,
+    // endHandedOn() has storeFailed keep it in its conversation as failed.
+    using StoreFailed = std::function<void()>;
+    void handOn(const QString &msgId, StoreFailed storeFailed);
+    // It went, or was stored by its sender after all.
+    void handedOut(const QString &msgId);
+    int handedOnCount() const { return m_handedOn.size(); }
+    // The engine ends: each message still handed on is stored failed, in
+    // the order it was given.
+    void endHandedOn();
+
     // The pictures of a message that failed because they could not be
     // uploaded, kept for its resend; taken once.
     void keepUnsentPictures(const QString &msgId, const QList<ImageInfo> &pictures);
@@ -174,6 +186,9 @@ private:
     // Conversation to its queued sends in the order given; no empty lists.
     QHash<QString, QList<Queued>> m_outbox;
     QHash<QString, QList<ImageInfo>> m_unsentPictures;
+    // Handed-on messages in the order given; only the user's own sends,
+    // each removed as it goes.
+    QList<QPair<QString, StoreFailed>> m_handedOn;
     // While answers keep coming the server is only behind: nothing is asked
     // twice before it has been quiet for a retry period.
     QDateTime m_lastAnswer;

@@ -44,14 +44,8 @@ QSize CustomExpressionTableWidget::faceBox(const QSize &picture)
     return QSize(qMin(picture.width(), FaceSize), qMin(picture.height(), FaceSize));
 }
 
-CustomExpressionTableWidget::CustomExpressionTableWidget()
-    : CustomExpressionTableWidget(*new PictureDecodeService)
-{
-    m_ownPictures.reset(m_pictures);
-}
-
 CustomExpressionTableWidget::CustomExpressionTableWidget(PictureDecodeService &pictures)
-    : m_pictures(&pictures)
+    : m_pictures(pictures)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(FaceSize, FaceSize));
@@ -78,24 +72,30 @@ CustomExpressionTableWidget::CustomExpressionTableWidget(PictureDecodeService &p
 
 CustomExpressionTableWidget::~CustomExpressionTableWidget() = default;
 
-void CustomExpressionTableWidget::loadFace(QTableWidgetItem *face, const QString &path, const QSize &box)
+void CustomExpressionTableWidget::loadFace(QTableWidgetItem *face, const QString &path, const QSize &bounds)
 {
-    face->setIcon(QIcon(placeholder(box)));
+    face->setData(FaceSizeRole, bounds);
+    face->setIcon(QIcon(placeholder(bounds)));
     const quint64 wait = ++m_lastWait;
     face->setData(WaitRole, wait);
     m_waiting.insert(wait, face);
-    m_pictures->decodeFile(path, box, this, [this, wait](const QImage &picture) { showPicture(wait, picture); });
+    m_pictures.decodeFile(path, bounds, this, [this, wait](const QImage &picture) { showPicture(wait, picture); });
 }
 
 void CustomExpressionTableWidget::showPicture(quint64 wait, const QImage &picture)
 {
     QTableWidgetItem *face = m_waiting.take(wait);
-    // A picture that does not decode after all keeps its placeholder. The
-    // face is touched only while the table still holds it: a cell set or a
-    // row dropped since deletes its item without a word to this widget.
-    if (!face || picture.isNull() || !holds(face))
+    // The face is touched only while the table still holds it: a cell set or
+    // a row dropped since deletes its item without a word to this widget.
+    if (!face || !holds(face))
         return;
-    const QSize box = face->data(FaceSizeRole).toSize();
+    if (picture.isNull()) {
+        emit pictureFailed(face);
+        return;
+    }
+    // Decoded within the cell's bounds, the picture's size is the face's box.
+    const QSize box = faceBox(picture.size());
+    face->setData(FaceSizeRole, box);
     face->setData(PictureRole, picture);
     face->setIcon(QIcon(QPixmap::fromImage(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
     if (face == m_current && (m_manage ? m_selection.contains(face) : m_movie->state() != QMovie::Running))

@@ -34,9 +34,7 @@ public:
     static constexpr int FirstRows = 3;
     static constexpr int FaceSize = 50;
 
-    // Pictures are decoded on pictures' worker; without it, on one of the
-    // grid's own.
-    CustomExpressionTableWidget();
+    // Pictures are decoded on pictures, the application's one service.
     explicit CustomExpressionTableWidget(PictureDecodeService &pictures);
     ~CustomExpressionTableWidget() override;
 
@@ -49,9 +47,10 @@ public:
     // Takes one face out and closes its gap.
     void removeFace(QTableWidgetItem *face);
     QTableWidgetItem *findFace(const QString &faceGuid) const;
-    // Shows a placeholder of the face's box at once and the picture at path
-    // once the worker has decoded it at that box.
-    void loadFace(QTableWidgetItem *face, const QString &path, const QSize &box);
+    // Shows a placeholder of bounds at once; the picture at path, decoded
+    // within bounds by the service, then gives the face its box. A face whose
+    // picture does not decode is reported by pictureFailed.
+    void loadFace(QTableWidgetItem *face, const QString &path, const QSize &bounds);
     // Faces whose picture the worker has not handed back yet.
     int waitingFaces() const { return m_waiting.size(); }
 
@@ -66,6 +65,8 @@ public:
 
 signals:
     void deleteFinished();
+    // The face's picture could not be read; the grid still holds the face.
+    void pictureFailed(QTableWidgetItem *face);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -82,8 +83,7 @@ private:
     void emptySelection();
     void moveItem(int fromRow, int fromColumn, int toRow, int toColumn);
 
-    std::unique_ptr<PictureDecodeService> m_ownPictures;
-    PictureDecodeService *m_pictures = nullptr;
+    PictureDecodeService &m_pictures;
     QHash<quint64, QTableWidgetItem *> m_waiting;
     quint64 m_lastWait = 0;
     QLabel *m_frame = nullptr;

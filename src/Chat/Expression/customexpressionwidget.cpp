@@ -2,23 +2,13 @@
 
 #include "Chat/Expression/customexpressiontablewidget.h"
 #include "Chat/Expression/expressiondelegate.h"
-#include "Data/picturedecoder.h"
 #include "Data/Store/userfacestore.h"
 
 #include <QDir>
-#include <QImageReader>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QVariant>
-
-CustomExpressionWidget::CustomExpressionWidget(const UserFaceStore &faces, QWidget *parent)
-    : QWidget(parent)
-    , m_faces(faces)
-{
-    m_table = new CustomExpressionTableWidget;
-    build();
-}
 
 CustomExpressionWidget::CustomExpressionWidget(const UserFaceStore &faces, PictureDecodeService &pictures,
                                                QWidget *parent)
@@ -39,6 +29,10 @@ void CustomExpressionWidget::build()
     connect(m_table, &QTableWidget::itemClicked, this, &CustomExpressionWidget::onitemClicked);
     connect(m_table, &CustomExpressionTableWidget::deleteFinished, this,
             &CustomExpressionWidget::ondeleteFinished);
+    connect(m_table, &CustomExpressionTableWidget::pictureFailed, this, [this](QTableWidgetItem *face) {
+        m_table->removeFace(face);
+        stepBack();
+    });
 }
 
 QString CustomExpressionWidget::faceFilePath(const QString &folder, const QString &fileId,
@@ -66,19 +60,19 @@ void CustomExpressionWidget::addExpression(const QString &picturePath, const QSt
         if (m_row >= CustomExpressionTableWidget::FirstRows)
             m_table->insertRow(m_row);
     }
-    // Faces come from the server's list: only the header is read here, the
-    // picture is decoded on the worker at most at its box.
-    QImageReader reader(picturePath);
-    const QSize box = CustomExpressionTableWidget::faceBox(reader.size());
-    if (PictureDecoder::decodeSize(reader, box).isEmpty())
+    // A face not downloaded yet has nothing to show.
+    if (picturePath.isEmpty())
         return;
+    // Faces come from the file server: nothing of the file is read here. The
+    // service decodes it within the cell's bounds, and a face whose picture
+    // does not decode leaves its cell again.
     auto *item = new QTableWidgetItem;
     item->setData(CustomExpressionTableWidget::PathRole, picturePath);
     item->setData(CustomExpressionTableWidget::FaceIdRole, faceId);
     item->setData(CustomExpressionTableWidget::FaceGuidRole, faceGuid);
-    item->setData(CustomExpressionTableWidget::FaceSizeRole, box);
     m_table->setItem(m_row, m_column, item);
-    m_table->loadFace(item, picturePath, box);
+    const QSize cell(CustomExpressionTableWidget::FaceSize, CustomExpressionTableWidget::FaceSize);
+    m_table->loadFace(item, picturePath, cell);
     ++m_column;
 }
 

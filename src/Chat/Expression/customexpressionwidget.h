@@ -17,13 +17,12 @@ class CustomExpressionWidget : public QWidget
 
 public:
     // The table lists the faces the store holds; their pictures are decoded
-    // on pictures' worker, or without it on one of the page's own.
-    explicit CustomExpressionWidget(const UserFaceStore &faces, QWidget *parent = nullptr);
-    CustomExpressionWidget(const UserFaceStore &faces, PictureDecodeService &pictures, QWidget *parent);
+    // on pictures, the application's one service.
+    CustomExpressionWidget(const UserFaceStore &faces, PictureDecodeService &pictures, QWidget *parent = nullptr);
 
-    // Appends a face at the next free cell, its picture shown once decoded; a
-    // picture whose header does not read, or tells more than the pixel
-    // bound, takes no cell.
+    // Appends a face at the next free cell, a placeholder until its picture
+    // is decoded; one that does not decode (unreadable, or past the pixel
+    // bound) then leaves its cell, and the faces after it close the gap.
     void addExpression(const QString &picturePath, const QString &faceGuid, const QString &faceId);
     void selectAll();
     void deleteItem();

@@ -94,7 +94,7 @@ CollectionWidget::CollectionWidget(ToolHost &host, std::unique_ptr<FavouriteStor
 
     const MessageViewContext view = m_store->viewContext();
     m_emoticons = view.emoticons;
-    m_viewer = new LogTextBrowser(this, view);
+    m_viewer = new LogTextBrowser(m_directory.pictures(), this, view);
     m_viewer->setFrameShape(QFrame::NoFrame);
     m_viewerPage = m_stack->addWidget(m_viewer);
     // Thumbnails come from the viewer's worker; the list paints them once in.

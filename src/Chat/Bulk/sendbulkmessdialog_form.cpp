@@ -8,6 +8,7 @@
 #include "Chat/chattoolbutton.h"
 #include "Chat/chatviewservices.h"
 #include "Chat/grabarrowmenu.h"
+#include "Data/datamanager.h"
 #include "Data/searchmodel.h"
 #include "Text/inputtextbrowser.h"
 #include "Tool/basetoolbutton.h"

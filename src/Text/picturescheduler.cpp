@@ -191,13 +191,26 @@ void PictureScheduler::probe(const QString &path, int maxWidth, int maxHeight, c
     places.append(waiting);
     if (places.size() > 1)
         return;
-    const QSize bounds = decodeBounds(maxWidth, maxHeight);
-    const int generation = m_generation;
-    // Read in the helper like the pixels: a header is outside bytes too.
-    m_pictures.readHeader(path, bounds, this,
-                          [this, path, maxWidth, maxHeight, generation](const PictureHeader &header) {
-                              headerRead(path, maxWidth, maxHeight, header, generation);
-                          });
+    m_headersToAsk.append(HeaderAsk{path, maxWidth, maxHeight});
+    askHeaders();
+}
+
+void PictureScheduler::askHeaders()
+{
+    // A few at a time: a page of many pictures would otherwise fill the
+    // helper's queue with headers, and its oldest would hear none. Each
+    // header that comes back queues its picture's decode before the next
+    // header is asked.
+    while (m_headersAsked < HeadersAtOnce && !m_headersToAsk.isEmpty()) {
+        const HeaderAsk next = m_headersToAsk.takeFirst();
+        ++m_headersAsked;
+        const int generation = m_generation;
+        // Read in the helper like the pixels: a header is outside bytes too.
+        m_pictures.readHeader(next.path, decodeBounds(next.maxWidth, next.maxHeight), this,
+                              [this, next, generation](const PictureHeader &header) {
+                                  headerRead(next.path, next.maxWidth, next.maxHeight, header, generation);
+                              });
+    }
 }
 
 void PictureScheduler::headerRead(const QString &path, int maxWidth, int maxHeight, const PictureHeader &header,
@@ -205,6 +218,8 @@ void PictureScheduler::headerRead(const QString &path, int maxWidth, int maxHeig
 {
     if (generation != m_generation)
         return;
+    --m_headersAsked;
+    askHeaders();
     const QString key = pictureKey(path, maxWidth, maxHeight);
     // One that could not be read is read again when asked again: its file
     // may have arrived since.
@@ -551,6 +566,8 @@ void PictureScheduler::forget()
     m_insertedPlaces.clear();
     m_headerPlaces.clear();
     m_probing.clear();
+    m_headersToAsk.clear();
+    m_headersAsked = 0;
     m_toPlace.clear();
     m_headers.clear();
     m_files.clear();

@@ -57,6 +57,9 @@ public:
     static constexpr int PlaceProperty = QTextFormat::UserProperty + 40;
     // Places given their picture in one turn of the window's thread.
     static constexpr int PlacesPerTurn = 16;
+    // Headers asked of the service at once; the others wait here, one entry
+    // per file and bounds of the document's places.
+    static constexpr int HeadersAtOnce = 8;
 
     // Owned by view, and gone before its document.
     PictureScheduler(GIFTextBrowser &view, PictureDecodeService &pictures, Budget budget);
@@ -144,6 +147,7 @@ private:
     Insert place(QTextCursor &cursor, const QString &path, const Waiting &waiting, const PictureHeader &header,
                  int maxWidth, int maxHeight);
     void probe(const QString &path, int maxWidth, int maxHeight, const Waiting &waiting);
+    void askHeaders();
     void headerRead(const QString &path, int maxWidth, int maxHeight, const PictureHeader &header, int generation);
     void placeSome();
     // Places are tracked by an id of their own: a spinner's from its name,
@@ -201,6 +205,14 @@ private:
     bool m_placingQueued = false;
     // Headers being read, by file and bounds: the places waiting for them.
     QHash<QString, QVector<Waiting>> m_probing;
+    struct HeaderAsk
+    {
+        QString path;
+        int maxWidth = 0;
+        int maxHeight = 0;
+    };
+    QList<HeaderAsk> m_headersToAsk;
+    int m_headersAsked = 0;
     QHash<QString, PictureHeader> m_headers;
     // The file of each picture place, by name: the viewer opens the original.
     QHash<QString, QString> m_files;

@@ -1,5 +1,6 @@
 // The animated-emoticon browser: movie positions through edits, spinners,
 // scaled pictures, the edit menu and the undo rule of read-only views.
+#include "Data/picturedecodeservice.h"
 #include "Data/picturedecoder.h"
 #include "Text/giftextbrowser.h"
 #include "Text/messageframeproperty.h"
@@ -66,6 +67,7 @@ private slots:
     void insertsScaledPictures();
     void frameTicksRepaintOnlyTheirRectangle();
     void outsideMoviesPlayFromFrames();
+    void aPageOfPicturesAllShow();
     void editMenu_data();
     void editMenu();
     void clearGifEmptiesEverything();
@@ -454,6 +456,38 @@ void TestGifTextBrowser::outsideMoviesPlayFromFrames()
     QImage image(400, 100, QImage::Format_ARGB32);
     QPainter painter(&image);
     browser.document()->drawContents(&painter);
+}
+
+// A page of twelve messages of fifty pictures each, every file its own: all
+// headers are read in the helper, a few asked at a time, so none is dropped
+// from its queue and every place gets its own picture, not the fallback.
+void TestGifTextBrowser::aPageOfPicturesAllShow()
+{
+    constexpr int Pictures = 12 * 50;
+    QTemporaryDir dir;
+    Browser browser;
+    const PictureDecodeService &service = browser.pictureDecoder();
+    const qint64 headerReads = PictureDecoder::headerReads();
+    QTextCursor cursor(browser.document());
+    cursor.beginEditBlock();
+    for (int i = 0; i < Pictures; ++i) {
+        const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
+        QImage picture(8 + i % 5, 8, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(i % 360, 255, 255));
+        QVERIFY(picture.save(path));
+        browser.insertPictureFile(cursor, path, path, 250, 200);
+    }
+    cursor.endEditBlock();
+    int mostQueued = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((mostQueued = qMax(mostQueued, service.queued()), browser.pendingPictures() == 0),
+                             60000);
+    QVERIFY2(mostQueued < PictureDecodeService::QueueEntries, qPrintable(QString::number(mostQueued)));
+    for (int i = 0; i < Pictures; ++i) {
+        const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
+        const QImage shown = browser.document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
+        QCOMPARE(shown.size(), QSize(8 + i % 5, 8));
+    }
+    QCOMPARE(PictureDecoder::headerReads(), headerReads);
 }
 
 void TestGifTextBrowser::editMenu_data()

@@ -14,15 +14,6 @@ void FramePlayer::setFrames(const DecodedMovie &movie)
     emit frameChanged(m_frame);
 }
 
-void FramePlayer::dropFrames()
-{
-    if (m_movie.isNull())
-        return;
-    const QImage shown = currentImage();
-    m_movie = DecodedMovie{{shown}, {0}};
-    m_frame = 0;
-}
-
 QImage FramePlayer::currentImage() const
 {
     return m_movie.frames.value(m_frame);

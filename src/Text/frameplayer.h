@@ -24,8 +24,6 @@ public:
     explicit FramePlayer(QObject *parent = nullptr);
 
     void setFrames(const DecodedMovie &movie);
-    // Keeps nothing but what draws the place now.
-    void dropFrames();
     bool hasFrames() const { return !m_movie.isNull(); }
     // Its frames, which players of the same picture share.
     const DecodedMovie &movie() const { return m_movie; }

@@ -429,6 +429,7 @@ void TestGifTextBrowser::outsideMoviesPlayFromFrames()
     QCOMPARE(player->frameCount(), 5);
     QCOMPARE(player->currentImage().size(), QSize(40, 30));
     QVERIFY(browser.findChildren<QMovie *>().isEmpty());
+    QVERIFY(scheduler.findChildren<QMovie *>().isEmpty());
     QCOMPARE(work.inProcess(), 0);
     QCOMPARE(work.guiDecodes(), 0);
 

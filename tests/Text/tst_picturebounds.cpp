@@ -502,7 +502,10 @@ private slots:
                                  scaledMsecs(20000));
         FramePlayer *player = scheduler.players().first();
         QCOMPARE(work.inProcess(), 0);
+        // No movie of the view reads the file; the spinner is the only one.
         QVERIFY(m_view->findChildren<QMovie *>().isEmpty());
+        for (QMovie *movie : scheduler.findChildren<QMovie *>())
+            QCOMPARE(movie, scheduler.spinner());
         QVERIFY(scheduler.heldFramePixels() <= PictureScheduler::MovieFramePixels);
         if (speed == 0) {
             QVERIFY(!scheduler.frameClock().isPlaying(player));

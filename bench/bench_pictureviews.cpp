@@ -3,8 +3,10 @@
 // --small) go in as spinners while their files are fetched, then every fetch
 // ends a few a turn; reported are the longest turn, the spinner movies the
 // view made and the seconds until every picture shows. Movie: a GIF at the
-// movie bound (2048 x 2048, 300 frames of 20 ms) plays in a shown view;
-// reported is the processor time it takes per second of play.
+// movie bound (2048 x 2048, 300 frames of 20 ms), beside one of 60 frames of
+// 20 ms shown at the view's bounds, in a shown view: both play from frames
+// the helper decoded, or keep their first frame past its bounds; reported is
+// the processor time they take per second of play.
 // Goals: turns within 100 ms, one spinner movie, under a fifth of a core for
 // the movie.
 #include "Data/picturedecodeservice.h"
@@ -149,6 +151,14 @@ void movieAtTheBound(PictureDecodeService &service, int seconds)
     View view(service);
     QTextCursor cursor(view.document());
     view.insertPictureFile(cursor, path, path, GIFTextBrowser::ViewPictureWidth, GIFTextBrowser::ViewPictureHeight);
+    const QString shownPath = dir.filePath(QStringLiteral("shown.gif"));
+    QFile shown(shownPath);
+    const QByteArray shownGif = animatedGif(QSize(500, 400), 60, 2);
+    if (!shown.open(QIODevice::WriteOnly) || shown.write(shownGif) != shownGif.size())
+        fail("the movie could not be written");
+    shown.close();
+    view.insertPictureFile(cursor, shownPath, shownPath, GIFTextBrowser::ViewPictureWidth,
+                           GIFTextBrowser::ViewPictureHeight);
     if (!waitUntil([&] { return view.pendingPictures() == 0 && view.waitingMovies() == 0; }, 60000))
         fail("the movie did not start");
     TurnWatch watch;

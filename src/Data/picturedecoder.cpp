@@ -20,6 +20,26 @@ std::atomic<qint64> guiDecodeCount{0};
 std::atomic<qint64> elsewhereCount{0};
 std::atomic<qint64> pngCount{0};
 std::atomic<qint64> guiPngCount{0};
+std::atomic<qint64> headerCount{0};
+
+// Bytes of a GIF read for its first frame delay; it comes before the first
+// frame's pixels, after at most a full colour table and a few extensions.
+constexpr qint64 GifHeadBytes = 4096;
+
+// The delay a GIF's first graphic control extension gives, in milliseconds;
+// the device is left where it was.
+int gifFrameDelay(QIODevice *device)
+{
+    const qint64 at = device->pos();
+    if (!device->seek(0))
+        return 0;
+    const QByteArray head = device->read(GifHeadBytes);
+    device->seek(at);
+    const int found = head.indexOf(QByteArray("\x21\xF9\x04", 3));
+    if (found < 0 || found + 6 > head.size())
+        return 0;
+    return (uchar(head.at(found + 4)) | uchar(head.at(found + 5)) << 8) * 10;
+}
 
 bool onGuiThread()
 {
@@ -164,6 +184,33 @@ qint64 PictureDecoder::headerPixels(QImageReader &reader)
     return size.isValid() ? qint64(size.width()) * size.height() : 0;
 }
 
+PictureHeader PictureDecoder::header(QIODevice *device, const QSize &bounds, qint64 maxPixels)
+{
+    PictureHeader header;
+    if (!device || device->isSequential())
+        return header;
+    ++headerCount;
+    QImageReader reader(device);
+    header.size = decodeSize(reader, bounds, maxPixels);
+    if (header.size.isEmpty())
+        return header;
+    if (reader.format() == "jpeg" && jpegScans(device) > MaxJpegScans)
+        return PictureHeader();
+    header.pixels = headerPixels(reader);
+    header.playable = playable(reader);
+    if (header.playable && reader.format() == "gif")
+        header.frameDelay = gifFrameDelay(device);
+    return header;
+}
+
+PictureHeader PictureDecoder::headerFromData(const QByteArray &bytes, const QSize &bounds, qint64 maxPixels)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return header(&buffer, bounds, maxPixels);
+}
+
 QImage PictureDecoder::read(QImageReader &reader, const QSize &bounds, qint64 maxPixels)
 {
     const QSize target = decodeSize(reader, bounds, maxPixels);
@@ -222,7 +269,7 @@ QImage PictureDecoder::fromData(const QByteArray &bytes, const QSize &bounds, qi
     return read(&buffer, bounds, maxPixels);
 }
 
-DecodedMovie PictureDecoder::movieFromData(const QByteArray &bytes, const QSize &bounds)
+DecodedMovie PictureDecoder::movieFromData(const QByteArray &bytes, const QSize &bounds, qint64 framePixels)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -237,7 +284,7 @@ DecodedMovie PictureDecoder::movieFromData(const QByteArray &bytes, const QSize 
     const int frames = reader.imageCount();
     const qint64 shownPixels = qint64(target.width()) * target.height();
     if (frames < 1 || frames > MaxMovieFrames || frames * headerPixels(reader) > MaxMovieWorkPixels
-        || frames * shownPixels * 4 > MaxMovieBytes)
+        || frames * shownPixels * 4 > MaxMovieBytes || frames * shownPixels > framePixels)
         return {};
     if (target != decodedSize(reader))
         reader.setScaledSize(target);
@@ -269,6 +316,11 @@ qint64 PictureDecoder::decodes()
 qint64 PictureDecoder::decodedPixels()
 {
     return pixelCount;
+}
+
+qint64 PictureDecoder::headerReads()
+{
+    return headerCount;
 }
 
 qint64 PictureDecoder::guiThreadDecodes()

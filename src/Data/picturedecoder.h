@@ -24,6 +24,21 @@ struct DecodedMovie
 };
 Q_DECLARE_METATYPE(DecodedMovie)
 
+// What a picture's header tells, read without decoding its pixels: enough to
+// give the picture its place before its pixels come.
+struct PictureHeader
+{
+    // The size decoded within the bounds asked; empty when it is no picture
+    // to show.
+    QSize size;
+    // The pixels its decoder goes through.
+    qint64 pixels = 0;
+    bool playable = false;
+    // Milliseconds between a movie's first frames, as its file tells.
+    int frameDelay = 0;
+};
+Q_DECLARE_METATYPE(PictureHeader)
+
 // Decodes pictures that come from outside at most at the size they are
 // shown. A few kilobytes can name a picture of gigapixels: the header is read
 // first and a picture of more than MaxPixels is not decoded at all, since most
@@ -71,8 +86,10 @@ public:
     static QImage fromData(const QByteArray &bytes, const QSize &bounds, qint64 maxPixels = MaxPixels);
 
     // An animated GIF's frames within bounds with their delays, under the
-    // movie bounds above; null otherwise.
-    static DecodedMovie movieFromData(const QByteArray &bytes, const QSize &bounds);
+    // movie bounds above and at most framePixels pixels over all its frames;
+    // null otherwise.
+    static DecodedMovie movieFromData(const QByteArray &bytes, const QSize &bounds,
+                                      qint64 framePixels = MaxMovieBytes / 4);
 
     // Pixel size within which avatars and group pictures are decoded: the
     // largest any view shows them (85 logical pixels) at the screen's density.
@@ -82,6 +99,11 @@ public:
     // when it would give none; and the pixels its decoder goes through.
     static QSize decodeSize(QImageReader &reader, const QSize &bounds, qint64 maxPixels = MaxPixels);
     static qint64 headerPixels(QImageReader &reader);
+    // What the header of the picture on device tells within bounds; an empty
+    // size for no picture, or one read() would refuse before its pixels (a
+    // JPEG of too many scans).
+    static PictureHeader header(QIODevice *device, const QSize &bounds, qint64 maxPixels = MaxPixels);
+    static PictureHeader headerFromData(const QByteArray &bytes, const QSize &bounds, qint64 maxPixels = MaxPixels);
 
     // Whether the header tells a size of at most maxPixels.
     static bool fits(QImageReader &reader, qint64 maxPixels = MaxPixels);
@@ -93,7 +115,9 @@ public:
     // the pixels their decoders were asked for.
     static qint64 decodes();
     static qint64 decodedPixels();
-    // Of them, those decoded on the application's own (GUI) thread.
+    // The headers header() read in this process.
+    static qint64 headerReads();
+    // Of the decodes, those made on the application's own (GUI) thread.
     static qint64 guiThreadDecodes();
     // Adds the work a helper process reports having done for this one; of
     // the decodes, those it made.

@@ -64,7 +64,12 @@ QByteArray pictureBytes(const QString &path)
     return file.read(PictureWire::PictureBytes);
 }
 
-const int registered = qRegisterMetaType<DecodedMovie>();
+const int registered = qRegisterMetaType<DecodedMovie>() + qRegisterMetaType<PictureHeader>();
+
+PictureWire::Kind wireKind(bool movie, bool header)
+{
+    return header ? PictureWire::Kind::Header : movie ? PictureWire::Kind::Movie : PictureWire::Kind::Still;
+}
 
 } // namespace
 
@@ -121,21 +126,21 @@ PictureDecodeService::~PictureDecodeService()
     }
 }
 
-PictureDecodeService::Outside PictureDecodeService::outsideRequest(const QString &path, const QByteArray &bytes,
-                                                                   const QSize &bounds, const Options &options,
-                                                                   bool movie)
+quint64 PictureDecodeService::submit(const Options &options, Work own, const QString &path, const QByteArray &bytes,
+                                     const QSize &bounds, QObject *context, WorkDone done, Result result)
 {
+    if (options.lane == Lane::Own)
+        return start(std::move(own), context, std::move(done), result);
     Outside outside;
     outside.path = path;
     outside.bytes = bytes;
     outside.bounds = bounds;
     outside.lane = options.lane;
     outside.key = options.key;
-    if (movie)
-        outside.movie = true;
-    else
-        outside.maxPixels = options.maxPixels;
-    return outside;
+    outside.result = result;
+    // For a movie, the pixels of all its frames.
+    outside.maxPixels = options.maxPixels;
+    return enqueue(std::move(outside), context, std::move(done));
 }
 
 quint64 PictureDecodeService::decodeFile(const QString &path, const QSize &bounds, QObject *context, Done done,
@@ -149,13 +154,10 @@ quint64 PictureDecodeService::decodeFile(const QString &path, const QSize &bound
 quint64 PictureDecodeService::decodeFile(const QString &path, const QSize &bounds, QObject *context, Done done,
                                          const Options &options)
 {
-    if (options.lane == Lane::Own) {
-        const qint64 maxPixels = options.maxPixels;
-        return start([path, bounds, maxPixels] { return QVariant(PictureDecoder::read(path, bounds, maxPixels)); },
-                     context, picture(std::move(done)), Result::Still);
-    }
-    return enqueue(outsideRequest(path, QByteArray(), bounds, options, false), context,
-                   picture(std::move(done)), Result::Still);
+    const qint64 maxPixels = options.maxPixels;
+    return submit(
+        options, [path, bounds, maxPixels] { return QVariant(PictureDecoder::read(path, bounds, maxPixels)); }, path,
+        QByteArray(), bounds, context, picture(std::move(done)), Result::Still);
 }
 
 quint64 PictureDecodeService::decodeData(const QByteArray &bytes, const QSize &bounds, QObject *context, Done done,
@@ -169,13 +171,10 @@ quint64 PictureDecodeService::decodeData(const QByteArray &bytes, const QSize &b
 quint64 PictureDecodeService::decodeData(const QByteArray &bytes, const QSize &bounds, QObject *context, Done done,
                                          const Options &options)
 {
-    if (options.lane == Lane::Own) {
-        const qint64 maxPixels = options.maxPixels;
-        return start([bytes, bounds, maxPixels] { return QVariant(PictureDecoder::fromData(bytes, bounds, maxPixels)); },
-                     context, picture(std::move(done)), Result::Still);
-    }
-    return enqueue(outsideRequest(QString(), bytes, bounds, options, false), context,
-                   picture(std::move(done)), Result::Still);
+    const qint64 maxPixels = options.maxPixels;
+    return submit(
+        options, [bytes, bounds, maxPixels] { return QVariant(PictureDecoder::fromData(bytes, bounds, maxPixels)); },
+        QString(), bytes, bounds, context, picture(std::move(done)), Result::Still);
 }
 
 quint64 PictureDecodeService::decodeMovie(const QString &path, const QSize &bounds, QObject *context, MovieDone done)
@@ -192,23 +191,48 @@ quint64 PictureDecodeService::decodeMovieData(const QByteArray &bytes, const QSi
 quint64 PictureDecodeService::decodeMovie(const QString &path, const QSize &bounds, QObject *context, MovieDone done,
                                           const Options &options)
 {
-    if (options.lane == Lane::Own) {
-        return start([path, bounds] { return QVariant::fromValue(PictureDecoder::movieFromData(pictureBytes(path), bounds)); },
-                     context, movie(std::move(done)), Result::Movie);
-    }
-    return enqueue(outsideRequest(path, QByteArray(), bounds, options, true), context,
-                   movie(std::move(done)), Result::Movie);
+    return submit(
+        options,
+        [path, bounds, most = options.maxPixels] {
+            return QVariant::fromValue(PictureDecoder::movieFromData(pictureBytes(path), bounds, most));
+        },
+        path, QByteArray(), bounds, context, movie(std::move(done)), Result::Movie);
 }
 
 quint64 PictureDecodeService::decodeMovieData(const QByteArray &bytes, const QSize &bounds, QObject *context,
                                               MovieDone done, const Options &options)
 {
-    if (options.lane == Lane::Own) {
-        return start([bytes, bounds] { return QVariant::fromValue(PictureDecoder::movieFromData(bytes, bounds)); },
-                     context, movie(std::move(done)), Result::Movie);
-    }
-    return enqueue(outsideRequest(QString(), bytes, bounds, options, true), context,
-                   movie(std::move(done)), Result::Movie);
+    return submit(
+        options,
+        [bytes, bounds, most = options.maxPixels] {
+            return QVariant::fromValue(PictureDecoder::movieFromData(bytes, bounds, most));
+        },
+        QString(), bytes, bounds, context, movie(std::move(done)), Result::Movie);
+}
+
+quint64 PictureDecodeService::readHeader(const QString &path, const QSize &bounds, QObject *context, HeaderDone done)
+{
+    return readHeader(path, bounds, context, std::move(done), Options());
+}
+
+quint64 PictureDecodeService::readHeader(const QString &path, const QSize &bounds, QObject *context, HeaderDone done,
+                                         const Options &options)
+{
+    const qint64 maxPixels = options.maxPixels;
+    return submit(
+        options,
+        [path, bounds, maxPixels] {
+            QFile file(path);
+            if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+                return QVariant::fromValue(PictureHeader());
+            return QVariant::fromValue(PictureDecoder::header(&file, bounds, maxPixels));
+        },
+        path, QByteArray(), bounds, context,
+        [done = std::move(done)](const QVariant &result) {
+            if (done)
+                done(result.value<PictureHeader>());
+        },
+        Result::Header);
 }
 
 quint64 PictureDecodeService::run(Work work, QObject *context, WorkDone done)
@@ -239,10 +263,10 @@ quint64 PictureDecodeService::start(Work work, QObject *context, WorkDone done, 
     return ticket;
 }
 
-quint64 PictureDecodeService::enqueue(Outside outside, QObject *context, WorkDone done, Result result)
+quint64 PictureDecodeService::enqueue(Outside outside, QObject *context, WorkDone done)
 {
     const quint64 ticket = ++m_nextTicket;
-    Request request{context, context != nullptr, std::move(done), result, {}, {}};
+    Request request{context, context != nullptr, std::move(done), outside.result, {}, {}};
     if (context)
         request.watch = connect(context, &QObject::destroyed, this, [this, ticket] { drop(ticket); });
     m_requests.insert(ticket, std::move(request));
@@ -359,7 +383,7 @@ void PictureDecodeService::sendNext()
             continue;
         PictureWire::Request request;
         request.id = next.ticket;
-        request.kind = next.movie ? PictureWire::Kind::Movie : PictureWire::Kind::Still;
+        request.kind = wireKind(next.result == Result::Movie, next.result == Result::Header);
         request.bounds = next.bounds;
         request.maxPixels = next.maxPixels;
         request.bytes = next.path.isEmpty() ? next.bytes : pictureBytes(next.path);
@@ -443,7 +467,7 @@ void PictureDecodeService::readHelper()
     }
     PictureWire::Request asked;
     asked.id = m_running.ticket;
-    asked.kind = m_running.movie ? PictureWire::Kind::Movie : PictureWire::Kind::Still;
+    asked.kind = wireKind(m_running.result == Result::Movie, m_running.result == Result::Header);
     asked.bounds = m_running.bounds;
     asked.maxPixels = m_running.maxPixels;
     const qint64 length = PictureWire::announced(m_reply);
@@ -471,7 +495,9 @@ void PictureDecodeService::readHelper()
                                    qBound<qint64>(0, reply.pixels, PictureWire::replyBytes(asked) / 4));
     QVariant result;
     if (reply.status == PictureWire::Status::Picture) {
-        if (m_running.movie)
+        if (m_running.result == Result::Header)
+            result = QVariant::fromValue(reply.header);
+        else if (m_running.result == Result::Movie)
             result = QVariant::fromValue(DecodedMovie{reply.frames, reply.delaysMs});
         else
             result = QVariant(reply.frames.first());

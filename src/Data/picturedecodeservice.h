@@ -46,6 +46,7 @@ class PictureDecodeService : public QObject
 public:
     using Done = std::function<void(const QImage &image)>;
     using MovieDone = std::function<void(const DecodedMovie &movie)>;
+    using HeaderDone = std::function<void(const PictureHeader &header)>;
 
     // In-process work (own pictures, encodes) runs at most this many at once:
     // a picture at its bound holds tens of megabytes while it is decoded.
@@ -107,13 +108,21 @@ public:
 
     // An animation's frames within bounds, with their delays: the views play
     // these instead of decoding outside bytes themselves. Null when it is no
-    // animation, or its frames or their rate pass the movie bounds.
+    // animation, or its frames or their rate pass the movie bounds; the
+    // options' maxPixels bounds the pixels of all its frames together.
     quint64 decodeMovie(const QString &path, const QSize &bounds, QObject *context, MovieDone done);
     quint64 decodeMovie(const QString &path, const QSize &bounds, QObject *context, MovieDone done,
                         const Options &options);
     quint64 decodeMovieData(const QByteArray &bytes, const QSize &bounds, QObject *context, MovieDone done);
     quint64 decodeMovieData(const QByteArray &bytes, const QSize &bounds, QObject *context, MovieDone done,
                             const Options &options);
+
+    // What the picture file's header tells within bounds (PictureDecoder::
+    // header), read where its lane decodes: an empty size when it is no
+    // picture, or could not be read in time.
+    quint64 readHeader(const QString &path, const QSize &bounds, QObject *context, HeaderDone done);
+    quint64 readHeader(const QString &path, const QSize &bounds, QObject *context, HeaderDone done,
+                       const Options &options);
 
     // Other work on a picture of the user's own (an encode, a write of its
     // bytes) on the in-process worker: done gets what work returned.
@@ -143,7 +152,7 @@ signals:
     void movieDecoded(quint64 ticket, const DecodedMovie &movie);
 
 private:
-    enum class Result { Work, Still, Movie };
+    enum class Result { Work, Still, Movie, Header };
     struct Request
     {
         QPointer<QObject> context;
@@ -164,15 +173,17 @@ private:
         QByteArray bytes;
         QSize bounds;
         qint64 maxPixels = 0;
-        bool movie = false;
+        Result result = Result::Still;
         qint64 cost() const;
     };
     struct Mailbox;
 
     quint64 start(Work work, QObject *context, WorkDone done, Result result);
-    quint64 enqueue(Outside outside, QObject *context, WorkDone done, Result result);
-    static Outside outsideRequest(const QString &path, const QByteArray &bytes, const QSize &bounds,
-                                  const Options &options, bool movie);
+    // The one place a request takes its lane: own work on this process's
+    // worker, anything else to the helper's queue.
+    quint64 submit(const Options &options, Work own, const QString &path, const QByteArray &bytes,
+                   const QSize &bounds, QObject *context, WorkDone done, Result result);
+    quint64 enqueue(Outside outside, QObject *context, WorkDone done);
     void deliver(quint64 ticket, const QVariant &result);
     void drop(quint64 ticket);
     void forget(quint64 ticket);

@@ -12,6 +12,10 @@ namespace {
 constexpr int RequestHead = 8 + 1 + 4 + 4 + 8;
 constexpr int ReplyHead = 8 + 1 + 4 + 4 + 4 + 8 + 8;
 constexpr int FrameHead = 4;
+// A header's answer after the fixed part: pixels, playable, first delay.
+constexpr int HeaderTail = 8 + 1 + 4;
+// The longest first frame delay believed (a GIF's field holds at most this).
+constexpr quint32 LongestDelayMs = 655350;
 
 template<typename T>
 void put(QByteArray &out, T value)
@@ -67,7 +71,39 @@ qint64 pixelsAllowed(const Request &request)
     return pixels;
 }
 
+bool decodeHeader(Reader &in, const Request &request, const QSize &size, quint8 status, quint32 frames,
+                  Reply *reply)
+{
+    if (status != quint8(Status::Picture) || frames != 0 || size.isEmpty() || in.left() != HeaderTail)
+        return false;
+    if (!request.bounds.isEmpty() && (size.width() > request.bounds.width() || size.height() > request.bounds.height()))
+        return false;
+    qint64 pixels = 0;
+    quint8 playable = 0;
+    quint32 delay = 0;
+    in.get(&pixels);
+    in.get(&playable);
+    in.get(&delay);
+    // Its pixels are the whole picture's: at least those shown, at most
+    // those asked; a movie's within the movie bound.
+    if (pixels < qint64(size.width()) * size.height() || pixels > request.maxPixels || playable > 1
+        || (playable && pixels > PictureDecoder::MaxMoviePixels))
+        return false;
+    reply->status = Status::Picture;
+    reply->header.size = size;
+    reply->header.pixels = pixels;
+    reply->header.playable = playable == 1;
+    reply->header.frameDelay = int(qMin(delay, LongestDelayMs));
+    return true;
+}
+
 } // namespace
+
+qint64 moviePixels(const Request &request)
+{
+    const qint64 most = PictureDecoder::MaxMovieBytes / 4;
+    return request.maxPixels > 0 ? qMin(request.maxPixels, most) : most;
+}
 
 QByteArray frame(const QByteArray &payload)
 {
@@ -110,7 +146,7 @@ bool decode(const QByteArray &payload, Request *request)
     if (!in.get(&request->id) || !in.get(&kind) || !in.get(&width) || !in.get(&height)
         || !in.get(&request->maxPixels))
         return false;
-    if (kind != quint8(Kind::Still) && kind != quint8(Kind::Movie))
+    if (kind != quint8(Kind::Still) && kind != quint8(Kind::Movie) && kind != quint8(Kind::Header))
         return false;
     request->kind = Kind(kind);
     request->bounds = QSize(width, height);
@@ -121,6 +157,19 @@ bool decode(const QByteArray &payload, Request *request)
 QByteArray encode(const Reply &reply)
 {
     QByteArray out;
+    if (reply.frames.isEmpty() && !reply.header.size.isEmpty() && reply.status == Status::Picture) {
+        put<quint64>(out, reply.id);
+        put<quint8>(out, quint8(Status::Picture));
+        put<quint32>(out, quint32(reply.header.size.width()));
+        put<quint32>(out, quint32(reply.header.size.height()));
+        put<quint32>(out, 0);
+        put<qint64>(out, reply.decodes);
+        put<qint64>(out, reply.pixels);
+        put<qint64>(out, reply.header.pixels);
+        put<quint8>(out, reply.header.playable ? 1 : 0);
+        put<quint32>(out, quint32(qMax(reply.header.frameDelay, 0)));
+        return out;
+    }
     const bool picture = reply.status == Status::Picture && !reply.frames.isEmpty();
     const QSize size = picture ? reply.frames.first().size() : QSize(0, 0);
     put<quint64>(out, reply.id);
@@ -143,10 +192,12 @@ QByteArray encode(const Reply &reply)
 
 qint64 replyBytes(const Request &request)
 {
+    if (request.kind == Kind::Header)
+        return ReplyHead + HeaderTail;
     const qint64 frames = framesAllowed(request);
     qint64 pixels = frames * pixelsAllowed(request);
     if (request.kind == Kind::Movie)
-        pixels = qMin(pixels, PictureDecoder::MaxMovieBytes / 4);
+        pixels = qMin(pixels, moviePixels(request));
     return ReplyHead + frames * FrameHead + pixels * 4;
 }
 
@@ -164,6 +215,9 @@ bool decode(const QByteArray &payload, const Request &request, Reply *reply)
         return false;
     if (status == quint8(Status::None))
         return frames == 0 && in.left() == 0;
+    if (request.kind == Kind::Header)
+        return decodeHeader(in, request, QSize(int(qMin<quint32>(width, INT_MAX)), int(qMin<quint32>(height, INT_MAX))),
+                            status, frames, reply);
     if (status != quint8(Status::Picture) || frames < 1 || frames > framesAllowed(request) || width < 1
         || height < 1)
         return false;
@@ -171,7 +225,8 @@ bool decode(const QByteArray &payload, const Request &request, Reply *reply)
     if (!request.bounds.isEmpty() && (size.width() > request.bounds.width() || size.height() > request.bounds.height()))
         return false;
     const qint64 pixels = qint64(width) * height;
-    if (pixels > pixelsAllowed(request) || qint64(frames) * pixels * 4 > replyBytes(request))
+    if (pixels > pixelsAllowed(request) || qint64(frames) * pixels * 4 > replyBytes(request)
+        || (request.kind == Kind::Movie && qint64(frames) * pixels > moviePixels(request)))
         return false;
     if (in.left() != qint64(frames) * (FrameHead + pixels * 4))
         return false;

@@ -38,7 +38,8 @@ constexpr bool LimitsAddressSpace = true;
 // The most bytes a picture sent to the helper may have.
 constexpr qint64 PictureBytes = 64LL << 20;
 
-enum class Kind : quint8 { Still = 1, Movie = 2 };
+// A still's pixels, a movie's frames, or what a picture's header tells.
+enum class Kind : quint8 { Still = 1, Movie = 2, Header = 3 };
 enum class Status : quint8 { Picture = 1, None = 2 };
 
 struct Request
@@ -56,6 +57,8 @@ struct Reply
     Status status = Status::None;
     QVector<QImage> frames;
     QVector<int> delaysMs;
+    // A header's answer: its size is the reply's, and no frame comes.
+    PictureHeader header;
     // The work the helper did for it, for the client's counters.
     qint64 decodes = 0;
     qint64 pixels = 0;
@@ -74,11 +77,15 @@ QByteArray frameHead(const Request &request);
 bool decode(const QByteArray &payload, Request *request);
 
 QByteArray encode(const Reply &reply);
+// The pixels a movie's frames may have together: a request's maxPixels,
+// none or more meaning PictureDecoder::MaxMovieBytes' worth.
+qint64 moviePixels(const Request &request);
 // The most payload bytes a reply to request may have.
 qint64 replyBytes(const Request &request);
 // Whether payload is a well-formed reply to request within what it asked:
 // its id, at most one frame for a still and MaxMovieFrames for a movie, each
-// within the request's bounds and pixels, all of one size.
+// within the request's bounds and pixels, all of one size; for a header none,
+// its size within the bounds and its pixels within the request's.
 bool decode(const QByteArray &payload, const Request &request, Reply *reply);
 
 } // namespace PictureWire

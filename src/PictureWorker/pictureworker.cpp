@@ -77,8 +77,14 @@ QByteArray answer(const PictureWire::Request &request)
     const qint64 pixels = PictureDecoder::decodedPixels();
     PictureWire::Reply reply;
     reply.id = request.id;
+    if (request.kind == PictureWire::Kind::Header) {
+        reply.header = PictureDecoder::headerFromData(request.bytes, request.bounds, request.maxPixels);
+        reply.status = reply.header.size.isEmpty() ? PictureWire::Status::None : PictureWire::Status::Picture;
+        return PictureWire::encode(reply);
+    }
     if (request.kind == PictureWire::Kind::Movie) {
-        const DecodedMovie movie = PictureDecoder::movieFromData(request.bytes, request.bounds);
+        const DecodedMovie movie = PictureDecoder::movieFromData(request.bytes, request.bounds,
+                                                                   PictureWire::moviePixels(request));
         reply.frames = movie.frames;
         reply.delaysMs = movie.delaysMs;
     } else {

@@ -283,21 +283,6 @@ PictureDecodeService &GIFTextBrowser::pictureDecoder() const
     return m_scheduler->service();
 }
 
-QMovie *GIFTextBrowser::insertWaitingMovie(QTextCursor &cursor, const QString &name, const QString &path,
-                                           const QSize &shown)
-{
-    auto *movie = new QMovie(path, QByteArray(), this);
-    movie->setCacheMode(QMovie::CacheNone);
-    // Its frames are kept and painted at the size shown.
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    movie->setScaledSize(shown * ratio);
-    MovieRegistry::track(movie);
-    m_insertedMovies.insert(movie, cursor.selectionStart());
-    cursor.insertText(QString(QChar::ObjectReplacementCharacter), gifFormat(movie, name, shown));
-    connect(movie, &QMovie::updated, this, &GIFTextBrowser::onMovieUpdated, Qt::QueuedConnection);
-    return movie;
-}
-
 void GIFTextBrowser::showEvent(QShowEvent *event)
 {
     QTextBrowser::showEvent(event);
@@ -339,29 +324,6 @@ void GIFTextBrowser::deleteSelection()
     QTextCursor cursor = textCursor();
     cursor.removeSelectedText();
     setTextCursor(cursor);
-}
-
-bool GIFTextBrowser::findMovieCharacter(QMovie *movie, int position, int charsAdded, int *found) const
-{
-    QTextDocument *doc = document();
-    const int limit = position + charsAdded;
-    for (QTextBlock block = doc->findBlock(position); block.isValid(); block = block.next()) {
-        const int rel = position - block.position();
-        for (const QTextLayout::FormatRange &range : block.textFormats()) {
-            if (range.start + range.length <= rel)
-                continue;
-            if (range.start > rel + charsAdded)
-                return false;
-            if (range.format.objectType() == GifObjectType
-                && MovieRegistry::storedPointer(range.format.property(QTextFormat::UserProperty)) == movie) {
-                *found = block.position() + range.start;
-                return true;
-            }
-        }
-        if (block == doc->lastBlock() || block.next().position() > limit)
-            break;
-    }
-    return false;
 }
 
 void GIFTextBrowser::trackMovie(QMovie *movie, int position)
@@ -411,8 +373,11 @@ void GIFTextBrowser::moveTrackedMovies(int position, int charsRemoved, int chars
         if (charsRemoved > 0 && p < position + charsRemoved) {
             // Formatting, undo and redo arrive as the same range removed and
             // inserted: the character may still be there.
-            int found = -1;
-            if (charsAdded > 0 && findMovieCharacter(movie, position, charsAdded, &found)) {
+            const int found = findAdded(document(), position, charsAdded, [movie](const QTextCharFormat &format) {
+                return format.objectType() == GifObjectType
+                    && MovieRegistry::storedPointer(format.property(QTextFormat::UserProperty)) == movie;
+            });
+            if (found >= 0) {
                 p = found;
             } else {
                 m_moviePositions.remove(movie);
@@ -437,21 +402,9 @@ void GIFTextBrowser::moveTrackedMovies(int position, int charsRemoved, int chars
 void GIFTextBrowser::onMovieUpdated(const QRect &)
 {
     auto *movie = qobject_cast<QMovie *>(sender());
-    if (!movie || !m_moviePositions.contains(movie))
-        return;
-    const int p = m_moviePositions.value(movie);
-    const QTextBlock block = document()->findBlock(p);
-    if (!block.isValid())
-        return;
-    const int q = p - block.position();
-    const QTextLine line = block.layout()->lineForTextPosition(q);
-    if (!line.isValid())
-        return;
-    const int x1 = int(line.cursorToX(q));
-    const int x2 = int(line.cursorToX(q + 1));
-    QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    const QRectF r = layout->blockBoundingRect(block);
-    emit layout->update(QRectF(int(line.x() + x1 + r.x()), int(line.y() + r.y()), x2 - x1, int(line.height())));
+    const auto at = m_moviePositions.constFind(movie);
+    if (movie && at != m_moviePositions.constEnd())
+        repaintObject(document(), at.value());
 }
 
 QMenu *GIFTextBrowser::createEditMenu()

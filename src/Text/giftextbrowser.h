@@ -20,7 +20,7 @@ class QMenu;
 class QMovie;
 
 // Text browser of every rich-text view: animated emoticons and pictures as
-// objects carrying their own movie, pictures scaled to a caller's bounds,
+// objects carrying their own movie (a frame player for a picture file), pictures scaled to a caller's bounds,
 // spinners standing in for pictures still on their way, the edit menu and
 // the "VMF Format" clipboard.
 class GIFTextBrowser : public QTextBrowser
@@ -90,12 +90,12 @@ public:
     // How a picture file went in.
     enum class PictureInsert { Movie, Later, Held, Fallback };
     // Inserts the picture file at path under name, scaled into the bounds.
-    // Nothing of the file is read here: a spinner stands there until a
-    // worker read its header, then a placeholder of its shown size until the
-    // worker decoded it (a file already decoded for this view is not decoded
-    // again); when it may play and *animated (if given) is below
-    // AnimatedEmoticonsPerInsert, its movie then plays there once the view
-    // is shown; a placeholder to double-click when its budget refuses its
+    // Nothing of the file is read here: a spinner stands there until the
+    // picture helper read its header, then a placeholder of its shown size
+    // until the helper decoded it (a file already decoded for this view is
+    // not decoded again); when it may play and *animated (if given) is below
+    // AnimatedEmoticonsPerInsert, it then plays there from the helper's
+    // frames once the view is shown; a placeholder to double-click when its budget refuses its
     // pixels; the fallback at its own size when it cannot be read at all or
     // is past the pixel cap.
     PictureInsert insertPictureFile(QTextCursor &cursor, const QString &path, const QString &name, int maxWidth,
@@ -108,8 +108,9 @@ public:
     // Movies whose first frame is shown and which wait for the view to be
     // shown, or for their turn, to play.
     int waitingMovies() const;
-    // The frame pixels all movies from picture files may hold while they play.
-    static constexpr qint64 PlayingMoviePixels = FieldBounds::MoviePixels;
+    // The frame pixels all movies from picture files may hold while they play
+    // (PictureScheduler's).
+    static constexpr qint64 PlayingMoviePixels = 4 * FieldBounds::MoviePixels;
     // The workers this view's pictures are decoded on.
     PictureDecodeService &pictureDecoder() const;
     // The view's pictures: places, budgets, decodes and movies.
@@ -175,11 +176,6 @@ protected:
     void forgetPictures();
 
 private:
-    friend class PictureScheduler;
-    // A movie of the picture file at path, still until its turn to play.
-    QMovie *insertWaitingMovie(QTextCursor &cursor, const QString &name, const QString &path, const QSize &shown);
-
-    bool findMovieCharacter(QMovie *movie, int position, int charsAdded, int *found) const;
     void trackMovie(QMovie *movie, int position);
     QTextImageFormat gifFormat(QMovie *movie, const QString &name) const;
     QTextImageFormat gifFormat(QMovie *movie, const QString &name, const QSize &size) const;

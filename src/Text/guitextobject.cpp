@@ -3,6 +3,7 @@
 #include "movieregistry.h"
 
 #include <QMovie>
+
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextFormat>
@@ -23,10 +24,9 @@ void GuiTextObject::drawObject(QPainter *painter, const QRectF &rect, QTextDocum
                                const QTextFormat &format)
 {
     // An undone deletion can bring back a character whose movie is gone.
-    QMovie *movie = MovieRegistry::liveMovie(format.property(QTextFormat::UserProperty));
-    if (!movie)
+    QImage frame;
+    if (!MovieRegistry::currentFrame(format.property(QTextFormat::UserProperty), &frame))
         return;
-    QImage frame = movie->currentImage();
     // A movie not yet playing shows the first frame decoded for its place.
     if (frame.isNull() && document)
         frame = document->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name())).value<QImage>();

@@ -5,7 +5,8 @@
 #include <QTextObjectInterface>
 
 // Draws the animated objects (type 0x1001) of the text browsers: the current
-// frame of the movie the object's character holds, scaled to the object.
+// frame of the movie or frame player the object's character holds, scaled to
+// the object.
 class GuiTextObject : public QObject, public QTextObjectInterface
 {
     Q_OBJECT

@@ -12,7 +12,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMovie>
 #include <QPainter>
 #include <QScrollBar>
@@ -21,19 +20,13 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 const char loadingSpinner[] = ":/images/Chat/Loading_image.gif";
 const char pictureFallback[] = ":/images/Tool/delete.png";
-
-// Frames closer than this are taken as this close: Qt plays a delay of 0 as
-// fast as it can.
-constexpr int ShortestFrameDelay = 10;
-// Bytes of a GIF read for its first frame delay; it comes before the first
-// frame's pixels, after at most a full colour table and a few extensions.
-constexpr qint64 GifHeadBytes = 4096;
 
 // One picture for one set of bounds.
 QString pictureKey(const QString &path, int maxWidth, int maxHeight)
@@ -52,23 +45,16 @@ qreal pixelRatio()
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
-// The delay its first graphic control extension gives, in milliseconds.
-int gifFrameDelay(const QString &path)
+// One movie's frames for one set of bounds.
+QString movieKey(const QString &path, const QSize &bounds)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray head = file.read(GifHeadBytes);
-    const int at = head.indexOf(QByteArray("\x21\xF9\x04", 3));
-    if (at < 0 || at + 6 > head.size())
-        return 0;
-    return (uchar(head.at(at + 4)) | uchar(head.at(at + 5)) << 8) * 10;
+    return QStringLiteral("%1x%2:").arg(bounds.width()).arg(bounds.height()) + path;
 }
 
-// Frame pixels a second a movie decodes at its own pace.
+// Frame pixels a second a movie repaints at its own pace.
 qint64 pixelRate(qint64 pixels, int frameDelay)
 {
-    return pixels * 1000 / qMax(frameDelay, ShortestFrameDelay);
+    return pixels * 1000 / qMax(frameDelay, FrameClock::ShortestDelayMs);
 }
 
 } // namespace
@@ -77,6 +63,7 @@ PictureScheduler::PictureScheduler(GIFTextBrowser &view, PictureDecodeService &p
     : m_view(view)
     , m_pictures(pictures)
     , m_budget(std::move(budget))
+    , m_clock([this] { return m_view.isVisible(); })
 {
     qRegisterMetaType<PictureHeader>();
     connect(view.document(), &QTextDocument::contentsChange, this, &PictureScheduler::onContentsChange);
@@ -87,22 +74,6 @@ PictureScheduler::~PictureScheduler() = default;
 QSize PictureScheduler::decodeBounds(int maxWidth, int maxHeight)
 {
     return QSize(maxWidth, maxHeight) * pixelRatio();
-}
-
-PictureHeader PictureScheduler::readHeader(const QString &path, const QSize &bounds)
-{
-    PictureHeader header;
-    if (path.isEmpty())
-        return header;
-    QImageReader reader(path);
-    header.size = PictureDecoder::decodeSize(reader, bounds);
-    if (header.size.isEmpty())
-        return header;
-    header.pixels = PictureDecoder::headerPixels(reader);
-    header.playable = PictureDecoder::playable(reader);
-    if (header.playable && reader.format() == "gif")
-        header.frameDelay = gifFrameDelay(path);
-    return header;
 }
 
 void PictureScheduler::insertLoading(QTextCursor &cursor, const QString &name)
@@ -157,9 +128,12 @@ void PictureScheduler::insertWhenRead(QTextCursor &cursor, const QString &path, 
     const QString name = QStringLiteral("velmor-reading:%1").arg(++m_readings);
     insertLoading(cursor, name);
     const int generation = m_generation;
+    // The user's own file: read on this process's worker.
     m_pictures.run(
         [path, bounds] {
-            const PictureHeader header = readHeader(path, bounds);
+            QFile file(path);
+            const PictureHeader header = file.open(QIODevice::ReadOnly) ? PictureDecoder::header(&file, bounds)
+                                                                         : PictureHeader();
             const bool decode = !header.size.isEmpty() && !header.playable;
             return QVariant(QVariantList{header.playable, decode ? PictureDecoder::read(path, bounds) : QImage()});
         },
@@ -217,12 +191,26 @@ void PictureScheduler::probe(const QString &path, int maxWidth, int maxHeight, c
     places.append(waiting);
     if (places.size() > 1)
         return;
-    const QSize bounds = decodeBounds(maxWidth, maxHeight);
-    const int generation = m_generation;
-    m_pictures.run([path, bounds] { return QVariant::fromValue(readHeader(path, bounds)); }, this,
-                   [this, path, maxWidth, maxHeight, generation](const QVariant &result) {
-                       headerRead(path, maxWidth, maxHeight, result.value<PictureHeader>(), generation);
-                   });
+    m_headersToAsk.append(HeaderAsk{path, maxWidth, maxHeight});
+    askHeaders();
+}
+
+void PictureScheduler::askHeaders()
+{
+    // A few at a time: a page of many pictures would otherwise fill the
+    // helper's queue with headers, and its oldest would hear none. Each
+    // header that comes back queues its picture's decode before the next
+    // header is asked.
+    while (m_headersAsked < HeadersAtOnce && !m_headersToAsk.isEmpty()) {
+        const HeaderAsk next = m_headersToAsk.takeFirst();
+        ++m_headersAsked;
+        const int generation = m_generation;
+        // Read in the helper like the pixels: a header is outside bytes too.
+        m_pictures.readHeader(next.path, decodeBounds(next.maxWidth, next.maxHeight), this,
+                              [this, next, generation](const PictureHeader &header) {
+                                  headerRead(next.path, next.maxWidth, next.maxHeight, header, generation);
+                              });
+    }
 }
 
 void PictureScheduler::headerRead(const QString &path, int maxWidth, int maxHeight, const PictureHeader &header,
@@ -230,6 +218,8 @@ void PictureScheduler::headerRead(const QString &path, int maxWidth, int maxHeig
 {
     if (generation != m_generation)
         return;
+    --m_headersAsked;
+    askHeaders();
     const QString key = pictureKey(path, maxWidth, maxHeight);
     // One that could not be read is read again when asked again: its file
     // may have arrived since.
@@ -279,11 +269,7 @@ PictureScheduler::Insert PictureScheduler::place(QTextCursor &cursor, const QStr
         QSize(qRound(header.size.width() / ratio), qRound(header.size.height() / ratio)), maxWidth, maxHeight);
     QTextDocument *document = m_view.document();
     if (waiting.allowMovie && header.playable) {
-        // Its first frame comes from a worker like any picture's; the movie
-        // decodes nothing until it plays.
-        document->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(shown, QString()));
-        QMovie *movie = m_view.insertWaitingMovie(cursor, name, path, shown);
-        decodeLater(path, PicturePlace{name, shown, movie, header.pixels, header.frameDelay}, maxWidth, maxHeight);
+        insertMovie(cursor, path, name, shown, header, maxWidth, maxHeight);
         return Insert::Movie;
     }
     QTextImageFormat format;
@@ -300,10 +286,37 @@ PictureScheduler::Insert PictureScheduler::place(QTextCursor &cursor, const QStr
         how = Insert::Held;
     } else {
         document->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(shown, QString()));
-        decodeLater(path, PicturePlace{name, shown, nullptr, 0, 0}, maxWidth, maxHeight);
+        decodeLater(path, PicturePlace{name, shown, {}}, maxWidth, maxHeight);
     }
     cursor.insertImage(format);
     return how;
+}
+
+void PictureScheduler::insertMovie(QTextCursor &cursor, const QString &path, const QString &name,
+                                   const QSize &shown, const PictureHeader &header, int maxWidth, int maxHeight)
+{
+    // Its first frame comes from the helper like any picture's, and the
+    // rest when its turn to play comes; nothing is decoded here.
+    m_view.document()->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(shown, QString()));
+    auto *player = new FramePlayer(this);
+    MovieRegistry::track(player);
+    const QString place = QStringLiteral("m:%1").arg(++m_pictureCount);
+    connect(player, &FramePlayer::frameChanged, this, [this, place] { repaintPlace(place); });
+    QTextImageFormat format;
+    format.setObjectType(GifObjectType);
+    format.setName(name);
+    format.setProperty(QTextFormat::ImageWidth, shown.width());
+    format.setProperty(QTextFormat::ImageHeight, shown.height());
+    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    format.setProperty(QTextFormat::UserProperty, MovieRegistry::toVariant(player));
+    format.setProperty(PlaceProperty, place);
+    m_moviePlaces.insert(place, player);
+    m_insertedPlaces.insert(place, cursor.selectionStart());
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    const QSize bounds = decodeBounds(maxWidth, maxHeight);
+    const QSize frame = (QSizeF(shown) * pixelRatio()).toSize().boundedTo(bounds);
+    const PlayingMovie movie{player, path, bounds, qint64(frame.width()) * frame.height(), header.frameDelay, 0};
+    decodeLater(path, PicturePlace{name, shown, movie}, maxWidth, maxHeight);
 }
 
 bool PictureScheduler::takePlace(const QString &place, QTextCursor *cursor)
@@ -341,8 +354,7 @@ bool PictureScheduler::showHeldPicture(const QString &name)
     m_heldPictures.erase(it);
     m_view.document()->addResource(QTextDocument::ImageResource, QUrl(name), placeholder(held.shown, QString()));
     m_view.viewport()->update();
-    decodeLater(held.path, PicturePlace{name, held.shown, nullptr, 0, 0}, held.bounds.width(),
-                held.bounds.height());
+    decodeLater(held.path, PicturePlace{name, held.shown, {}}, held.bounds.width(), held.bounds.height());
     return true;
 }
 
@@ -384,8 +396,8 @@ void PictureScheduler::pictureDecoded(const QString &key, const QImage &image, i
         m_heldPictures.remove(place.name);
         document->addResource(QTextDocument::ImageResource, QUrl(place.name), shown);
         // One that could not be read stays its fallback.
-        if (place.movie && !image.isNull())
-            m_moviesToStart.append(PlayingMovie{place.movie, place.moviePixels, place.frameDelay, 0});
+        if (place.movie.player && !image.isNull())
+            m_moviesToStart.append(place.movie);
     }
     // The places kept their size: a repaint shows them, no layout.
     m_view.viewport()->update();
@@ -396,14 +408,28 @@ qint64 PictureScheduler::playingPixelRate() const
 {
     qint64 rate = 0;
     for (const PlayingMovie &playing : m_playingMovies)
-        if (playing.movie && playing.movie->state() == QMovie::Running)
+        if (playing.player && m_clock.isPlaying(playing.player))
             rate += playing.rate;
     return rate;
 }
 
+qint64 PictureScheduler::heldFramePixels() const
+{
+    qint64 pixels = 0;
+    for (const QPointer<FramePlayer> &player : m_moviePlaces)
+        if (player)
+            pixels += player->framePixels();
+    return pixels;
+}
+
+QList<FramePlayer *> PictureScheduler::players() const
+{
+    return findChildren<FramePlayer *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void PictureScheduler::queueMovieStart()
 {
-    if (m_movieStartQueued || m_moviesToStart.isEmpty() || !m_view.isVisible())
+    if (m_movieStartQueued || m_framesAsked || m_moviesToStart.isEmpty() || !m_view.isVisible())
         return;
     m_movieStartQueued = true;
     QTimer::singleShot(0, this, &PictureScheduler::startNextMovie);
@@ -412,48 +438,98 @@ void PictureScheduler::queueMovieStart()
 void PictureScheduler::startNextMovie()
 {
     m_movieStartQueued = false;
-    if (!m_view.isVisible())
+    if (!m_view.isVisible() || m_framesAsked)
         return;
-    qint64 pixels = 0;
     qint64 rate = 0;
     for (auto it = m_playingMovies.begin(); it != m_playingMovies.end();) {
-        if (!it->movie) {
+        if (!it->player) {
             it = m_playingMovies.erase(it);
             continue;
         }
-        pixels += it->pixels;
         rate += it->rate;
         ++it;
     }
-    // Starting decodes a frame here: one a turn. Every frame a movie plays
-    // is decoded here too, so what plays is bounded twice: the frames held
-    // at once, and the frame pixels a second, which slows a movie down
-    // before it stops one; one past either keeps its first frame.
+    const qint64 held = heldFramePixels();
+    // What plays is bounded twice: the frames held (a movie's and the
+    // view's), and the frame pixels repainted a second, which slows a movie
+    // down before it stops one; one past either keeps its first frame.
     while (!m_moviesToStart.isEmpty()) {
-        PlayingMovie next = m_moviesToStart.takeFirst();
-        if (!next.movie || next.movie->state() != QMovie::NotRunning)
+        const PlayingMovie next = m_moviesToStart.takeFirst();
+        if (!next.player || next.player->hasFrames())
             continue;
         const qint64 own = pixelRate(next.pixels, next.frameDelay);
         const qint64 left = PlayingMoviePixelRate - rate;
         const int speed = own <= left ? 100 : int(qMax<qint64>(0, left) * 100 / qMax<qint64>(own, 1));
-        if (pixels + next.pixels > PlayingMoviePixels || speed < SlowestMovieSpeed) {
-            qCInfo(lcView) << "a movie of" << next.pixels << "pixels keeps its first frame; playing:" << pixels
+        const qint64 room = qMin(MovieFramePixels, PlayingMoviePixels - held);
+        if (room < 2 * next.pixels || speed < SlowestMovieSpeed) {
+            qCInfo(lcView) << "a movie of" << next.pixels << "pixels a frame keeps its first frame; held:" << held
                            << "pixels," << rate << "a second";
             continue;
         }
-        next.movie->setSpeed(speed);
-        next.rate = own * speed / 100;
-        next.movie->start();
-        m_playingMovies.append(next);
-        break;
+        // The same picture playing elsewhere in the view lends its frames:
+        // shared, decoded once.
+        const auto sibling =
+            std::find_if(m_playingMovies.cbegin(), m_playingMovies.cend(), [&next](const PlayingMovie &playing) {
+                return playing.player && playing.path == next.path && playing.bounds == next.bounds;
+            });
+        if (sibling != m_playingMovies.cend() && sibling->player->framePixels() <= room) {
+            play(next, speed, sibling->player->movie());
+            queueMovieStart();
+            return;
+        }
+        // Its frames are known not to fit: no helper is asked again.
+        const QString key = movieKey(next);
+        if (sibling != m_playingMovies.cend() || room <= m_framesRefused.value(key, 0)) {
+            qCInfo(lcView) << "a movie's frames pass the pixels left; it keeps its first frame";
+            continue;
+        }
+        PictureDecodeService::Options options;
+        options.maxPixels = room;
+        m_framesAsked = true;
+        const int generation = m_generation;
+        m_pictures.decodeMovie(
+            next.path, next.bounds, this,
+            [this, next, speed, room, generation](const DecodedMovie &frames) {
+                if (generation == m_generation && frames.isNull())
+                    m_framesRefused.insert(movieKey(next), room);
+                framesDecoded(next, speed, frames, generation);
+            },
+            options);
+        return;
     }
+}
+
+void PictureScheduler::framesDecoded(PlayingMovie movie, int speed, const DecodedMovie &frames, int generation)
+{
+    // Asked for a document that was cleared since.
+    if (generation != m_generation)
+        return;
+    m_framesAsked = false;
+    if (movie.player && frames.frames.size() > 1)
+        play(movie, speed, frames);
+    else if (movie.player)
+        qCInfo(lcView) << "a movie's frames were not decoded; it keeps its first frame";
     queueMovieStart();
+}
+
+QString PictureScheduler::movieKey(const PlayingMovie &movie)
+{
+    return ::movieKey(movie.path, movie.bounds);
+}
+
+void PictureScheduler::play(PlayingMovie movie, int speed, const DecodedMovie &frames)
+{
+    movie.player->setFrames(frames);
+    m_clock.play(movie.player, speed);
+    movie.rate = pixelRate(movie.pixels, movie.frameDelay) * speed / 100;
+    m_playingMovies.append(movie);
 }
 
 void PictureScheduler::viewShown()
 {
     if (m_spinner && spinnerPlaces() > 0 && m_spinner->state() != QMovie::Running)
         m_spinner->start();
+    m_clock.resume();
     queueMovieStart();
 }
 
@@ -490,6 +566,8 @@ void PictureScheduler::forget()
     m_insertedPlaces.clear();
     m_headerPlaces.clear();
     m_probing.clear();
+    m_headersToAsk.clear();
+    m_headersAsked = 0;
     m_toPlace.clear();
     m_headers.clear();
     m_files.clear();
@@ -499,6 +577,13 @@ void PictureScheduler::forget()
     m_pictureSpent.clear();
     m_moviesToStart.clear();
     m_playingMovies.clear();
+    m_framesAsked = false;
+    m_framesRefused.clear();
+    m_clock.stopAll();
+    // The document they were drawn in is gone.
+    for (const QPointer<FramePlayer> &player : qAsConst(m_moviePlaces))
+        delete player;
+    m_moviePlaces.clear();
     if (m_spinner)
         m_spinner->stop();
 }
@@ -507,27 +592,6 @@ void PictureScheduler::trackPlace(const QString &name, int position)
 {
     m_placeAt.insert(name, position);
     m_placesByPosition.emplace(position, name);
-}
-
-bool PictureScheduler::findPlace(const QString &name, int position, int charsAdded, int *found) const
-{
-    const QTextDocument *doc = m_view.document();
-    const int end = position + charsAdded;
-    for (QTextBlock block = doc->findBlock(position); block.isValid() && block.position() < end;
-         block = block.next()) {
-        for (QTextBlock::iterator f = block.begin(); !f.atEnd(); ++f) {
-            const QTextFragment fragment = f.fragment();
-            if (fragment.position() + fragment.length() <= position)
-                continue;
-            if (fragment.position() >= end)
-                break;
-            if (fragment.charFormat().property(PlaceProperty).toString() == name) {
-                *found = fragment.position();
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 void PictureScheduler::onContentsChange(int position, int charsRemoved, int charsAdded)
@@ -546,8 +610,11 @@ void PictureScheduler::onContentsChange(int position, int charsRemoved, int char
         if (charsRemoved > 0 && p < position + charsRemoved) {
             // Formatting arrives as the same range removed and inserted: the
             // character may still be there.
-            int found = -1;
-            if (charsAdded > 0 && findPlace(name, position, charsAdded, &found)) {
+            const int found =
+                findAdded(m_view.document(), position, charsAdded, [&name](const QTextCharFormat &format) {
+                    return format.property(PlaceProperty).toString() == name;
+                });
+            if (found >= 0) {
                 p = found;
             } else {
                 forgetPlace(name);
@@ -571,8 +638,10 @@ void PictureScheduler::trackInsertedPlaces(int position, int charsAdded)
         [](const QTextCharFormat &format) { return format.property(PlaceProperty).toString(); },
         [this](const QString &name, int at) { trackPlace(name, at); });
     // Inserted and removed again before the document reported it.
-    for (auto it = m_insertedPlaces.cbegin(); it != m_insertedPlaces.cend(); ++it)
+    for (auto it = m_insertedPlaces.cbegin(); it != m_insertedPlaces.cend(); ++it) {
         m_headerPlaces.remove(it.key());
+        delete m_moviePlaces.take(it.key());
+    }
     m_insertedPlaces.clear();
 }
 
@@ -580,6 +649,8 @@ void PictureScheduler::forgetPlace(const QString &place)
 {
     m_placeAt.remove(place);
     m_headerPlaces.remove(place);
+    // Its frames go with its character.
+    delete m_moviePlaces.take(place);
 }
 
 void PictureScheduler::repaintVisibleSpinners()
@@ -599,21 +670,15 @@ void PictureScheduler::repaintVisibleSpinners()
     const QTextBlock lastBlock = doc->findBlock(to);
     const int start = firstBlock.isValid() ? firstBlock.position() : 0;
     const int end = lastBlock.isValid() ? lastBlock.position() + lastBlock.length() : doc->characterCount();
-    QAbstractTextDocumentLayout *layout = doc->documentLayout();
     for (auto it = m_placesByPosition.lower_bound(start); it != m_placesByPosition.end() && it->first <= end; ++it) {
-        if (m_headerPlaces.contains(it->second))
-            continue;
-        const int p = it->first;
-        const QTextBlock block = doc->findBlock(p);
-        if (!block.isValid() || !block.layout())
-            continue;
-        const int q = p - block.position();
-        const QTextLine line = block.layout()->lineForTextPosition(q);
-        if (!line.isValid())
-            continue;
-        const int x1 = int(line.cursorToX(q));
-        const int x2 = int(line.cursorToX(q + 1));
-        const QRectF r = layout->blockBoundingRect(block);
-        emit layout->update(QRectF(int(line.x() + x1 + r.x()), int(line.y() + r.y()), x2 - x1, int(line.height())));
+        if (!m_headerPlaces.contains(it->second) && !m_moviePlaces.contains(it->second))
+            repaintObject(doc, it->first);
     }
+}
+
+void PictureScheduler::repaintPlace(const QString &place)
+{
+    const int at = m_placeAt.value(place, -1);
+    if (at >= 0 && m_view.isVisible())
+        repaintObject(m_view.document(), at);
 }

@@ -1,7 +1,9 @@
 #ifndef PICTURESCHEDULER_H
 #define PICTURESCHEDULER_H
 
+#include "Data/picturedecoder.h"
 #include "Network/fieldbounds.h"
+#include "Text/frameplayer.h"
 
 #include <QHash>
 #include <QImage>
@@ -23,25 +25,12 @@ class PictureDecodeService;
 class QMovie;
 class QTextCursor;
 
-// What a worker read of a picture file's header: enough to give the picture
-// its place without opening the file on the window's thread.
-struct PictureHeader
-{
-    // The size decoded within the bounds asked; empty when it is not shown.
-    QSize size;
-    // The pixels its decoder goes through.
-    qint64 pixels = 0;
-    bool playable = false;
-    // Milliseconds between a movie's first frames, as its file tells.
-    int frameDelay = 0;
-};
-Q_DECLARE_METATYPE(PictureHeader)
-
 // The pictures of one view: where they wait (one spinner for all of them),
 // what their headers say, the decode budgets, the decodes asked of the
 // service and kept, the pictures held for a double-click and the movies
 // waiting for their turn to play. Nothing of a picture file is read here:
-// headers and pixels come from the service.
+// headers, pixels and a movie's frames come from the service, and movies play
+// from those frames.
 class PictureScheduler : public QObject
 {
     Q_OBJECT
@@ -54,11 +43,12 @@ public:
     // have decoded unasked; negative: no bound.
     using Budget = std::function<qint64(const QString &budgetKey)>;
 
-    // Frame pixels all movies may hold while they play.
-    static constexpr qint64 PlayingMoviePixels = FieldBounds::MoviePixels;
-    // Frame pixels all movies may decode in a second: every frame is decoded
-    // on the window's thread, so a movie at the pixel bound plays at most
-    // five frames a second, and small ones at their own pace.
+    // Pixels of frames (four bytes each) one movie holds while it plays, and
+    // all movies of a view: a movie with more keeps its first frame.
+    static constexpr qint64 MovieFramePixels = FieldBounds::MoviePixels;
+    static constexpr qint64 PlayingMoviePixels = 4 * FieldBounds::MoviePixels;
+    // Frame pixels all movies of a view repaint in a second: a movie that
+    // would pass it plays slower, and small ones at their own pace.
     static constexpr qint64 PlayingMoviePixelRate = FieldBounds::MoviePixels * 5;
     // A movie that would play slower than this share of its pace keeps its
     // first frame.
@@ -67,6 +57,9 @@ public:
     static constexpr int PlaceProperty = QTextFormat::UserProperty + 40;
     // Places given their picture in one turn of the window's thread.
     static constexpr int PlacesPerTurn = 16;
+    // Headers asked of the service at once; the others wait here, one entry
+    // per file and bounds of the document's places.
+    static constexpr int HeadersAtOnce = 8;
 
     // Owned by view, and gone before its document.
     PictureScheduler(GIFTextBrowser &view, PictureDecodeService &pictures, Budget budget);
@@ -87,7 +80,10 @@ public:
     }
     // The one movie that draws every spinner of the view; null before the first.
     QMovie *spinner() const { return m_spinner; }
-    int spinnerPlaces() const { return m_placeAt.size() + m_insertedPlaces.size() - m_headerPlaces.size(); }
+    int spinnerPlaces() const
+    {
+        return m_placeAt.size() + m_insertedPlaces.size() - m_headerPlaces.size() - m_moviePlaces.size();
+    }
 
     using PictureRead = std::function<void(QTextCursor &place, bool playable, const QImage &picture)>;
     void insertWhenRead(QTextCursor &cursor, const QString &path, const QSize &bounds, PictureRead done);
@@ -99,17 +95,20 @@ public:
     int pendingPictures() const { return m_decoding.size() + m_probing.size() + m_toPlace.size(); }
     // The file a picture of the document was shown from; empty for none.
     QString pictureFile(const QString &name) const { return m_files.value(name); }
-    int waitingMovies() const { return m_moviesToStart.size(); }
-    // Frame pixels a second the movies now playing decode.
+    int waitingMovies() const { return m_moviesToStart.size() + (m_framesAsked ? 1 : 0); }
+    // Frame pixels a second the movies now playing repaint.
     qint64 playingPixelRate() const;
+    // Pixels of the frames the view's movies hold.
+    qint64 heldFramePixels() const;
+    // The players of the view's movies from picture files, and their clock.
+    QList<FramePlayer *> players() const;
+    const FrameClock &frameClock() const { return m_clock; }
 
     // Everything of the document that was: its decodes end unheard.
     void forget();
     void viewShown();
 
     static QSize decodeBounds(int maxWidth, int maxHeight);
-    // Read by a worker.
-    static PictureHeader readHeader(const QString &path, const QSize &bounds);
 
 private:
     struct Waiting
@@ -120,21 +119,23 @@ private:
         QString budgetKey;
         bool allowMovie = false;
     };
+    struct PlayingMovie
+    {
+        QPointer<FramePlayer> player;
+        QString path;
+        // Where its frames are decoded within, and the pixels of one.
+        QSize bounds;
+        qint64 pixels = 0;
+        int frameDelay = 0;
+        // Pixels a second it repaints at the speed it was given.
+        qint64 rate = 0;
+    };
     struct PicturePlace
     {
         QString name;
         QSize shown;
-        QPointer<QMovie> movie;
-        qint64 moviePixels = 0;
-        int frameDelay = 0;
-    };
-    struct PlayingMovie
-    {
-        QPointer<QMovie> movie;
-        qint64 pixels = 0;
-        int frameDelay = 0;
-        // Pixels a second it decodes at the speed it was given.
-        qint64 rate = 0;
+        // Set for a movie: it waits to play once its first frame is in.
+        PlayingMovie movie;
     };
     struct HeldPicture
     {
@@ -146,6 +147,7 @@ private:
     Insert place(QTextCursor &cursor, const QString &path, const Waiting &waiting, const PictureHeader &header,
                  int maxWidth, int maxHeight);
     void probe(const QString &path, int maxWidth, int maxHeight, const Waiting &waiting);
+    void askHeaders();
     void headerRead(const QString &path, int maxWidth, int maxHeight, const PictureHeader &header, int generation);
     void placeSome();
     // Places are tracked by an id of their own: a spinner's from its name,
@@ -158,13 +160,19 @@ private:
     void pictureDecoded(const QString &key, const QImage &image, int generation);
     void queueMovieStart();
     void startNextMovie();
+    void framesDecoded(PlayingMovie movie, int speed, const DecodedMovie &frames, int generation);
+    void play(PlayingMovie movie, int speed, const DecodedMovie &frames);
+    static QString movieKey(const PlayingMovie &movie);
+    // A movie's object at the cursor, played from frames by a player.
+    void insertMovie(QTextCursor &cursor, const QString &path, const QString &name, const QSize &shown,
+                     const PictureHeader &header, int maxWidth, int maxHeight);
     QImage placeholder(const QSize &shown, const QString &text) const;
 
     void onContentsChange(int position, int charsRemoved, int charsAdded);
-    bool findPlace(const QString &name, int position, int charsAdded, int *found) const;
     void trackInsertedPlaces(int position, int charsAdded);
     void trackPlace(const QString &name, int position);
     void repaintVisibleSpinners();
+    void repaintPlace(const QString &place);
 
     GIFTextBrowser &m_view;
     PictureDecodeService &m_pictures;
@@ -179,8 +187,10 @@ private:
     // the report comes at its end).
     QHash<QString, int> m_insertedPlaces;
     // Of the places, those that are not spinners: a picture's placeholder
-    // until a worker read its header.
+    // until a worker read its header, and movies with their players (gone
+    // with their place).
     QSet<QString> m_headerPlaces;
+    QHash<QString, QPointer<FramePlayer>> m_moviePlaces;
 
     // Places whose header is in, waiting for their turn to be laid out.
     struct Placing
@@ -195,6 +205,14 @@ private:
     bool m_placingQueued = false;
     // Headers being read, by file and bounds: the places waiting for them.
     QHash<QString, QVector<Waiting>> m_probing;
+    struct HeaderAsk
+    {
+        QString path;
+        int maxWidth = 0;
+        int maxHeight = 0;
+    };
+    QList<HeaderAsk> m_headersToAsk;
+    int m_headersAsked = 0;
     QHash<QString, PictureHeader> m_headers;
     // The file of each picture place, by name: the viewer opens the original.
     QHash<QString, QString> m_files;
@@ -210,6 +228,13 @@ private:
     QList<PlayingMovie> m_moviesToStart;
     QList<PlayingMovie> m_playingMovies;
     bool m_movieStartQueued = false;
+    // One movie's frames are asked at a time: its memory is counted before
+    // the next is asked.
+    bool m_framesAsked = false;
+    // The most pixels a movie's frames were asked within and did not fit,
+    // by file and bounds: past the pixels left, no helper is asked again.
+    QHash<QString, qint64> m_framesRefused;
+    FrameClock m_clock;
     // Names the spinners of insertWhenRead, and the places of pictures.
     quint64 m_readings = 0;
     quint64 m_pictureCount = 0;

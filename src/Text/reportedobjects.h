@@ -1,6 +1,7 @@
 #ifndef REPORTEDOBJECTS_H
 #define REPORTEDOBJECTS_H
 
+#include <QAbstractTextDocumentLayout>
 #include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -47,6 +48,49 @@ void takeReported(QTextDocument *doc, QHash<Key, int> &waiting, int position, in
                 found(key, fragment.position());
         }
     }
+}
+
+// Where, among the characters a change added ([position, position +
+// charsAdded)), the first whose format matches stands; -1 for none. Formatting,
+// undo and redo arrive as a range removed and inserted again: an object's
+// character may be among them.
+template <typename Match>
+int findAdded(const QTextDocument *doc, int position, int charsAdded, Match match)
+{
+    const int end = position + charsAdded;
+    if (charsAdded <= 0)
+        return -1;
+    for (QTextBlock block = doc->findBlock(position); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (QTextBlock::iterator f = block.begin(); !f.atEnd(); ++f) {
+            const QTextFragment fragment = f.fragment();
+            if (fragment.position() + fragment.length() <= position)
+                continue;
+            if (fragment.position() >= end)
+                break;
+            if (match(fragment.charFormat()))
+                return fragment.position();
+        }
+    }
+    return -1;
+}
+
+// Asks the view to repaint just the object character at p (a movie's new
+// frame); nothing when p is in no laid-out line.
+inline void repaintObject(QTextDocument *doc, int p)
+{
+    const QTextBlock block = doc->findBlock(p);
+    if (!block.isValid() || !block.layout())
+        return;
+    const int q = p - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(q);
+    if (!line.isValid())
+        return;
+    const int x1 = int(line.cursorToX(q));
+    const int x2 = int(line.cursorToX(q + 1));
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const QRectF r = layout->blockBoundingRect(block);
+    emit layout->update(QRectF(int(line.x() + x1 + r.x()), int(line.y() + r.y()), x2 - x1, int(line.height())));
 }
 
 #endif // REPORTEDOBJECTS_H

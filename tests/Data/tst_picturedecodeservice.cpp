@@ -13,6 +13,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -377,15 +378,24 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("bounds");
         QTest::addColumn<int>("frames");
-        QTest::newRow("three frames") << animatedGif(QSize(400, 200), 3, 7) << QSize(100, 100) << 3;
-        QTest::newRow("1200 square, 10 a second") << animatedGif(QSize(1200, 1200), 5, 10) << QSize(1200, 1200) << 5;
-        QTest::newRow("1200 square, 50 a second") << animatedGif(QSize(1200, 1200), 5, 2) << QSize(1200, 1200) << 0;
+        // The pixels all frames may have together; 0: the service's default.
+        QTest::addColumn<qint64>("most");
+        QTest::newRow("three frames") << animatedGif(QSize(400, 200), 3, 7) << QSize(100, 100) << 3 << qint64(0);
+        QTest::newRow("1200 square, 10 a second")
+            << animatedGif(QSize(1200, 1200), 5, 10) << QSize(1200, 1200) << 5 << qint64(0);
+        QTest::newRow("1200 square, 50 a second")
+            << animatedGif(QSize(1200, 1200), 5, 2) << QSize(1200, 1200) << 0 << qint64(0);
         QTest::newRow("1200 square, 50 a second, shown small")
-            << animatedGif(QSize(1200, 1200), 5, 2) << QSize(600, 600) << 5;
+            << animatedGif(QSize(1200, 1200), 5, 2) << QSize(600, 600) << 5 << qint64(0);
         QTest::newRow("too many frames") << animatedGif(QSize(8, 8), PictureDecoder::MaxMovieFrames + 1, 10)
-                                         << QSize(8, 8) << 0;
-        QTest::newRow("canvas past the movie pixels") << hugeGif(QSize(4000, 4000)) << QSize(100, 100) << 0;
-        QTest::newRow("a still") << pngOf(QSize(8, 8)) << QSize(8, 8) << 0;
+                                         << QSize(8, 8) << 0 << qint64(0);
+        QTest::newRow("canvas past the movie pixels")
+            << hugeGif(QSize(4000, 4000)) << QSize(100, 100) << 0 << qint64(0);
+        QTest::newRow("a still") << pngOf(QSize(8, 8)) << QSize(8, 8) << 0 << qint64(0);
+        QTest::newRow("frames within the pixels asked")
+            << animatedGif(QSize(100, 100), 10, 10) << QSize(100, 100) << 10 << qint64(100 * 100 * 10);
+        QTest::newRow("frames past the pixels asked")
+            << animatedGif(QSize(100, 100), 10, 10) << QSize(100, 100) << 0 << qint64(100 * 100 * 10 - 1);
     }
 
     void moviesComeAsFrames()
@@ -393,14 +403,21 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, bounds);
         QFETCH(int, frames);
+        QFETCH(qint64, most);
         PictureDecodeService service(unhurried());
         bool heard = false;
         DecodedMovie movie;
         const DecodeWork work;
-        service.decodeMovieData(bytes, bounds, this, [&](const DecodedMovie &decoded) {
-            heard = true;
-            movie = decoded;
-        });
+        PictureDecodeService::Options options;
+        if (most > 0)
+            options.maxPixels = most;
+        service.decodeMovieData(
+            bytes, bounds, this,
+            [&](const DecodedMovie &decoded) {
+                heard = true;
+                movie = decoded;
+            },
+            options);
         QTRY_VERIFY_WITH_TIMEOUT(heard, 20000);
         QCOMPARE(movie.frames.size(), frames);
         QCOMPARE(movie.delaysMs.size(), frames);
@@ -413,6 +430,126 @@ private slots:
             QCOMPARE(movie.frames.first().size(), QSize(100, 50));
             QCOMPARE(movie.delaysMs, QVector<int>({70, 70, 70}));
         }
+    }
+
+    // A picture's header is read in the helper too, by the same rule of
+    // formats: nothing of an outside file is read here, and what we do not
+    // read (or would refuse to decode) tells no size. The user's own file is
+    // read on this process's worker.
+    void headersComeFromTheHelper_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qint64>("pixels");
+        QTest::addColumn<bool>("playable");
+        QTest::addColumn<int>("delay");
+        const QByteArray photo = pngOf(QSize(400, 300));
+        const QByteArray movie = animatedGif(QSize(400, 200), 3, 7);
+        QTest::newRow("png") << photo << false << Shown << qint64(400 * 300) << false << 0;
+        QTest::newRow("gif, three frames") << movie << false << QSize(200, 100) << qint64(400 * 200) << true << 70;
+        QTest::newRow("gif, own") << movie << true << QSize(200, 100) << qint64(400 * 200) << true << 70;
+        QTest::newRow("svgz") << hostileSvgz(1 << 20) << false << QSize() << qint64(0) << false << 0;
+        QTest::newRow("ico") << lyingIco(pngOf(QSize(64, 64))) << false << QSize() << qint64(0) << false << 0;
+        QTest::newRow("jpeg, 2000 scans") << progressiveJpeg(QSize(256, 256), 2000) << false << QSize() << qint64(0)
+                                          << false << 0;
+        QTest::newRow("png past the pixels") << hugePng(QSize(20000, 20000)) << false << QSize() << qint64(0)
+                                             << false << 0;
+        QTest::newRow("gif canvas past the movie pixels")
+            << hugeGif(QSize(4096, 4096)) << false << QSize(150, 150) << qint64(4096 * 4096) << false << 0;
+    }
+
+    void headersComeFromTheHelper()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, own);
+        QFETCH(QSize, size);
+        QFETCH(qint64, pixels);
+        QFETCH(bool, playable);
+        QFETCH(int, delay);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("picture"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        PictureDecodeService service(unhurried());
+        const qint64 readsBefore = PictureDecoder::headerReads();
+        bool heard = false;
+        PictureHeader header;
+        PictureDecodeService::Options options;
+        if (own)
+            options.lane = PictureDecodeService::Lane::Own;
+        service.readHeader(
+            path, Shown, this,
+            [&](const PictureHeader &read) {
+                heard = true;
+                header = read;
+            },
+            options);
+        QTRY_VERIFY_WITH_TIMEOUT(heard, 20000);
+        QCOMPARE(header.size, size);
+        QCOMPARE(header.pixels, pixels);
+        QCOMPARE(header.playable, playable);
+        QCOMPARE(header.frameDelay, delay);
+        QCOMPARE(PictureDecoder::headerReads() - readsBefore, own ? 1 : 0);
+        // What names no format of ours wakes no helper.
+        const bool sent = !own && !PictureDecoder::formatOf(bytes.left(18)).isEmpty();
+        QCOMPARE(service.helperRequests(), sent ? 1 : 0);
+    }
+
+    // A header's answer is believed only within what was asked.
+    void headerRepliesAreChecked_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("accepted");
+        PictureWire::Reply reply;
+        reply.id = 7;
+        reply.status = PictureWire::Status::Picture;
+        reply.header = PictureHeader{QSize(16, 8), 64 * 32, true, 70};
+        QTest::newRow("as asked") << PictureWire::encode(reply) << true;
+        PictureWire::Reply none;
+        none.id = 7;
+        QTest::newRow("no picture") << PictureWire::encode(none) << true;
+        PictureWire::Reply wider = reply;
+        wider.header.size = QSize(17, 8);
+        QTest::newRow("wider than the bounds") << PictureWire::encode(wider) << false;
+        PictureWire::Reply fewer = reply;
+        fewer.header.pixels = 16 * 8 - 1;
+        QTest::newRow("fewer pixels than shown") << PictureWire::encode(fewer) << false;
+        PictureWire::Reply more = reply;
+        more.header.pixels = 8000001;
+        QTest::newRow("more pixels than asked") << PictureWire::encode(more) << false;
+        PictureWire::Reply bigMovie = reply;
+        bigMovie.header.pixels = PictureDecoder::MaxMoviePixels + 1;
+        QTest::newRow("a movie past the movie pixels") << PictureWire::encode(bigMovie) << false;
+        PictureWire::Reply bigStill = bigMovie;
+        bigStill.header.playable = false;
+        QTest::newRow("a still past the movie pixels") << PictureWire::encode(bigStill) << true;
+        QByteArray twice = PictureWire::encode(reply);
+        twice[twice.size() - 5] = char(2); // playable neither yes nor no
+        QTest::newRow("playable twice") << twice << false;
+        PictureWire::Reply framed = reply;
+        framed.frames = {QImage(16, 8, QImage::Format_ARGB32_Premultiplied)};
+        QTest::newRow("with a frame") << PictureWire::encode(framed) << false;
+        const QByteArray good = PictureWire::encode(reply);
+        QTest::newRow("a byte more") << good + 'x' << false;
+        QTest::newRow("cut short") << good.left(good.size() - 1) << false;
+    }
+
+    void headerRepliesAreChecked()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, accepted);
+        PictureWire::Request asked;
+        asked.id = 7;
+        asked.kind = PictureWire::Kind::Header;
+        asked.bounds = QSize(16, 16);
+        asked.maxPixels = 8000000;
+        PictureWire::Reply reply;
+        QCOMPARE(PictureWire::decode(payload, asked, &reply), accepted);
+        QVERIFY(PictureWire::replyBytes(asked) < 64);
+        if (accepted && reply.status == PictureWire::Status::Picture)
+            QCOMPARE(reply.header.frameDelay, 70);
     }
 
     // Without its helper no outside picture is decoded, in the client

@@ -8,6 +8,8 @@
 #include "Text/picturescheduler.h"
 #include "Text/styledocumentlayout.h"
 #include "Text/styletextbrowser.h"
+#include "support/decodework.h"
+#include "support/hugepicture.h"
 #include "support/menuentries.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -65,6 +67,8 @@ private slots:
     void scaledSizes();
     void insertsScaledPictures();
     void frameTicksRepaintOnlyTheirRectangle();
+    void outsideMoviesPlayFromFrames();
+    void aPageOfPicturesAllShow();
     void editMenu_data();
     void editMenu();
     void clearGifEmptiesEverything();
@@ -216,11 +220,15 @@ void TestGifTextBrowser::spinnersAreReplacedByPictures()
     QCOMPARE(picture.name(), QStringLiteral("photo"));
     QCOMPARE(QSizeF(picture.width(), picture.height()), QSizeF(GIFTextBrowser::scaledSize({500, 400}, 250, 200)));
 
-    // The animated one becomes a movie under the same name.
+    // The animated one becomes a movie under the same name, played from
+    // the helper's frames, not a movie reading the file here.
     browser.stopLoading(QStringLiteral("anim"), spinnerFile);
-    QTRY_COMPARE(browser.moviePositions().size(), 1);
-    at.setPosition(browser.moviePositions().first() + 1);
+    QTRY_COMPARE(browser.pictureScheduler().players().size(), 1);
+    QVERIFY(browser.moviePositions().isEmpty());
+    at.setPosition(11);
     QCOMPARE(at.charFormat().toImageFormat().name(), QStringLiteral("anim"));
+    QCOMPARE(MovieRegistry::livePlayer(at.charFormat().property(QTextFormat::UserProperty)),
+             browser.pictureScheduler().players().first());
 
     // A spinner whose character went away by another edit: nothing happens.
     cursor.movePosition(QTextCursor::End);
@@ -396,6 +404,95 @@ void TestGifTextBrowser::frameTicksRepaintOnlyTheirRectangle()
     QCOMPARE(area.top(), qreal(int(blockRect.top() + line.y())));
     QVERIFY(area.left() >= blockRect.left() + 20);
     QVERIFY(area.width() <= 30);
+}
+
+// A GIF from outside plays from the frames the helper decoded: no movie
+// reads it here, a frame repaints only its object, and its frames go with
+// its character; an undo that brings the character back reaches nothing.
+void TestGifTextBrowser::outsideMoviesPlayFromFrames()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("outside.gif"));
+    QFile file(path);
+    const QByteArray gif = animatedGif(QSize(40, 30), 5, 2);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
+    file.close();
+    Browser browser;
+    browser.resize(400, 300);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    const DecodeWork work;
+    QTextCursor cursor(browser.document());
+    cursor.insertText(QStringLiteral("look "));
+    QCOMPARE(browser.insertPictureFile(cursor, path, path, 250, 200), GIFTextBrowser::PictureInsert::Later);
+    cursor.insertText(QStringLiteral(" here"));
+    const PictureScheduler &scheduler = browser.pictureScheduler();
+    QTRY_COMPARE(scheduler.players().size(), 1);
+    QPointer<FramePlayer> player = scheduler.players().first();
+    QTRY_VERIFY(scheduler.frameClock().isPlaying(player));
+    QCOMPARE(player->frameCount(), 5);
+    QCOMPARE(player->currentImage().size(), QSize(40, 30));
+    QVERIFY(browser.findChildren<QMovie *>().isEmpty());
+    QVERIFY(scheduler.findChildren<QMovie *>().isEmpty());
+    QCOMPARE(work.inProcess(), 0);
+    QCOMPARE(work.guiDecodes(), 0);
+
+    // Each frame repaints its object's rectangle alone.
+    QSignalSpy updates(browser.document()->documentLayout(), SIGNAL(update(QRectF)));
+    const int frame = player->currentFrame();
+    QTRY_VERIFY(player->currentFrame() != frame);
+    QVERIFY(!updates.isEmpty());
+    const QRectF area = updates.last().first().toRectF();
+    QCOMPARE(area.width(), 40.0);
+    QVERIFY(area.height() >= 30 && area.height() < 60);
+    QCOMPARE(work.inProcess(), 0);
+
+    // Deleted, and brought back by undo: nothing is drawn from a player gone.
+    QTextCursor edit(browser.document());
+    edit.setPosition(5);
+    edit.deleteChar();
+    QVERIFY(player.isNull());
+    QCOMPARE(scheduler.heldFramePixels(), 0);
+    browser.document()->undo();
+    QTextCursor at(browser.document());
+    at.setPosition(6);
+    QCOMPARE(at.charFormat().objectType(), int(GifObjectType));
+    QCOMPARE(MovieRegistry::livePlayer(at.charFormat().property(QTextFormat::UserProperty)), nullptr);
+    QImage image(400, 100, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    browser.document()->drawContents(&painter);
+}
+
+// A page of twelve messages of fifty pictures each, every file its own: all
+// headers are read in the helper, a few asked at a time, so none is dropped
+// from its queue and every place gets its own picture, not the fallback.
+void TestGifTextBrowser::aPageOfPicturesAllShow()
+{
+    constexpr int Pictures = 12 * 50;
+    QTemporaryDir dir;
+    Browser browser;
+    const PictureDecodeService &service = browser.pictureDecoder();
+    const qint64 headerReads = PictureDecoder::headerReads();
+    QTextCursor cursor(browser.document());
+    cursor.beginEditBlock();
+    for (int i = 0; i < Pictures; ++i) {
+        const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
+        QImage picture(8 + i % 5, 8, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(i % 360, 255, 255));
+        QVERIFY(picture.save(path));
+        browser.insertPictureFile(cursor, path, path, 250, 200);
+    }
+    cursor.endEditBlock();
+    int mostQueued = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((mostQueued = qMax(mostQueued, service.queued()), browser.pendingPictures() == 0),
+                             60000);
+    QVERIFY2(mostQueued < PictureDecodeService::QueueEntries, qPrintable(QString::number(mostQueued)));
+    for (int i = 0; i < Pictures; ++i) {
+        const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
+        const QImage shown = browser.document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
+        QCOMPARE(shown.size(), QSize(8 + i % 5, 8));
+    }
+    QCOMPARE(PictureDecoder::headerReads(), headerReads);
 }
 
 void TestGifTextBrowser::editMenu_data()

@@ -433,18 +433,23 @@ private slots:
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
                       QStringLiteral("<VMF>") + element.repeated(elements) + QStringLiteral("</VMF>"), 1, 0, Noon);
         // The picture the elements repeat is decoded once, and only the movies
-        // that play are made; they play once the view is shown.
+        // that play are made; they play once the view is shown, from frames
+        // the helper decoded once for all of them.
         QTRY_COMPARE(m_view->pendingPictures(), 0);
-        QCOMPARE(m_view->findChildren<QMovie *>().size(), int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
+        const PictureScheduler &scheduler = m_view->pictureScheduler();
+        QCOMPARE(scheduler.players().size(), int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
         m_view->show();
-        const auto running = [this] {
+        const auto running = [&scheduler] {
             int count = 0;
-            for (QMovie *movie : m_view->findChildren<QMovie *>())
-                count += movie->state() == QMovie::Running;
+            for (FramePlayer *player : scheduler.players())
+                count += scheduler.frameClock().isPlaying(player);
             return count;
         };
         QTRY_COMPARE(running(), int(GIFTextBrowser::AnimatedEmoticonsPerInsert));
-        QVERIFY2(work.decodes() <= 1, qPrintable(QString::number(work.decodes())));
+        // The first frame, then the movie's two frames.
+        QVERIFY2(work.decodes() <= 3, qPrintable(QString::number(work.decodes())));
+        QCOMPARE(work.inProcess(), 0);
+        QVERIFY(m_view->findChildren<QMovie *>().isEmpty());
         int pictures = 0;
         for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next())
             for (auto f = block.begin(); !f.atEnd(); ++f)
@@ -459,28 +464,33 @@ private slots:
             QStringLiteral("%1 more pictures were not shown").arg(elements - shown)));
     }
 
-    // Every frame a movie plays is decoded on the window's thread: what all
-    // movies decode a second is bounded, so a movie at the pixel bound plays
-    // slower, one that would crawl keeps its first frame, and a small one
-    // plays at its own pace.
+    // A movie from outside plays from frames the helper decoded at the size
+    // shown, nothing decoded here: one whose frames pass a movie's pixels,
+    // or whose decoding passes the helper's work, keeps its first frame; the
+    // others play at their own pace, within the pixels a view repaints a
+    // second.
     void moviesPlayWithinTheFrameRate_data()
     {
         QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<int>("frames");
         QTest::addColumn<int>("delayCs");
         QTest::addColumn<int>("speed"); // 0: keeps its first frame
-        QTest::newRow("at the bound, 50 frames a second") << QSize(2048, 2048) << 2 << 10;
-        QTest::newRow("at the bound, as fast as it can") << QSize(2048, 2048) << 0 << 0;
-        QTest::newRow("small, 50 frames a second") << QSize(64, 64) << 2 << 100;
+        QTest::newRow("at the bound, 50 frames a second") << QSize(2048, 2048) << 300 << 2 << 0;
+        QTest::newRow("at the bound, as fast as it can") << QSize(2048, 2048) << 300 << 0 << 0;
+        QTest::newRow("frames past a movie's pixels") << QSize(500, 400) << 100 << 2 << 0;
+        QTest::newRow("shown large, within a movie's pixels") << QSize(500, 400) << 60 << 2 << 100;
+        QTest::newRow("small, 50 frames a second") << QSize(64, 64) << 300 << 2 << 100;
     }
 
     void moviesPlayWithinTheFrameRate()
     {
         QFETCH(QSize, canvas);
+        QFETCH(int, frames);
         QFETCH(int, delayCs);
         QFETCH(int, speed);
         const QString path = m_dir->filePath(QStringLiteral("r.gif"));
         QFile file(path);
-        const QByteArray gif = animatedGif(canvas, 300, delayCs);
+        const QByteArray gif = animatedGif(canvas, frames, delayCs);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
         file.close();
         QSqlQuery insert(UserDatabase::connection());
@@ -490,31 +500,40 @@ private slots:
         QVERIFY(insert.exec());
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        const DecodeWork work;
         renderMessage(*m_view, QStringLiteral("R"), QStringLiteral("u2"),
                       QStringLiteral("<VMF><File name=\"r.gif\" size=\"%1\" type=\"2\">r.gif;F1</File></VMF>")
                           .arg(gif.size()),
                       1, 0, Noon);
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->pendingPictures() == 0 && m_view->waitingMovies() == 0
-                                     && m_view->findChildren<QMovie *>().size() == 1,
-                                 scaledMsecs(20000));
-        QMovie *movie = m_view->findChildren<QMovie *>().first();
         const PictureScheduler &scheduler = m_view->pictureScheduler();
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->pendingPictures() == 0 && m_view->waitingMovies() == 0
+                                     && scheduler.players().size() == 1,
+                                 scaledMsecs(20000));
+        FramePlayer *player = scheduler.players().first();
+        QCOMPARE(work.inProcess(), 0);
+        // No movie of the view reads the file; the spinner is the only one.
+        QVERIFY(m_view->findChildren<QMovie *>().isEmpty());
+        for (QMovie *movie : scheduler.findChildren<QMovie *>())
+            QCOMPARE(movie, scheduler.spinner());
+        QVERIFY(scheduler.heldFramePixels() <= PictureScheduler::MovieFramePixels);
         if (speed == 0) {
-            QCOMPARE(movie->state(), QMovie::NotRunning);
+            QVERIFY(!scheduler.frameClock().isPlaying(player));
             QCOMPARE(scheduler.playingPixelRate(), 0);
             return;
         }
-        QCOMPARE(movie->state(), QMovie::Running);
-        QCOMPARE(movie->speed(), speed);
+        QCOMPARE(scheduler.frameClock().speed(player), speed);
+        QCOMPARE(player->frameCount(), frames);
         QVERIFY(scheduler.playingPixelRate() > 0);
         QVERIFY(scheduler.playingPixelRate() <= PictureScheduler::PlayingMoviePixelRate);
+        // It plays: its frames change, and repaint its place.
+        QTRY_VERIFY(player->currentFrame() > 1);
+        QCOMPARE(work.inProcess(), 0);
     }
 
     // A movie's place takes its shown size from the header alone; its first
-    // frame is decoded on a worker at that size, and the movie starts only
-    // once its view is shown. Of two movies at the movie bound one plays,
-    // the other keeps its first frame. Cleared before the frame came,
-    // nothing starts.
+    // frame is decoded in the helper at that size, and the movie's frames
+    // only once its view is shown, once for both places of the same file.
+    // Cleared before the frame came, nothing starts.
     void movieFirstFrameComesFromAWorker_data()
     {
         QTest::addColumn<bool>("cleared");
@@ -537,17 +556,20 @@ private slots:
         QVERIFY(insert.exec());
 
         const DecodeWork work;
+        const qint64 headerReads = PictureDecoder::headerReads();
         const QString element =
             QStringLiteral("<File name=\"m.gif\" size=\"%1\" type=\"2\">m.gif;F1</File>").arg(gif.size());
         renderMessage(*m_view, QStringLiteral("M"), QStringLiteral("u2"),
                       QStringLiteral("<VMF>") + element + element + QStringLiteral("</VMF>"), 1, 0, Noon);
-        // Made once a worker read the header.
-        QTRY_COMPARE(m_view->findChildren<QMovie *>().size(), 2);
-        const QList<QMovie *> movies = m_view->findChildren<QMovie *>();
-        const QPointer<QMovie> movie = movies.first();
-        const QPointer<QMovie> second = movies.last();
-        for (QMovie *made : movies) {
-            QCOMPARE(made->currentFrameNumber(), -1);
+        // Made once the helper read the header.
+        const PictureScheduler &scheduler = m_view->pictureScheduler();
+        QTRY_COMPARE(scheduler.players().size(), 2);
+        QCOMPARE(PictureDecoder::headerReads(), headerReads);
+        const QList<FramePlayer *> players = scheduler.players();
+        const QPointer<FramePlayer> movie = players.first();
+        const QPointer<FramePlayer> second = players.last();
+        for (FramePlayer *made : players) {
+            QVERIFY(!made->hasFrames());
             QVERIFY(made->currentImage().isNull());
         }
         const QTextCursor object = m_view->document()->find(QString(QChar::ObjectReplacementCharacter));
@@ -575,12 +597,75 @@ private slots:
         QVERIFY(first.width() > 1 && first.width() <= bounds.width() && first.height() <= bounds.height());
         // Hidden, they wait with their first frame.
         QCOMPARE(m_view->waitingMovies(), 2);
-        QCOMPARE(movie->state(), QMovie::NotRunning);
+        QVERIFY(!movie->hasFrames() && !second->hasFrames());
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         QTRY_COMPARE(m_view->waitingMovies(), 0);
-        QCOMPARE(movie->state() == QMovie::Running, second->state() != QMovie::Running);
+        QVERIFY(scheduler.frameClock().isPlaying(movie) && scheduler.frameClock().isPlaying(second));
+        // Two frames decoded once, in the helper, shared by both.
+        QCOMPARE(work.decodes(), 3);
+        QCOMPARE(work.inProcess(), 0);
         QCOMPARE(work.guiDecodes(), 0);
+        QVERIFY(m_view->findChildren<QMovie *>().isEmpty());
+    }
+
+    // A thousand messages of movies (four files): what their frames hold
+    // stays within one movie's pixels each and the view's in all, however
+    // many wait; those past it keep their first frame, and the helper is
+    // not asked again and again for frames that do not fit.
+    void manyMoviesHoldBoundedFrames()
+    {
+        constexpr int Messages = 1000;
+        constexpr int Files = 4;
+        constexpr int Frames = 20;
+        const QSize canvas(100, 100);
+        QStringList paths;
+        for (int f = 0; f < Files; ++f) {
+            paths << m_dir->filePath(QStringLiteral("movie%1.gif").arg(f));
+            QFile file(paths.last());
+            const QByteArray gif = animatedGif(canvas, Frames, 10);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
+        }
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        const DecodeWork work;
+        const qint64 requests = m_view->pictureDecoder().helperRequests();
+        QTextCursor cursor(m_view->document());
+        for (int m = 0; m < Messages; ++m) {
+            cursor.beginEditBlock();
+            cursor.insertText(QStringLiteral("message %1 ").arg(m));
+            m_view->insertPictureFile(cursor, paths.at(m % Files), QStringLiteral("movie:%1").arg(m),
+                                      GIFTextBrowser::ViewPictureWidth, GIFTextBrowser::ViewPictureHeight);
+            cursor.insertBlock();
+            cursor.endEditBlock();
+        }
+        const PictureScheduler &scheduler = m_view->pictureScheduler();
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->pendingPictures() == 0 && m_view->waitingMovies() == 0, scaledMsecs(60000));
+        QCOMPARE(scheduler.players().size(), Messages);
+        const qint64 movieFrames = qint64(canvas.width()) * canvas.height() * Frames;
+        int playing = 0;
+        for (FramePlayer *player : scheduler.players()) {
+            QVERIFY(player->framePixels() <= PictureScheduler::MovieFramePixels);
+            playing += scheduler.frameClock().isPlaying(player);
+        }
+        QVERIFY2(scheduler.heldFramePixels() <= PictureScheduler::PlayingMoviePixels,
+                 qPrintable(QString::number(scheduler.heldFramePixels())));
+        // As many as the view's pixels hold: at four bytes a pixel.
+        QCOMPARE(playing, int(PictureScheduler::PlayingMoviePixels / movieFrames));
+        // Those that keep their first frame hold no frames.
+        QCOMPARE(scheduler.heldFramePixels(), playing * movieFrames);
+        // Each file's first frame and frames once, and one refused ask each
+        // at most: never an ask per waiting movie.
+        QVERIFY2(work.decodes() <= Files * (1 + Frames), qPrintable(QString::number(work.decodes())));
+        const qint64 asked = m_view->pictureDecoder().helperRequests() - requests;
+        QVERIFY2(asked <= Files * 4, qPrintable(QString::number(asked)));
+        QCOMPARE(work.inProcess(), 0);
+        QCOMPARE(work.guiDecodes(), 0);
+
+        // Their characters gone, their frames go with them.
+        m_view->clearGif();
+        QCOMPARE(scheduler.heldFramePixels(), 0);
+        QVERIFY(scheduler.players().isEmpty());
     }
 
     void manyPicturesFetchBounded_data()

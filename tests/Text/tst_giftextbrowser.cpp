@@ -417,7 +417,7 @@ void TestGifTextBrowser::outsideMoviesPlayFromFrames()
     const QByteArray gif = animatedGif(QSize(40, 30), 5, 2);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
     file.close();
-    Browser browser;
+    Browser browser(m_pictures);
     browser.resize(400, 300);
     browser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&browser));
@@ -470,7 +470,7 @@ void TestGifTextBrowser::aPageOfPicturesAllShow()
 {
     constexpr int Pictures = 12 * 50;
     QTemporaryDir dir;
-    Browser browser;
+    Browser browser(m_pictures);
     const PictureDecodeService &service = browser.pictureDecoder();
     const qint64 headerReads = PictureDecoder::headerReads();
     QTextCursor cursor(browser.document());

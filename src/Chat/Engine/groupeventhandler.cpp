@@ -73,18 +73,18 @@ void GroupEventHandler::changeAnswered(const Packet &reply, const Packet &reques
     const QDateTime now = m_chat->now();
     if (m_ownChanges.size() >= MaxOwnChanges) {
         for (auto it = m_ownChanges.begin(); it != m_ownChanges.end();)
-            it = it->asked.secsTo(now) > OwnChangeSecs ? m_ownChanges.erase(it) : std::next(it);
+            it = it->answered.secsTo(now) > OwnChangeSecs ? m_ownChanges.erase(it) : std::next(it);
     }
     const QString key = changeKey(QLatin1String(kind), groupId);
     if (m_ownChanges.size() >= MaxOwnChanges && !m_ownChanges.contains(key)) {
         const auto oldest = std::min_element(m_ownChanges.begin(), m_ownChanges.end(),
-                                             [](const OwnChange &a, const OwnChange &b) { return a.asked < b.asked; });
+                                             [](const OwnChange &a, const OwnChange &b) { return a.answered < b.answered; });
         m_ownChanges.erase(oldest);
     }
     OwnChange &change = m_ownChanges[key];
     // Repeats of one change merge; each still takes one event.
     change.pending = qMin(change.pending + 1, MaxOwnChanges);
-    change.asked = now;
+    change.answered = now;
 }
 
 bool GroupEventHandler::takeOwnChange(const QString &kind, const QString &groupId)
@@ -92,8 +92,8 @@ bool GroupEventHandler::takeOwnChange(const QString &kind, const QString &groupI
     const auto it = m_ownChanges.find(changeKey(kind, groupId));
     if (it == m_ownChanges.end())
         return false;
-    // One that never came back (refused, or the line dropped) is forgotten.
-    const bool fresh = it->asked.secsTo(m_chat->now()) <= OwnChangeSecs;
+    // A change whose event never came back in time is forgotten.
+    const bool fresh = it->answered.secsTo(m_chat->now()) <= OwnChangeSecs;
     if (!fresh || --it->pending <= 0)
         m_ownChanges.erase(it);
     return fresh;

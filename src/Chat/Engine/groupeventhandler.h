@@ -60,7 +60,7 @@ private:
     struct OwnChange
     {
         int pending = 0;
-        QDateTime asked;
+        QDateTime answered;
     };
 
     void recordTip(const Event &event, const QString &tip);

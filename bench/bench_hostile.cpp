@@ -42,6 +42,10 @@
 //   group_file_download_endless  a shared file listed as 1,000 bytes whose download never
 //                                ends, from the click until the row has failed
 //   group_file_list_endless      a group's shared-files window whose list never ends
+//   group_file_download_short_10   a shared file downloaded whole, then downloaded again
+//   group_file_download_short_204  from a server answering 10 of its 1,000 bytes, an
+//   group_file_download_short_302  empty 204 or a redirect, until the row has failed;
+//                                  _kept: 1 when the good copy is still there whole
 //   receipts_unknown_100000      100,000 read receipts and 100,000 withdrawals
 //   withdrawals_unknown_100000   of message ids never sent or stored, until all are taken
 //   shared_files_2000            a group's shared-files window opened on 2,000 files and
@@ -504,6 +508,7 @@ private:
     void sharedFilesAndBulk();
     // Web answers that never end, at a login and in the shared-files window.
     void webReplies();
+    void shortDownloads();
     void bulkText();
     void bulkReaders();
     void openedMessages();
@@ -1409,6 +1414,7 @@ void HostileBench::webReplies()
     delete view;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_server.run([&](TestServer &) { web->clearRawAnswers(); });
+    shortDownloads();
 
     endless(QString::fromLatin1(GroupFileRequests::ListPath));
     waitQuietly(SettleMsecs);
@@ -1423,6 +1429,85 @@ void HostileBench::webReplies()
     delete view;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_server.run([&](TestServer &) { web->clearHostile(); });
+    waitQuietly(SettleMsecs);
+}
+
+// A shared file downloaded whole, then fetched again from a server that
+// answers short, empty (204) or elsewhere (302): each time the row fails and
+// the good copy stays.
+void HostileBench::shortDownloads()
+{
+    WebServer *web = nullptr;
+    m_server.run([&](TestServer &s) { web = &s.web(); });
+    constexpr int Listed = 1000;
+    const QByteArray good(Listed, 'g');
+    const QString path = QStringLiteral("/files/short.bin");
+    const QString elsewhere = QStringLiteral("/files/elsewhere.bin");
+    const QJsonObject file{{QStringLiteral("file_name"), QStringLiteral("short.bin")},
+                           {QStringLiteral("file_size"), Listed},
+                           {QStringLiteral("file_id"), QStringLiteral("SHORT")},
+                           {QStringLiteral("create_user_id"), QStringLiteral("U00002")},
+                           {QStringLiteral("url_address"), path},
+                           {QStringLiteral("create_time"), QDateTime::currentMSecsSinceEpoch() * 1000}};
+    const QJsonObject listing{{QStringLiteral("err_code"), 0},
+                              {QStringLiteral("data"), QJsonObject{{QStringLiteral("list"), QJsonArray{file}}}}};
+    m_server.run([&](TestServer &) {
+        web->setRawAnswer(QString::fromLatin1(GroupFileRequests::ListPath), 200,
+                          QJsonDocument(listing).toJson(QJsonDocument::Compact));
+        web->setFile(path, good);
+        web->setFile(elsewhere, good);
+    });
+    QPointer<GroupFileView> view = GroupFileView::openGroupShare(GroupFileServices::of(*m_app.dataManager()), true,
+                                                                 m_groupId, QStringLiteral("Everyone"));
+    view->resize(400, 600);
+    waitUntil([&] { return view && !view->isLoading() && view->pendingRows() == 0; }, 30000);
+    QPointer<GroupFileBox> row = view && !view->boxes().isEmpty() ? view->boxes().first() : nullptr;
+    if (row) {
+        QTest::mouseClick(row->actionButton(), Qt::LeftButton, {}, QPoint(4, row->actionButton()->height() / 2));
+        waitUntil([&] { return row && !row->isTransferring(); }, 30000);
+    }
+    const QString copy = row ? row->localPath() : QString();
+    const auto kept = [&] {
+        QFile stored(copy);
+        return !copy.isEmpty() && stored.open(QIODevice::ReadOnly) && stored.readAll() == good;
+    };
+    if (!row || !kept()) {
+        fail(QStringLiteral("group_file_download_short: the good copy was not made"));
+    } else {
+        const struct
+        {
+            const char *name;
+            int status; // 0: ten bytes of the thousand listed
+        } faults[] = {{"group_file_download_short_10", 0},
+                      {"group_file_download_short_204", 204},
+                      {"group_file_download_short_302", 302}};
+        for (const auto &fault : faults) {
+            const QString name = QString::fromLatin1(fault.name);
+            m_server.run([&](TestServer &) {
+                web->removeFile(path);
+                if (fault.status == 0)
+                    web->setFile(path, "0123456789");
+                else if (fault.status == 302)
+                    web->setRedirect(path, web->baseUrl().toUtf8() + elsewhere.toUtf8());
+                else
+                    web->setEmptyAnswer(path, fault.status);
+            });
+            waitQuietly(SettleMsecs);
+            // The row menu's "Download again".
+            measure(name, [&] { row->onReDown(); }, [&] { return row && !row->isTransferring(); });
+            report(name + QStringLiteral("_kept"), row && !row->failureText().isEmpty() && kept() ? 1 : 0, "copies");
+            m_server.run([&](TestServer &) { web->setEmptyAnswer(path, 0); });
+        }
+    }
+    delete view;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_server.run([&](TestServer &) {
+        web->clearRawAnswers();
+        web->removeFile(path);
+        web->removeFile(elsewhere);
+    });
+    if (!copy.isEmpty())
+        QFile::remove(copy);
     waitQuietly(SettleMsecs);
 }
 

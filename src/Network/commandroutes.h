@@ -34,7 +34,9 @@ enum class Arrival : quint8 {
 // parameter is that text and comes before the command's general row. Not
 // listed: dropped, handled by nobody. The answers to the group changes a
 // user asks for (exit, rename, delete, details, picture, notice, administrators,
-// invitation, card) reach GroupPackets, which settles what waits for them.
+// invitation, card) reach GroupPackets, which settles what waits for them;
+// those a group event tells back reach the chat engine as well, which then
+// knows that event as the user's own.
 //
 // A handler names the part and its function there, in the order they take
 // the packet: SESSION (SessionController), WEB (WebApplicationService), CHAT
@@ -65,14 +67,14 @@ enum class Arrival : quint8 {
     ROUTE(GroupList, nullptr, Reply, DISPATCHER(handleGroupListPacket), BEHIND(GROUPS(handleList))) \
     ROUTE(GroupCreate, nullptr, CreateReply, DIRECTORY(handleGroupCreatePacket), CHAT(handleGroupCreatePacket)) \
     ROUTE(GroupExit, nullptr, Reply, GROUPS(handleGone), NOBODY) \
-    ROUTE(GroupRename, nullptr, Reply, GROUPS(handleRenamed), NOBODY) \
-    ROUTE(GroupDelete, nullptr, Reply, GROUPS(handleGone), NOBODY) \
+    ROUTE(GroupRename, nullptr, Reply, GROUPS(handleRenamed), CHAT(groupChangeAnswered)) \
+    ROUTE(GroupDelete, nullptr, Reply, GROUPS(handleGone), CHAT(groupChangeAnswered)) \
     ROUTE(GroupInfo, nullptr, Reply, DIRECTORY(handleGetGroupInfoPacket), NOBODY) \
-    ROUTE(GroupSetInfo, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
+    ROUTE(GroupSetInfo, nullptr, Reply, GROUPS(handleEdited), CHAT(groupChangeAnswered)) \
     ROUTE(GroupSetOwner, nullptr, Reply, CHAT(handleGroupSetOwnerPacket), NOBODY) \
-    ROUTE(GroupSetManagers, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
-    ROUTE(GroupSetPicture, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
-    ROUTE(GroupSetNotice, nullptr, Reply, GROUPS(handleEdited), NOBODY) \
+    ROUTE(GroupSetManagers, nullptr, Reply, GROUPS(handleEdited), CHAT(groupChangeAnswered)) \
+    ROUTE(GroupSetPicture, nullptr, Reply, GROUPS(handleEdited), CHAT(groupChangeAnswered)) \
+    ROUTE(GroupSetNotice, nullptr, Reply, GROUPS(handleEdited), CHAT(groupChangeAnswered)) \
     ROUTE(GroupNotice, nullptr, Reply, DIRECTORY(handleGetGroupNoticePacket), CHAT(groupNoticeAnswered)) \
     ROUTE(GroupMembers, nullptr, Reply, CHAT(handleGroupListUserPacket), NOBODY) \
     ROUTE(GroupInvite, nullptr, Reply, CHAT(handleGroupInviteUserPacket), GROUPS(handleEdited)) \

@@ -238,7 +238,9 @@ signals:
     // A held request that will get no reply (connection lost, or the server
     // kept asking for a resend). The packet is deleted after the emission.
     void requestFailed(Packet *request);
-    // A request of this client on its way, before it is written.
+    // A request of this client on its way, before it is written. For
+    // watching the wire only: what waits for an answer hears it, or the
+    // request's loss, through getPacket and requestFailed.
     void requestMade(const Packet *request);
 
 private slots:

@@ -1,5 +1,6 @@
 #include "replystartwatch.h"
 
+#include "boundedreply.h"
 #include "networklog.h"
 
 #include <QCoreApplication>
@@ -24,11 +25,12 @@ struct Claim
 };
 using Ticket = std::shared_ptr<Claim>;
 
-// What a claimed request reads into: its cap's buffer once known.
+// What a claimed request reads into: its cap's buffer once known, the one
+// every reply starts with until then.
 qint64 claimedBytes(const Claim &claim)
 {
     const qint64 bytes = claim.bytes.load();
-    return bytes > 0 ? bytes : ReplyStartWatch::StartBytes;
+    return bytes > 0 ? bytes : BoundedReply::StartBytes;
 }
 
 // Names inside Qt 5.15's network module: the object that carries a request

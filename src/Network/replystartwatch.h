@@ -16,12 +16,8 @@ class QNetworkReply;
 // small one until the cap's follows. That thread stops at a full buffer and
 // does not read on when the buffer grows, so each larger one tells it to. A
 // request that no cap claims within its turn is let go unbounded, as Qt
-// would have.
+// would have. Until then it reads into BoundedReply::StartBytes.
 namespace ReplyStartWatch {
-
-// The buffer a request has from its start until its cap's arrives, when
-// the cap had not claimed it by then.
-constexpr qint64 StartBytes = 256 * 1024;
 
 // Watches the requests of this (the main) thread from now on; once is
 // enough. The gate installs it as it is made.

@@ -4,6 +4,7 @@
 // withdrawals, a friend request and the emoticon list travel between them
 // through the server.
 #include "Chat/Engine/chatmanager.h"
+#include "Chat/Engine/groupeventhandler.h"
 #include "Chat/groupchatdialog.h"
 #include "Chat/personchatdialog.h"
 #include "Data/appsettings.h"
@@ -201,6 +202,12 @@ void TestChatTraffic::groupEvents()
         + QStringList{"Group info updated", "Group bulletin updated", "王磊 join group.", "王磊 quit group.",
                       "Anna Becker setAdmin", "The group has been transfered to Anna Becker"};
     QTRY_COMPARE(groupTips(m_group), expected);
+    // Each came back by its answer first: the user's own changes are no news.
+    QCOMPARE(queryValue("SELECT COUNT(*) FROM vel_Msg_Group WHERE Group_ID = ? AND Msg_ID = '' AND Msg_State = ?",
+                        {m_group, int(ChatManager::Unread)})
+                 .toInt(),
+             0);
+    QCOMPARE(chat()->groupEventHandler().ownChangesWaiting(), 0);
     for (const char *kind : {"EGM", "NNC", "EUA", "ERA", "NRO", "NNN", "EGT"})
         QVERIFY2(m_server.groups().eventCount(kind) >= 3, kind);
     QTRY_COMPARE(m_server.groups().pendingFor(Me), 0);

@@ -82,12 +82,6 @@ ChatManager::ChatManager(const LoginValues &login, CommonSocket *connection, Dat
     }
     m_sends->setLineCheck([this] { return socket() != nullptr; });
     m_sends->setLineBlockedCheck([this] { return socket() && socket()->isLineBlocked(); });
-    // The group changes the user makes from any window: the events they
-    // bring back are known as the user's own. Answers come through getPacket.
-    if (connection) {
-        connect(connection, &CommonSocket::requestMade, this,
-                [this](const Packet *request) { m_groupEvents->noteRequest(*request); });
-    }
     connect(m_sends, &SendTracker::sendExpired, this, &ChatManager::sendExpired);
     connect(m_sends, &SendTracker::fetchDue, this,
             [this](const QString &msgId, const QString &dataPath, const QString &sendTime) {

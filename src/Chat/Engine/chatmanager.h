@@ -221,6 +221,11 @@ public:
     void groupListAnswered();
     // One notice request per group: its answer lets the next go.
     void groupNoticeAnswered(Packet *reply, Packet *request);
+    // The answer to a group change the user asked for, from whichever
+    // window: the event it brings back is then no news.
+    void groupChangeAnswered(Packet *reply, Packet *request);
+    // The group events' part, for tests.
+    const GroupEventHandler &groupEventHandler() const;
 
     void handleMsgSendMsgPacket(Packet *reply);
     void handleGroupSendMsgPacket(Packet *reply);

@@ -57,6 +57,17 @@ void ChatManager::groupListAnswered()
     m_groupMessages->listEnded();
 }
 
+const GroupEventHandler &ChatManager::groupEventHandler() const
+{
+    return *m_groupEvents;
+}
+
+void ChatManager::groupChangeAnswered(Packet *reply, Packet *request)
+{
+    if (request)
+        m_groupEvents->changeAnswered(*reply, *request);
+}
+
 void ChatManager::groupNoticeAnswered(Packet *, Packet *request)
 {
     // The group is the one this client asked about, not what the answer says.
@@ -120,9 +131,23 @@ void ChatManager::handle0x0324Packet(Packet *notice) { m_groupMessages->handleNo
 void ChatManager::handleGroupReadMsgPacket(Packet *reply) { m_groupMessages->handleAnswer(reply); }
 bool ChatManager::hasAtMe(const QString &body) const { return GroupMessageReceiver::mentions(body, ownUserId()); }
 void ChatManager::handleGroupCreatePacket(Packet *reply) { m_membership->handleCreated(reply); }
-void ChatManager::handleGroupInviteUserPacket(Packet *reply, Packet *request) { m_membership->handleMembers(reply, request, true); }
-void ChatManager::handleGroupRemoveUser(Packet *reply, Packet *request) { m_membership->handleMembers(reply, request, false); }
-void ChatManager::handleGroupSetOwnerPacket(Packet *reply, Packet *request) { m_membership->handleOwner(reply, request); }
+void ChatManager::handleGroupInviteUserPacket(Packet *reply, Packet *request)
+{
+    groupChangeAnswered(reply, request);
+    m_membership->handleMembers(reply, request, true);
+}
+
+void ChatManager::handleGroupRemoveUser(Packet *reply, Packet *request)
+{
+    groupChangeAnswered(reply, request);
+    m_membership->handleMembers(reply, request, false);
+}
+
+void ChatManager::handleGroupSetOwnerPacket(Packet *reply, Packet *request)
+{
+    groupChangeAnswered(reply, request);
+    m_membership->handleOwner(reply, request);
+}
 void ChatManager::handle0x0332Fpacket(Packet *notice) { m_membership->handleSharedFile(notice); }
 void ChatManager::handleMagSetReaded(Packet *receipt) { m_readStates->handleReceipt(receipt); }
 void ChatManager::handleMultiDevcOpmsgPacket(Packet *notice) { m_readStates->handlePersonReadElsewhere(notice); }

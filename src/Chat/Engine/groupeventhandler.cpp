@@ -14,6 +14,7 @@
 #include "Network/shownname.h"
 #include "Network/fieldbounds.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -63,22 +64,27 @@ QString changeKey(const QString &kind, const QString &groupId)
 
 } // namespace
 
-void GroupEventHandler::noteRequest(const Packet &request)
+void GroupEventHandler::changeAnswered(const Packet &reply, const Packet &request)
 {
     const char *kind = eventOf(request.command());
     const QString groupId = request.parameterAt(0).toUpper();
-    if (!kind || groupId.isEmpty())
+    if (!kind || groupId.isEmpty() || reply.errorFlag() != 0)
         return;
     const QDateTime now = m_chat->now();
     if (m_ownChanges.size() >= MaxOwnChanges) {
         for (auto it = m_ownChanges.begin(); it != m_ownChanges.end();)
-            it = it->asked.secsTo(now) > OwnChangeSecs ? m_ownChanges.erase(it) : std::next(it);
-        if (m_ownChanges.size() >= MaxOwnChanges)
-            return;
+            it = it->answered.secsTo(now) > OwnChangeSecs ? m_ownChanges.erase(it) : std::next(it);
     }
-    OwnChange &change = m_ownChanges[changeKey(QLatin1String(kind), groupId)];
-    ++change.pending;
-    change.asked = now;
+    const QString key = changeKey(QLatin1String(kind), groupId);
+    if (m_ownChanges.size() >= MaxOwnChanges && !m_ownChanges.contains(key)) {
+        const auto oldest = std::min_element(m_ownChanges.begin(), m_ownChanges.end(),
+                                             [](const OwnChange &a, const OwnChange &b) { return a.answered < b.answered; });
+        m_ownChanges.erase(oldest);
+    }
+    OwnChange &change = m_ownChanges[key];
+    // Repeats of one change merge; each still takes one event.
+    change.pending = qMin(change.pending + 1, MaxOwnChanges);
+    change.answered = now;
 }
 
 bool GroupEventHandler::takeOwnChange(const QString &kind, const QString &groupId)
@@ -86,8 +92,8 @@ bool GroupEventHandler::takeOwnChange(const QString &kind, const QString &groupI
     const auto it = m_ownChanges.find(changeKey(kind, groupId));
     if (it == m_ownChanges.end())
         return false;
-    // One that never came back (refused, or the line dropped) is forgotten.
-    const bool fresh = it->asked.secsTo(m_chat->now()) <= OwnChangeSecs;
+    // A change whose event never came back in time is forgotten.
+    const bool fresh = it->answered.secsTo(m_chat->now()) <= OwnChangeSecs;
     if (!fresh || --it->pending <= 0)
         m_ownChanges.erase(it);
     return fresh;

@@ -29,17 +29,20 @@ public:
     static QStringList memberList(const QString &list);
 
     void handle(Packet *event);
-    // A request of the user's on its way: a change of a group that the
-    // server's event will tell back, which is then no news to the user.
-    void noteRequest(const Packet &request);
+    // The server's answer to a request of the user's: a change of a group
+    // it took is told back by an event, which is then no news to the user.
+    // A refusal, like a request lost, leaves nothing to wait for.
+    void changeAnswered(const Packet &reply, const Packet &request);
+    // Changes taken whose event has not come yet, for tests.
+    int ownChangesWaiting() const { return m_ownChanges.size(); }
     // A request lost: a notice asked for again by events that came while it
     // was on its way goes out now.
     void requestEnded(const Packet &request);
     // The answer to the notice request of that group, which lets the next go.
     void noticeAnswered(const QString &groupId);
 
-    // How long a change of the user's waits for its event, and how many wait
-    // at most.
+    // How long a change the server took waits for its event, and how many
+    // wait at most; past that the oldest is forgotten.
     static constexpr int OwnChangeSecs = 120;
     static constexpr int MaxOwnChanges = 64;
 
@@ -57,7 +60,7 @@ private:
     struct OwnChange
     {
         int pending = 0;
-        QDateTime asked;
+        QDateTime answered;
     };
 
     void recordTip(const Event &event, const QString &tip);

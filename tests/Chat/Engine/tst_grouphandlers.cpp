@@ -132,6 +132,7 @@ private slots:
     void repeatedNoticeChangesAskOnce();
     void ownChangesAreNoNews_data();
     void ownChangesAreNoNews();
+    void changesWaitingForEventsStayBounded();
     void joinedGroupOpensItsPage();
     void eventBurstSharesOneTransaction();
     void hostileMemberEventsStayBounded_data();
@@ -347,9 +348,19 @@ void TestGroupHandlers::events()
     QCOMPARE(m_wire->sent(Command::GroupAcknowledge).first().parameters(), (QStringList{id, "A-" + kind, "P-" + kind}));
 }
 
+namespace {
+
+// What became of a group change the user asked for.
+enum class Outcome { Taken, Refused, Lost, Unanswered };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+
 void TestGroupHandlers::ownChangesAreNoNews_data()
 {
     QTest::addColumn<int>("request");
+    QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<int>("waitedSecs");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("third");
@@ -359,23 +370,32 @@ void TestGroupHandlers::ownChangesAreNoNews_data()
     const QString at = micro(later);
     const int late = GroupEventHandler::OwnChangeSecs + 1;
     const int rename = int(Command::GroupRename);
-    QTest::newRow("rename") << rename << 5 << "EGM" << at << QVariantMap{} << false;
-    QTest::newRow("notice") << int(Command::GroupSetNotice) << 5 << "NNC" << at << QVariantMap{} << false;
-    QTest::newRow("invite") << int(Command::GroupInvite) << 5 << "EUA" << at
+    const Outcome taken = Outcome::Taken;
+    QTest::newRow("rename") << rename << taken << 5 << "EGM" << at << QVariantMap{} << false;
+    QTest::newRow("notice") << int(Command::GroupSetNotice) << taken << 5 << "NNC" << at << QVariantMap{} << false;
+    QTest::newRow("invite") << int(Command::GroupInvite) << taken << 5 << "EUA" << at
                             << QVariantMap{{"ssid1_userinfos", "u1;Ann|u2;Bob"}} << false;
-    QTest::newRow("remove") << int(Command::GroupRemove) << 5 << "ERA" << at
+    QTest::newRow("remove") << int(Command::GroupRemove) << taken << 5 << "ERA" << at
                             << QVariantMap{{"ssid1_userinfos", "u3"}} << false;
-    QTest::newRow("administrator") << int(Command::GroupSetManagers) << 5 << "NRO" << "1"
+    QTest::newRow("administrator") << int(Command::GroupSetManagers) << taken << 5 << "NRO" << "1"
                                    << QVariantMap{{"users", "u3"}} << false;
-    QTest::newRow("owner") << int(Command::GroupSetOwner) << 5 << "EGT" << "u3" << QVariantMap{} << false;
+    QTest::newRow("owner") << int(Command::GroupSetOwner) << taken << 5 << "EGT" << "u3" << QVariantMap{} << false;
     // Someone else's change is news.
-    QTest::newRow("other kind") << int(Command::GroupSetNotice) << 5 << "EGM" << at << QVariantMap{} << true;
-    QTest::newRow("no answer in time") << rename << late << "EGM" << at << QVariantMap{} << true;
+    QTest::newRow("other kind") << int(Command::GroupSetNotice) << taken << 5 << "EGM" << at << QVariantMap{} << true;
+    QTest::newRow("event too late") << rename << taken << late << "EGM" << at << QVariantMap{} << true;
+    // A change the server did not take leaves nothing that would hide the
+    // next one, whoever makes it.
+    QTest::newRow("refused") << rename << Outcome::Refused << 5 << "EGM" << at << QVariantMap{} << true;
+    QTest::newRow("refused invite") << int(Command::GroupInvite) << Outcome::Refused << 5 << "EUA" << at
+                                    << QVariantMap{{"ssid1_userinfos", "u1;Ann"}} << true;
+    QTest::newRow("line lost") << rename << Outcome::Lost << 5 << "EGM" << at << QVariantMap{} << true;
+    QTest::newRow("unanswered") << rename << Outcome::Unanswered << 5 << "EGM" << at << QVariantMap{} << true;
 }
 
 void TestGroupHandlers::ownChangesAreNoNews()
 {
     QFETCH(int, request);
+    QFETCH(Outcome, outcome);
     QFETCH(int, waitedSecs);
     QFETCH(QString, kind);
     QFETCH(QString, third);
@@ -406,6 +426,19 @@ void TestGroupHandlers::ownChangesAreNoNews()
         socket.addGroupUpdateOwnerPacket(id, "u3", "site", "Cid");
         break;
     }
+    const QList<Packet> sent = m_wire->sent(request);
+    QCOMPARE(sent.size(), 1);
+    Packet asked = sent.first();
+    const int waiting = m_chat->groupEventHandler().ownChangesWaiting();
+    Packet answer(request);
+    answer.setParameters({id});
+    answer.setErrorFlag(outcome == Outcome::Refused ? 1 : 0);
+    // Through the routing table, the one way answers and losses come.
+    if (outcome == Outcome::Taken || outcome == Outcome::Refused)
+        feed(answer, &asked);
+    else if (outcome == Outcome::Lost)
+        m_chat->requestFailed(&asked);
+    QCOMPARE(m_chat->groupEventHandler().ownChangesWaiting(), waiting + (outcome == Outcome::Taken ? 1 : 0));
     m_now = base.addSecs(waitedSecs);
     feed(groupEvent(kind, id, third, properties));
     QCOMPARE(unread(id), counted ? tips(id).size() : 0);
@@ -416,6 +449,33 @@ void TestGroupHandlers::ownChangesAreNoNews()
     QVERIFY(unread(id) > before);
     feed(groupEvent(kind, other, third, properties));
     QVERIFY(unread(other) > 0);
+}
+
+void TestGroupHandlers::changesWaitingForEventsStayBounded()
+{
+    // A thousand times what a user does in the time a change waits: every
+    // change answered and its event never sent, then as many never answered.
+    const int many = 1000 * GroupEventHandler::MaxOwnChanges;
+    const QString id = newGroup(2);
+    for (int i = 0; i < many; ++i) {
+        Packet asked(i % 2 ? Command::GroupRename : Command::GroupSetNotice);
+        asked.setParameters({i % 3 ? QStringLiteral("G%1").arg(i) : id});
+        Packet answer(asked.command());
+        answer.setParameters({asked.parameterAt(0)});
+        feed(answer, &asked);
+        QVERIFY(m_chat->groupEventHandler().ownChangesWaiting() <= GroupEventHandler::MaxOwnChanges);
+    }
+    for (int i = 0; i < many; ++i)
+        m_connection->addGroupModifyPacket(id, QStringLiteral("Name %1").arg(i));
+    QCOMPARE(m_chat->groupEventHandler().ownChangesWaiting(), GroupEventHandler::MaxOwnChanges);
+    // The user's latest change is still known when its event comes.
+    Packet asked(Command::GroupRename);
+    asked.setParameters({id});
+    Packet answer(Command::GroupRename);
+    answer.setParameters({id});
+    feed(answer, &asked);
+    feed(groupEvent("EGM", id, micro(later)));
+    QCOMPARE(unread(id), 0);
 }
 
 void TestGroupHandlers::eventsReachTheOpenPageAndPanes()

@@ -73,6 +73,7 @@ private slots:
     void customFaceBoxes();
     void customHoverPlaysOnlyWithinTheMovieBound_data();
     void customHoverPlaysOnlyWithinTheMovieBound();
+    void customHoverSweepKeepsOneFacesFrames();
     void customSingleDeletionsKeepTheFreeCell();
     void customSelectAllDeletionPacks();
     void customManageModePressesAndClicks();
@@ -364,6 +365,37 @@ void TestExpressionPanels::customHoverPlaysOnlyWithinTheMovieBound()
     QCOMPARE(work.guiDecodes(), 0);
     QCOMPARE(work.inProcess(), 0);
     QCOMPARE(PictureDecoder::headerReads(), headers);
+}
+
+// A pointer swept over the grid again and again asks for the frames of the
+// face it stops on, not of each it crossed, and holds only that face's.
+void TestExpressionPanels::customHoverSweepKeepsOneFacesFrames()
+{
+    constexpr int Faces = 15;
+    constexpr int Sweeps = 100;
+    CustomExpressionWidget page{UserFaceStore(m_database), pictures()};
+    page.show();
+    for (int i = 0; i < Faces; ++i) {
+        // Told apart by their frame counts.
+        const QString path = m_dir.filePath(QStringLiteral("sweep%1.gif").arg(i));
+        const QByteArray gif = animatedGif(QSize(40, 40), i + 2, 2);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
+        file.close();
+        page.addExpression(path, QStringLiteral("S%1").arg(i), QString());
+    }
+    CustomExpressionTableWidget *table = page.table();
+    QTRY_COMPARE(table->waitingFaces(), 0);
+    const qint64 asked = pictures().helperRequests();
+    for (int sweep = 0; sweep < Sweeps; ++sweep) {
+        for (int i = 0; i < Faces; ++i)
+            send(table, QEvent::MouseMove, cellCentre(table, i / 5, i % 5));
+    }
+    QTRY_VERIFY(table->isPreviewPlaying());
+    QCOMPARE(pictures().pending(), 0);
+    QVERIFY2(pictures().helperRequests() - asked <= 2,
+             qPrintable(QString::number(pictures().helperRequests() - asked)));
+    QCOMPARE(table->previewPlayer()->frameCount(), Faces + 1);
 }
 
 void TestExpressionPanels::customSingleDeletionsKeepTheFreeCell()

@@ -42,7 +42,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QMovie>
 #include <QScopeGuard>
 #include <QMenu>
 #include <QPainter>
@@ -579,7 +578,7 @@ void TestCustomFaces::customTabDecodesOffTheGuiThread()
     const QImage still = grid->previewFrame()->pixmap().toImage();
     QCOMPARE(still.size(), QSize(CustomExpressionTableWidget::FaceSize, CustomExpressionTableWidget::FaceSize));
     QCOMPARE(still.pixelColor(25, 25), QColor(Qt::black));
-    QVERIFY(grid->previewMovie()->state() != QMovie::Running);
+    QVERIFY(!grid->isPreviewPlaying());
     QCOMPARE(work.guiDecodes(), 0);
     QVERIFY(popup->grab().save(screenshotFolder() + QStringLiteral("/custom_emoticons.png")));
 

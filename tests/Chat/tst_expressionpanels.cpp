@@ -5,14 +5,15 @@
 #include "Chat/Expression/expressionwidget.h"
 #include "Chat/Engine/chatmanager.h"
 #include "support/apptestmain.h"
+#include "Text/frameplayer.h"
 #include "support/decodework.h"
 #include "support/hugepicture.h"
 #include "support/picturebytes.h"
 #include "Data/Store/userdatabase.h"
 #include "Data/datamanager.h"
+#include "Data/picturedecodeservice.h"
 
 #include <QLabel>
-#include <QMovie>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -72,6 +73,7 @@ private slots:
     void customFaceBoxes();
     void customHoverPlaysOnlyWithinTheMovieBound_data();
     void customHoverPlaysOnlyWithinTheMovieBound();
+    void customHoverSweepKeepsOneFacesFrames();
     void customSingleDeletionsKeepTheFreeCell();
     void customSelectAllDeletionPacks();
     void customManageModePressesAndClicks();
@@ -263,74 +265,137 @@ void TestExpressionPanels::customFacesLoadInConfirmationOrder()
 void TestExpressionPanels::customFaceBoxes()
 {
     const DecodeWork work;
+    const qint64 headers = PictureDecoder::headerReads();
     CustomExpressionWidget page{UserFaceStore(m_database), pictures()};
     page.show();
     page.addExpression(picture(QSize(100, 50)), QStringLiteral("WIDE"), QString());
     page.addExpression(picture(QSize(30, 20)), QStringLiteral("SMALL"), QString());
     CustomExpressionTableWidget *table = page.table();
-    // A placeholder of the cell's bounds until the service answers; then the
-    // box is the size it decoded the picture at, within those bounds.
+    // A placeholder of a whole cell until the service has read the header;
+    // then each side of the natural size is clamped on its own.
     QCOMPARE(table->item(0, 0)->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), QSize(50, 50));
     QCOMPARE(table->item(0, 1)->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), QSize(50, 50));
     QTRY_COMPARE(table->waitingFaces(), 0);
-    QCOMPARE(table->item(0, 0)->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), QSize(50, 25));
+    QCOMPARE(table->item(0, 0)->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), QSize(50, 50));
     QCOMPARE(table->item(0, 1)->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), QSize(30, 20));
+    // The picture itself is decoded within the box, its shape kept.
+    QCOMPARE(table->item(0, 0)->data(CustomExpressionTableWidget::PictureRole).value<QImage>().size(), QSize(50, 25));
     QCOMPARE(work.guiDecodes(), 0);
     QCOMPARE(work.inProcess(), 0);
+    QCOMPARE(PictureDecoder::headerReads(), headers);
 
     send(table, QEvent::MouseMove, cellCentre(table, 0, 0));
     QVERIFY(table->previewFrame()->isVisible());
-    QCOMPARE(table->previewFrame()->pixmap().size(), QSize(50, 25));
+    QCOMPARE(table->previewFrame()->pixmap().size(), QSize(50, 50));
     QCOMPARE(table->previewFrame()->geometry().topLeft(), QPoint(0, 0));
     send(table, QEvent::MouseMove, cellCentre(table, 0, 1));
     QCOMPARE(table->previewFrame()->pixmap().size(), QSize(30, 20));
     send(table, QEvent::MouseMove, cellCentre(table, 2, 2));
     QVERIFY(!table->previewFrame()->isVisible());
 
-    // Drawn in its box, its shape kept: a 100 x 50 face is 50 x 25.
+    // Drawn stretched into the box: a 100 x 50 face fills 50 x 50.
     const QImage shot = table->viewport()->grab().toImage();
     const QRect cell = table->visualRect(table->model()->index(0, 0));
-    const QColor face = shot.pixelColor(cell.center() + QPoint(22, 10));
-    QVERIFY(face != shot.pixelColor(cell.center() + QPoint(22, 15)));
-    QCOMPARE(face, shot.pixelColor(cell.center() - QPoint(22, 10)));
+    const QColor face = shot.pixelColor(cell.center() + QPoint(0, 22));
+    QVERIFY(face != shot.pixelColor(cell.center() + QPoint(0, 27)));
+    QCOMPARE(face, shot.pixelColor(cell.center() - QPoint(0, 22)));
 }
 
 void TestExpressionPanels::customHoverPlaysOnlyWithinTheMovieBound_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("plays");
-    QTest::newRow("still picture") << pngBytes(Qt::black, QSize(40, 40)) << false;
-    QTest::newRow("small animation") << hugeGif(QSize(40, 40)) << true;
-    QTest::newRow("animation past the movie bound") << hugeGif(QSize(2049, 2048)) << false;
+    QTest::addColumn<QSize>("box");
+    QTest::newRow("still picture") << pngBytes(Qt::black, QSize(40, 40)) << false << QSize(40, 40);
+    QTest::newRow("small animation") << hugeGif(QSize(40, 40)) << true << QSize(40, 40);
+    QTest::newRow("wide animation, stretched") << animatedGif(QSize(100, 50), 3, 2) << true << QSize(50, 50);
+    QTest::newRow("animation past the movie bound") << hugeGif(QSize(2049, 2048)) << false << QSize(50, 50);
 }
 
-// The hover shows the worker's still at once; only an animation the movie
-// may hold plays on top of it.
+// The hover shows the worker's still at once; only an animation within the
+// movie bounds plays, from frames the service decoded, asked once a face.
 void TestExpressionPanels::customHoverPlaysOnlyWithinTheMovieBound()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, plays);
+    QFETCH(QSize, box);
     const QString path = m_dir.filePath(QStringLiteral("hover%1").arg(m_pictures++));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
     const DecodeWork work;
+    const qint64 headers = PictureDecoder::headerReads();
     CustomExpressionWidget page{UserFaceStore(m_database), pictures()};
     page.show();
     page.addExpression(path, QStringLiteral("H"), QString());
     CustomExpressionTableWidget *table = page.table();
-    QVERIFY(table->item(0, 0));
+    QTableWidgetItem *face = table->item(0, 0);
+    QVERIFY(face);
     QTRY_COMPARE(table->waitingFaces(), 0);
+    QCOMPARE(face->data(CustomExpressionTableWidget::FaceSizeRole).toSize(), box);
+    QVERIFY(!face->data(CustomExpressionTableWidget::PictureRole).value<QImage>().isNull());
 
     // From an empty cell, so the pointer moves wherever the last row left it.
     QTest::mouseMove(table->viewport(), cellCentre(table, 2, 2));
     QTest::mouseMove(table->viewport(), cellCentre(table, 0, 0));
     QTRY_VERIFY(table->previewFrame()->isVisible());
-    QCOMPARE(table->previewMovie()->state() == QMovie::Running, plays);
-    QVERIFY(!table->item(0, 0)->data(CustomExpressionTableWidget::PictureRole).value<QImage>().isNull());
-    if (!plays)
-        QCOMPARE(table->previewFrame()->pixmap().size(), table->item(0, 0)->data(CustomExpressionTableWidget::FaceSizeRole).toSize());
+    FramePlayer *player = table->previewPlayer();
+    if (plays) {
+        QTRY_VERIFY(table->isPreviewPlaying());
+        QTRY_VERIFY(player->currentFrame() > 0);
+        QCOMPARE(player->currentImage().size(), box);
+    } else {
+        // Known once the header, or the refused frames, came back.
+        QTRY_VERIFY(!face->data(CustomExpressionTableWidget::PlayableRole).toBool());
+        QVERIFY(!table->isPreviewPlaying());
+        QVERIFY(!player->hasFrames());
+    }
+    QCOMPARE(table->previewFrame()->pixmap().size(), box);
+
+    // Back over the same face: its frames are not asked for again.
+    const qint64 asked = pictures().helperRequests();
+    QTest::mouseMove(table->viewport(), cellCentre(table, 2, 2));
+    QVERIFY(!table->isPreviewPlaying());
+    QTest::mouseMove(table->viewport(), cellCentre(table, 0, 0));
+    QCOMPARE(table->isPreviewPlaying(), plays);
+    QCOMPARE(pictures().helperRequests(), asked);
+    QCOMPARE(pictures().pending(), 0);
+
+    // Nothing of the file was read or decoded in this process.
     QCOMPARE(work.guiDecodes(), 0);
+    QCOMPARE(work.inProcess(), 0);
+    QCOMPARE(PictureDecoder::headerReads(), headers);
+}
+
+// A pointer swept over the grid again and again asks for the frames of the
+// face it stops on, not of each it crossed, and holds only that face's.
+void TestExpressionPanels::customHoverSweepKeepsOneFacesFrames()
+{
+    constexpr int Faces = 15;
+    constexpr int Sweeps = 100;
+    CustomExpressionWidget page{UserFaceStore(m_database), pictures()};
+    page.show();
+    for (int i = 0; i < Faces; ++i) {
+        // Told apart by their frame counts.
+        const QString path = m_dir.filePath(QStringLiteral("sweep%1.gif").arg(i));
+        const QByteArray gif = animatedGif(QSize(40, 40), i + 2, 2);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
+        file.close();
+        page.addExpression(path, QStringLiteral("S%1").arg(i), QString());
+    }
+    CustomExpressionTableWidget *table = page.table();
+    QTRY_COMPARE(table->waitingFaces(), 0);
+    const qint64 asked = pictures().helperRequests();
+    for (int sweep = 0; sweep < Sweeps; ++sweep) {
+        for (int i = 0; i < Faces; ++i)
+            send(table, QEvent::MouseMove, cellCentre(table, i / 5, i % 5));
+    }
+    QTRY_VERIFY(table->isPreviewPlaying());
+    QCOMPARE(pictures().pending(), 0);
+    QVERIFY2(pictures().helperRequests() - asked <= 2,
+             qPrintable(QString::number(pictures().helperRequests() - asked)));
+    QCOMPARE(table->previewPlayer()->frameCount(), Faces + 1);
 }
 
 void TestExpressionPanels::customSingleDeletionsKeepTheFreeCell()

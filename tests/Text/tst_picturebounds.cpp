@@ -393,9 +393,12 @@ private slots:
             QTableWidgetItem *face = faces.table()->item(0, 0);
             QCOMPARE(!face, huge);
             if (face) {
-                // The box is the size the service decoded it at.
+                // The box clamps each side of the natural size on its own;
+                // the picture is decoded within it, its shape kept.
                 const QSize box = face->data(CustomExpressionTableWidget::FaceSizeRole).toSize();
-                QCOMPARE(box, Photo.scaled(bounds, Qt::KeepAspectRatio));
+                QCOMPARE(box, bounds);
+                const QImage picture = face->data(CustomExpressionTableWidget::PictureRole).value<QImage>();
+                QCOMPARE(picture.size(), Photo.scaled(bounds, Qt::KeepAspectRatio));
             }
             return;
         }

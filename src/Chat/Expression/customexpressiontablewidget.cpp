@@ -1,15 +1,13 @@
 #include "customexpressiontablewidget.h"
 
 #include "Chat/Expression/expressiontablewidget.h"
-#include "Data/picturedecoder.h"
 #include "Data/picturedecodeservice.h"
+#include "Text/frameplayer.h"
 
 #include <QHeaderView>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QMovie>
 
 #include <algorithm>
 
@@ -18,6 +16,9 @@ namespace {
 const char markStyle[] = "QLabel{border:1px solid blue;background:#FFFFFF}";
 
 const QColor placeholderColour(0xf0, 0xf0, 0xf0);
+
+// A newer hover's frames replace an older request still waiting.
+const QString previewKey = QStringLiteral("custom-face-preview");
 
 QPixmap placeholder(const QSize &box)
 {
@@ -65,40 +66,70 @@ CustomExpressionTableWidget::CustomExpressionTableWidget(PictureDecodeService &p
     m_frame->setStyleSheet(QLatin1String(markStyle));
     m_frame->setAlignment(Qt::AlignCenter);
     m_frame->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_movie = new QMovie(this);
-    m_movie->setSpeed(100);
-    m_frame->setMovie(m_movie);
+    m_player = new FramePlayer(this);
+    m_clock = new FrameClock([this] { return m_frame->isVisible(); }, this);
+    connect(m_player, &FramePlayer::frameChanged, this, [this] {
+        if (!m_manage && m_player->hasFrames())
+            m_frame->setPixmap(QPixmap::fromImage(m_player->currentImage()));
+    });
 }
 
 CustomExpressionTableWidget::~CustomExpressionTableWidget() = default;
 
-void CustomExpressionTableWidget::loadFace(QTableWidgetItem *face, const QString &path, const QSize &bounds)
+bool CustomExpressionTableWidget::isPreviewPlaying() const
 {
-    face->setData(FaceSizeRole, bounds);
-    face->setIcon(QIcon(placeholder(bounds)));
+    return m_clock->isPlaying(m_player);
+}
+
+void CustomExpressionTableWidget::loadFace(QTableWidgetItem *face, const QString &path)
+{
+    const QSize cell(FaceSize, FaceSize);
+    face->setData(FaceSizeRole, cell);
+    face->setIcon(QIcon(placeholder(cell)));
     const quint64 wait = ++m_lastWait;
     face->setData(WaitRole, wait);
     m_waiting.insert(wait, face);
-    m_pictures.decodeFile(path, bounds, this, [this, wait](const QImage &picture) { showPicture(wait, picture); });
+    // The box comes from the natural size: asked without bounds, the header
+    // tells it whole, still refused past the pixel bound.
+    m_pictures.readHeader(path, QSize(), this,
+                          [this, wait, path](const PictureHeader &header) { measured(wait, path, header); });
+}
+
+void CustomExpressionTableWidget::measured(quint64 wait, const QString &path, const PictureHeader &header)
+{
+    QTableWidgetItem *face = m_waiting.value(wait);
+    // The face is touched only while the table still holds it: a cell set or
+    // a row dropped since deletes its item without a word to this widget.
+    if (!face || !holds(face)) {
+        m_waiting.remove(wait);
+        return;
+    }
+    if (header.size.isEmpty()) {
+        m_waiting.remove(wait);
+        emit pictureFailed(face);
+        return;
+    }
+    const QSize box = faceBox(header.size);
+    face->setData(FaceSizeRole, box);
+    face->setData(PlayableRole, header.playable);
+    face->setIcon(QIcon(placeholder(box)));
+    m_pictures.decodeFile(path, box, this, [this, wait](const QImage &picture) { showPicture(wait, picture); });
 }
 
 void CustomExpressionTableWidget::showPicture(quint64 wait, const QImage &picture)
 {
     QTableWidgetItem *face = m_waiting.take(wait);
-    // The face is touched only while the table still holds it: a cell set or
-    // a row dropped since deletes its item without a word to this widget.
     if (!face || !holds(face))
         return;
     if (picture.isNull()) {
         emit pictureFailed(face);
         return;
     }
-    // Decoded within the cell's bounds, the picture's size is the face's box.
-    const QSize box = faceBox(picture.size());
-    face->setData(FaceSizeRole, box);
+    // Within its box, its shape kept; the delegate stretches it to the box.
+    const QSize box = face->data(FaceSizeRole).toSize();
     face->setData(PictureRole, picture);
     face->setIcon(QIcon(QPixmap::fromImage(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
-    if (face == m_current && (m_manage ? m_selection.contains(face) : m_movie->state() != QMovie::Running))
+    if (face == m_current && (m_manage ? m_selection.contains(face) : !isPreviewPlaying()))
         m_frame->setPixmap(stretchedFace(face));
     for (int i = 0; i < m_marked.size(); ++i) {
         if (m_marked.at(i) == face)
@@ -118,9 +149,59 @@ bool CustomExpressionTableWidget::holds(const QTableWidgetItem *face) const
     return false;
 }
 
+void CustomExpressionTableWidget::playPreview(QTableWidgetItem *face)
+{
+    if (!face->data(PlayableRole).toBool())
+        return;
+    const quint64 number = face->data(WaitRole).toULongLong();
+    if (number == m_playerFace && m_player->hasFrames()) {
+        m_frame->setPixmap(QPixmap::fromImage(m_player->currentImage()));
+        m_clock->play(m_player, PreviewSpeed);
+        return;
+    }
+    PictureDecodeService::Options options;
+    options.key = previewKey;
+    m_pictures.decodeMovie(
+        face->data(PathRole).toString(), face->data(FaceSizeRole).toSize(), this,
+        [this, number](const DecodedMovie &movie) { framesCame(number, movie); }, options);
+}
+
+void CustomExpressionTableWidget::framesCame(quint64 faceNumber, const DecodedMovie &movie)
+{
+    // Only for the face still under the pointer.
+    QTableWidgetItem *face = m_current;
+    if (m_manage || !face || !holds(face) || face->data(WaitRole).toULongLong() != faceNumber)
+        return;
+    if (movie.isNull()) {
+        // Past the movie bounds: the still stays, and is not asked again.
+        face->setData(PlayableRole, false);
+        return;
+    }
+    // Stretched to the box, as the still is.
+    const QSize box = face->data(FaceSizeRole).toSize();
+    DecodedMovie shown = movie;
+    for (QImage &frame : shown.frames)
+        frame = frame.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_clock->stopAll();
+    m_playerFace = faceNumber;
+    m_player->setFrames(shown);
+    m_clock->play(m_player, PreviewSpeed);
+}
+
+void CustomExpressionTableWidget::stopPreview()
+{
+    m_clock->stopAll();
+}
+
 void CustomExpressionTableWidget::forget(QTableWidgetItem *face)
 {
-    m_waiting.remove(face->data(WaitRole).toULongLong());
+    const quint64 number = face->data(WaitRole).toULongLong();
+    m_waiting.remove(number);
+    if (number == m_playerFace) {
+        stopPreview();
+        m_playerFace = 0;
+        m_player->setFrames(DecodedMovie());
+    }
     std::replace(m_marked.begin(), m_marked.end(), face, static_cast<QTableWidgetItem *>(nullptr));
 }
 
@@ -128,11 +209,11 @@ void CustomExpressionTableWidget::setManageState(bool on)
 {
     m_manage = on;
     if (on) {
+        stopPreview();
         m_frame->setPixmap(m_emptyPixmap);
         return;
     }
     m_frame->hide();
-    m_frame->setMovie(m_movie);
     dropMarks();
 }
 
@@ -202,10 +283,8 @@ void CustomExpressionTableWidget::removeFace(QTableWidgetItem *face)
     if (!face || r < 0 || c < 0)
         return;
     m_selection.removeAll(face);
-    if (m_current == face) {
+    if (m_current == face)
         m_current = nullptr;
-        m_movie->stop();
-    }
     forget(face);
     delete takeItem(r, c);
     adjustTableWIdgetItems(r, c);
@@ -273,24 +352,16 @@ void CustomExpressionTableWidget::mouseMoveEvent(QMouseEvent *event)
         QTableWidgetItem *face = itemAt(event->pos());
         if (face != m_current) {
             m_current = face;
-            m_movie->stop();
+            stopPreview();
             if (!face) {
                 m_frame->hide();
             } else {
-                const QString path = face->data(PathRole).toString();
-                QImageReader reader(path);
-                // The worker's still first. A movie decodes on this thread,
-                // whole frames before it scales them: only animations
-                // within the movie bound play.
+                // The still at once; the frames, decoded by the service,
+                // when they come.
                 m_frame->setPixmap(stretchedFace(face));
-                if (PictureDecoder::playable(reader)) {
-                    m_frame->setMovie(m_movie);
-                    m_movie->setFileName(path);
-                    m_movie->setScaledSize(face->data(FaceSizeRole).toSize());
-                    m_movie->start();
-                }
                 m_frame->show();
                 m_frame->setGeometry(faceFrameRect(this, face));
+                playPreview(face);
             }
         }
     }
@@ -300,7 +371,7 @@ void CustomExpressionTableWidget::mouseMoveEvent(QMouseEvent *event)
 void CustomExpressionTableWidget::leaveEvent(QEvent *event)
 {
     if (!m_manage) {
-        m_movie->stop();
+        stopPreview();
         m_frame->hide();
         m_current = nullptr;
     }

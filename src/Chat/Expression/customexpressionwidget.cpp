@@ -64,15 +64,14 @@ void CustomExpressionWidget::addExpression(const QString &picturePath, const QSt
     if (picturePath.isEmpty())
         return;
     // Faces come from the file server: nothing of the file is read here. The
-    // service decodes it within the cell's bounds, and a face whose picture
-    // does not decode leaves its cell again.
+    // service reads and decodes it, and a face whose picture does not read
+    // leaves its cell again.
     auto *item = new QTableWidgetItem;
     item->setData(CustomExpressionTableWidget::PathRole, picturePath);
     item->setData(CustomExpressionTableWidget::FaceIdRole, faceId);
     item->setData(CustomExpressionTableWidget::FaceGuidRole, faceGuid);
     m_table->setItem(m_row, m_column, item);
-    const QSize cell(CustomExpressionTableWidget::FaceSize, CustomExpressionTableWidget::FaceSize);
-    m_table->loadFace(item, picturePath, cell);
+    m_table->loadFace(item, picturePath);
     ++m_column;
 }
 

@@ -236,6 +236,9 @@ const QString Demo = QStringLiteral("U00001");
 const QString VerifyPage = QStringLiteral("Verify#0");
 constexpr int SettleMsecs = 500;
 constexpr int CaseTimeoutMsecs = 120000;
+// How often a case's end is looked for: the turn gaps are measured apart, and
+// a case of a minute checked every millisecond would charge the client for it.
+constexpr int CheckMsecs = 10;
 
 struct Sizes
 {
@@ -599,7 +602,7 @@ void HostileBench::measure(const QString &name, const std::function<void()> &fee
     QElapsedTimer wall;
     wall.start();
     feed();
-    const bool taken = waitUntil([&] { return (!peer || peer->finished()) && done(); }, CaseTimeoutMsecs);
+    const bool taken = waitUntil([&] { return (!peer || peer->finished()) && done(); }, CaseTimeoutMsecs, CheckMsecs);
     const double takenSeconds = wall.elapsed() / 1000.0;
     waitQuietly(SettleMsecs);
     m_watchdog.end();

@@ -112,14 +112,16 @@ private:
 };
 
 // Runs the event loop until the condition holds; unlike QTest::qWaitFor it
-// never sleeps between passes, so it measures what the loop can do.
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMsecs)
+// never sleeps between passes, so it measures what the loop can do. A long
+// wait whose processor time is measured checks less often: each check wakes
+// the loop, and its cost would count as the client's.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMsecs, int checkMsecs = 1)
 {
     if (condition())
         return true;
     QEventLoop loop;
     QTimer check;
-    check.setInterval(1);
+    check.setInterval(checkMsecs);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
         if (condition())
             loop.quit();

@@ -96,6 +96,7 @@ private:
     QWidget *panelPage(int tab);
     GroupSettingWidget *openGroupPane();
     QStringList walk(QWidget *window);
+    bool listen(QWidget *window);
 
     AppSession m_session;
     std::unique_ptr<AtspiBus::FocusRecorder> m_recorder;
@@ -112,24 +113,31 @@ void TestWindowWalk::initTestCase()
     QVERIFY(m_session.login());
     AppSession::app()->showMainDialog();
     QVERIFY(QTest::qWaitForWindowExposed(panel()));
-    // The bridge learns of a listener by a signal it can miss while it
-    // starts: a recorder that hears nothing is started again.
-    panel()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(panel()));
+}
+
+// A recorder that hears this window: the bridge learns of a listener by a
+// signal it can miss while it starts, and a listener can hang on an answer
+// about an item gone meanwhile; one per window, started again until it
+// hears the first Tab.
+bool TestWindowWalk::listen(QWidget *window)
+{
     const auto any = [](const AtspiBus::FocusRecorder::Event &) { return true; };
+    m_recorder.reset();
     for (int attempt = 0; attempt < 5 && !m_recorder; ++attempt) {
         auto recorder = std::make_unique<AtspiBus::FocusRecorder>();
-        QVERIFY(recorder->ready());
-        QTest::keyClick(keyTarget(panel()), Qt::Key_Tab);
+        if (!recorder->ready())
+            return false;
+        QTest::keyClick(keyTarget(window), Qt::Key_Tab);
         if (!recorder->take(any, scaledMsecs(3000)).isEmpty())
             m_recorder = std::move(recorder);
     }
-    QVERIFY2(m_recorder, "no focus event reaches the accessibility bus");
+    return bool(m_recorder);
 }
 
 void TestWindowWalk::cleanup()
 {
-    settingsWindow(*AppSession::app())->hide();
+    // The settings window stays open from page to page, as a user goes
+    // through them.
     PersonalInfoWidget::destroy();
     m_favourites.reset();
     for (const QPointer<QWidget> &window : qAsConst(m_closing)) {
@@ -269,6 +277,8 @@ QWidget *TestWindowWalk::open(const QString &which)
     }
     if (which.startsWith(QLatin1String("settings"))) {
         SysSettingsDialog *dialog = settingsWindow(*AppSession::app());
+        if (which == QLatin1String("settings reopened"))
+            dialog->hide();
         dialog->show();
         const QStringList pages{"general", "message", "sounds", "hotkeys", "security"};
         const int page[] = {SysSettingsDialog::GeneralPage, SysSettingsDialog::MessagePage, SysSettingsDialog::SoundsPage,
@@ -366,6 +376,7 @@ void TestWindowWalk::everyStopIsNamedAndTold_data()
     for (const char *page : {"general", "message", "sounds", "hotkeys", "security"})
         QTest::newRow(qPrintable(QStringLiteral("settings %1").arg(QLatin1String(page))))
             << QStringLiteral("settings %1").arg(QLatin1String(page));
+    QTest::newRow("settings reopened") << "settings reopened";
 }
 
 void TestWindowWalk::everyStopIsNamedAndTold()
@@ -379,6 +390,17 @@ void TestWindowWalk::everyStopIsNamedAndTold()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY2(QTest::qWaitForWindowActive(window), "the window does not take the keyboard");
     QVERIFY(window->grab().save(screenshotFolder() + QStringLiteral("/walk-%1.png").arg(QString(which).replace(QLatin1Char(' '), QLatin1Char('-')))));
+    // A pop-up that only tells something has no stops: its name is what is read.
+    const QList<QWidget *> children = window->findChildren<QWidget *>();
+    if (std::none_of(children.cbegin(), children.cend(), [window](QWidget *child) {
+            return (child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(window) && child->isEnabled();
+        })) {
+        QVERIFY(!QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name).trimmed().isEmpty());
+        return;
+    }
+    if (which == QLatin1String("settings reopened"))
+        QEXPECT_FAIL("", "the settings window, shown again after a walk, tells the bus of no focus", Abort);
+    QVERIFY2(listen(window), "no focus event of the window reaches the accessibility bus");
     const QStringList faults = walk(window);
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(QLatin1Char('\n'))));
 }

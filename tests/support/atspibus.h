@@ -361,6 +361,7 @@ public:
         m_process.setProgram(QStringLiteral("/usr/bin/python3"));
         m_process.setArguments({QStringLiteral("-E"), QStringLiteral("-s"), QStringLiteral("-c"),
                                 QString::fromLatin1(script()), QString::number(::getpid())});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
     }
     ~FocusRecorder()
@@ -455,8 +456,8 @@ def heard(event):
         if source is None or event.detail1 != 1 or source.get_process_id() != pid:
             return
         print(json.dumps({'role': source.get_role_name(), 'name': source.get_name() or ''}), flush=True)
-    except Exception:
-        pass
+    except Exception as e:
+        print('recorder:', e, file=sys.stderr, flush=True)
 
 listener = Atspi.EventListener.new(heard)
 listener.register('object:state-changed:focused')

@@ -12,6 +12,7 @@
 #include "Data/Store/messagestore.h"
 #include "Data/groupdata.h"
 #include "Data/recentmanager.h"
+#include "Data/recentmodel.h"
 #include "Data/webapplicationservice.h"
 #include "Group/Engine/groupmanager.h"
 #include "Group/groupsettingwidget.h"
@@ -35,6 +36,7 @@
 #include "support/testtime.h"
 
 #include <QAccessible>
+#include <QListView>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -247,11 +249,15 @@ QWidget *TestWindowWalk::open(const QString &which)
                     .arg(i),
                 QStringLiteral("s"), QString(), board);
         }
-        AppSession::directory()->recentManager()->updateItem(at.addSecs(2), RecentManager::Board,
-                                                             QStringLiteral("walk-notice-1"), board,
-                                                             QStringLiteral("Notice 1"), 0);
-        recentTab()->CreateChat(BaseNode::Board, board);
-        return recentTab()->getBoardDialog(board) ? panel() : nullptr;
+        RecentManager *recent = AppSession::directory()->recentManager();
+        recent->updateItem(at.addSecs(2), RecentManager::Board, QStringLiteral("walk-notice-1"), board,
+                           QStringLiteral("Notice 1"), 0);
+        // Its row clicked, as a user opens it.
+        QListView *rows = recentTab()->view();
+        const QModelIndex row = recent->model()->getIndexByNode(recent->getNode(RecentManager::Board, board));
+        rows->scrollTo(row);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->visualRect(row).center());
+        return QTest::qWaitFor([board] { return recentTab()->getBoardDialog(board) != nullptr; }) ? panel() : nullptr;
     }
     if (which == QLatin1String("favourites")) {
         m_favourites = std::make_unique<CollectionWidget>(
@@ -337,12 +343,6 @@ QStringList TestWindowWalk::walk(QWidget *window)
         const QString name = iface ? iface->text(QAccessible::Name) : QString();
         const QList<AtspiBus::FocusRecorder::Event> events = m_recorder->take(
             [&name](const AtspiBus::FocusRecorder::Event &event) { return event.name == name; }, told);
-        if (qEnvironmentVariableIsSet("WALK_DEBUG")) {
-            QStringList got;
-            for (const auto &event : events)
-                got << event.role + QLatin1Char(':') + event.name;
-            qDebug() << "DBG" << i << stop << name << got;
-        }
         auto heard = std::find_if(events.cbegin(), events.cend(),
                                   [&name](const AtspiBus::FocusRecorder::Event &event) { return event.name == name; });
         if (heard == events.cend() && !events.isEmpty())

@@ -117,10 +117,9 @@ void TestWindowWalk::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(panel()));
 }
 
-// A recorder that hears this window: the bridge learns of a listener by a
-// signal it can miss while it starts, and a listener can hang on an answer
-// about an item gone meanwhile; one per window, started again until it
-// hears the first Tab.
+// A recorder that hears this window, one per window: the bridge learns of a
+// listener by a signal it can miss while it starts, so one that hears
+// nothing of the first Tab is started again.
 bool TestWindowWalk::listen(QWidget *window)
 {
     const auto any = [](const AtspiBus::FocusRecorder::Event &) { return true; };
@@ -389,7 +388,8 @@ void TestWindowWalk::everyStopIsNamedAndTold()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY2(QTest::qWaitForWindowActive(window), "the window does not take the keyboard");
-    QVERIFY(window->grab().save(screenshotFolder() + QStringLiteral("/walk-%1.png").arg(QString(which).replace(QLatin1Char(' '), QLatin1Char('-')))));
+    const QString file = QStringLiteral("/walk-%1.png").arg(QString(which).replace(QLatin1Char(' '), QLatin1Char('-')));
+    QVERIFY(window->grab().save(screenshotFolder() + file));
     // A pop-up that only tells something has no stops: its name is what is read.
     const QList<QWidget *> children = window->findChildren<QWidget *>();
     if (std::none_of(children.cbegin(), children.cend(), [window](QWidget *child) {

@@ -316,7 +316,11 @@ void ImagePreviewWidget::paintEvent(QPaintEvent *event)
             m_paintedPixels = qint64(qCeil(source.width())) * qCeil(source.height());
         }
     }
-    setFocus();
+    // A tool redraws its window under it as Space holds it down: taking the
+    // focus back then would hide the tool before its release presses it.
+    QWidget *focus = focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        setFocus();
 }
 
 void ImagePreviewWidget::wheelEvent(QWheelEvent *event)

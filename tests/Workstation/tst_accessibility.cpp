@@ -105,6 +105,7 @@ private slots:
     void comboBoxesAreNamedByTheirLabels();
     void composeBoxIsEditableText();
     void tabMovesOnFromWhatIDo();
+    void viewerToolsByKeyboard_data();
     void viewerToolsByKeyboard();
     void readOnlyGroupNameIsNoTabStop();
     void historyReadsWithoutFrameMarks();
@@ -512,10 +513,18 @@ void TestAccessibility::tabMovesOnFromWhatIDo()
     QTest::mouseClick(part<QPushButton>(profile, "btn_CancelEdit"), Qt::LeftButton);
 }
 
+void TestAccessibility::viewerToolsByKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
 // The picture viewer's tools, shown only under the mouse, come into sight
-// and take the focus from the keyboard, where Return presses them.
+// and take the focus from the keyboard, where Return or Space presses them.
 void TestAccessibility::viewerToolsByKeyboard()
 {
+    QFETCH(int, key);
     QWidget *viewer = window(QStringLiteral("picture viewer"));
     QVERIFY(showAndFocus(viewer));
     QVERIFY(QTest::qWaitForWindowActive(viewer));
@@ -532,9 +541,9 @@ void TestAccessibility::viewerToolsByKeyboard()
     };
     while (nameOfFocus() != QLatin1String("Full screen"))
         QTest::keyClick(keyTarget(viewer), Qt::Key_Tab);
-    QTest::keyClick(keyTarget(viewer), Qt::Key_Return);
+    QTest::keyClick(keyTarget(viewer), Qt::Key(key));
     QCOMPARE(nameOfFocus(), QStringLiteral("Restore"));
-    QTest::keyClick(keyTarget(viewer), Qt::Key_Return);
+    QTest::keyClick(keyTarget(viewer), Qt::Key(key));
     QCOMPARE(nameOfFocus(), QStringLiteral("Full screen"));
 }
 

@@ -1,6 +1,7 @@
 #ifndef ATSPIBUS_H
 #define ATSPIBUS_H
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,9 +11,12 @@
 #include <QSignalSpy>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -338,6 +342,134 @@ sys.exit(0 if found else 3)
 
     QProcess m_process;
     QByteArray m_buffer;
+};
+
+// Hears every focus this process puts on the bus, as a screen reader does,
+// for as long as it lives: a walk of many Tab stops asks it after each key
+// what arrived. Only gains of focus are told, one per stop.
+class FocusRecorder
+{
+public:
+    struct Event
+    {
+        QString role;
+        QString name;
+    };
+
+    FocusRecorder()
+    {
+        m_process.setProgram(QStringLiteral("/usr/bin/python3"));
+        m_process.setArguments({QStringLiteral("-E"), QStringLiteral("-s"), QStringLiteral("-c"),
+                                QString::fromLatin1(script()), QString::number(::getpid())});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+    }
+    ~FocusRecorder()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    // True once it listens; the event loop runs meanwhile.
+    bool ready(int timeoutMs = 30000)
+    {
+        while (!m_ready) {
+            if (!waitForOutput(timeoutMs))
+                return false;
+        }
+        return true;
+    }
+
+    // What came since the last call, up to the first event wanted (events
+    // of one key can arrive in pieces); whatever came when timeoutMs passed
+    // without it.
+    QList<Event> take(const std::function<bool(const Event &)> &wanted, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        m_buffer += m_process.readAllStandardOutput();
+        parse();
+        while (std::none_of(m_events.cbegin(), m_events.cend(), wanted) && !deadline.hasExpired()) {
+            if (!waitForOutput(int(deadline.remainingTime())))
+                break;
+        }
+        return std::exchange(m_events, {});
+    }
+
+    // Forgets what came so far, without waiting.
+    void clear()
+    {
+        m_buffer += m_process.readAllStandardOutput();
+        parse();
+        m_events.clear();
+    }
+
+private:
+    bool waitForOutput(int timeoutMs)
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return false;
+        QSignalSpy output(&m_process, &QProcess::readyReadStandardOutput);
+        m_buffer += m_process.readAllStandardOutput();
+        const int before = m_events.size();
+        parse();
+        if (m_events.size() > before)
+            return true;
+        if (!output.wait(timeoutMs))
+            return false;
+        m_buffer += m_process.readAllStandardOutput();
+        parse();
+        return true;
+    }
+
+    void parse()
+    {
+        int end;
+        while ((end = m_buffer.indexOf('\n')) >= 0) {
+            const QByteArray line = m_buffer.left(end);
+            m_buffer.remove(0, end + 1);
+            if (line == "ready") {
+                m_ready = true;
+                continue;
+            }
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            if (!object.isEmpty())
+                m_events << Event{object.value(QLatin1String("role")).toString(),
+                                  object.value(QLatin1String("name")).toString()};
+        }
+    }
+
+    static const char *script()
+    {
+        return R"PY(
+import json, sys
+import gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi
+
+pid = int(sys.argv[1])
+
+def heard(event):
+    try:
+        source = event.source
+        if source is None or event.detail1 != 1 or source.get_process_id() != pid:
+            return
+        print(json.dumps({'role': source.get_role_name(), 'name': source.get_name() or ''}), flush=True)
+    except Exception as e:
+        print('recorder:', e, file=sys.stderr, flush=True)
+
+listener = Atspi.EventListener.new(heard)
+listener.register('object:state-changed:focused')
+print('ready', flush=True)
+Atspi.event_main()
+)PY";
+    }
+
+    QProcess m_process;
+    QByteArray m_buffer;
+    QList<Event> m_events;
+    bool m_ready = false;
 };
 
 } // namespace AtspiBus

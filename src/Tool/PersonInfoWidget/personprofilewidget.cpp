@@ -29,9 +29,11 @@ const char ButtonStyle[] = "QPushButton{background:#DCEEF1;border-radius:5px;min
 const char GenderStyle[] = "QComboBox:disabled{border:none;background:transparent;color:black;}"
                            "QComboBox:disabled::drop-down{border:none;}QComboBox:disabled::down-arrow{border:none;}";
 
-QLabel *fieldLabel(const QString &text, QWidget *parent)
+// The label names its field for a screen reader too.
+QLabel *fieldLabel(const QString &text, QWidget *field, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setBuddy(field);
     label->setMinimumWidth(66);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
@@ -66,6 +68,8 @@ void PersonProfileWidget::buildForm()
 {
     setObjectName(QStringLiteral("PersonProfileWidget"));
     setWindowTitle(tr("Dialog"));
+    // A stop of the Tab chain in its panel: it says whose profile it is.
+    setAccessibleName(tr("Colleague's profile"));
     resize(379, 517);
     setStyleSheet(QStringLiteral("background-color: #ffffff;"));
     setAutoFillBackground(true);
@@ -74,6 +78,7 @@ void PersonProfileWidget::buildForm()
     m_pixmapButton->setObjectName(QStringLiteral("btn_pixmap"));
     m_pixmapButton->setIconSize(QSize(AvatarSide, AvatarSide));
     m_pixmapButton->setMinimumSize(67, 67);
+    m_pixmapButton->setAccessibleName(tr("Picture"));
     m_nameLabel = new QLabel(tr("Name"), this);
     m_nameLabel->setObjectName(QStringLiteral("label_name"));
     m_nameLabel->setIndent(6);
@@ -145,7 +150,7 @@ void PersonProfileWidget::buildForm()
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    const auto addRow = [&](const QString &label, QWidget *field) { form->addRow(fieldLabel(label, this), field); };
+    const auto addRow = [&](const QString &label, QWidget *field) { form->addRow(fieldLabel(label, field, this), field); };
     addRow(tr("Gender："), m_genderBox);
     addRow(tr("Birth："), m_birthEdit);
     addRow(tr("Title："), m_jobEdit);

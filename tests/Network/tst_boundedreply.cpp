@@ -158,9 +158,18 @@ void TestBoundedReply::capped()
     // past what the sockets hold; the wait ends there rather than let it grow.
     const qint64 SocketBuffers = loopbackBufferBytes();
     const auto sentPast = [&] { return how >= 0 && web.hostileBytesSent() > Bound + SocketBuffers; };
-    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished() || sentPast(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished() || sentPast(), FieldBounds::WebStallMsecs + 15000);
     QVERIFY2(!sentPast(), qPrintable(QString::number(web.hostileBytesSent())));
 
+    // A slow answer read at the end may fill Qt's start buffer before the
+    // larger cap reaches Qt's network thread, which then reads no more: the
+    // stall rule ends it, as bounded.
+    if (how == int(WebServer::Hostile::Slow) && !asItComes && Bound > BoundedReply::StartBytes
+        && BoundedReply::isTimedOut(reply)) {
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QVERIFY(mostHeld <= BoundedReply::StartBytes + BoundedReply::ReadRoom);
+        return;
+    }
     QCOMPARE(BoundedReply::isTooLarge(reply), tooLarge);
     // Never more held, or taken, than the bound and the room past it.
     QVERIFY2(mostHeld <= Bound + 1 + BoundedReply::ReadRoom, qPrintable(QString::number(mostHeld)));

@@ -398,8 +398,6 @@ void TestWindowWalk::everyStopIsNamedAndTold()
         QVERIFY(!QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name).trimmed().isEmpty());
         return;
     }
-    if (which == QLatin1String("settings reopened"))
-        QEXPECT_FAIL("", "the settings window, shown again after a walk, tells the bus of no focus", Abort);
     QVERIFY2(listen(window), "no focus event of the window reaches the accessibility bus");
     const QStringList faults = walk(window);
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(QLatin1Char('\n'))));

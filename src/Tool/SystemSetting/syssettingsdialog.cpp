@@ -13,11 +13,13 @@
 #include "Network/loginvalues.h"
 #include "Platform/alertsound.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace SettingsForm;
 
@@ -230,6 +232,11 @@ void SysSettingsDialog::setIndexPage(int page)
 void SysSettingsDialog::showEvent(QShowEvent *event)
 {
     QBaseDialog::showEvent(event);
+    // Hidden while active and shown again before the windowing system tells
+    // of the lost focus, the window keeps that focus while the widgets count
+    // no active window: no focus change would then reach a screen reader.
+    if (windowHandle() && QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
     if (isVisible())
         setIndexPage(GeneralPage);
 }

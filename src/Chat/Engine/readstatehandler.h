@@ -35,10 +35,11 @@ public:
 
     // Receipts read from their packets and not yet taken.
     int waitingReceipts() const { return m_waiting.waiting(); }
-    // What may wait for later turns: fifty turns' worth, in a few MiB. Past
-    // it a receipt is left unacknowledged, so the server sends it again.
-    static constexpr int ReceiptsWaiting = 10000;
-    static constexpr qint64 ReceiptBytesWaiting = 4 * 1024 * 1024;
+    // What may wait for later turns: a login's backlog of a hundred thousand
+    // fits, in tens of MiB. Past it a receipt is left unacknowledged, so the
+    // server sends it again.
+    static constexpr int ReceiptsWaiting = 200000;
+    static constexpr qint64 ReceiptBytesWaiting = 32 * 1024 * 1024;
 
 private:
     struct Receipt

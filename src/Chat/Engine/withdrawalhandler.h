@@ -23,10 +23,11 @@ public:
 
     // Notices read from their packets and not yet taken.
     int waitingWithdrawals() const { return m_waiting.waiting(); }
-    // What may wait for later turns: fifty turns' worth, in a few MiB. Past
-    // it a notice is left out.
-    static constexpr int WithdrawalsWaiting = 10000;
-    static constexpr qint64 WithdrawalBytesWaiting = 2 * 1024 * 1024;
+    // What may wait for later turns: a flood of a hundred thousand fits, so a
+    // real withdrawal behind one still arrives. Past it a notice is left out
+    // (they are not acknowledged, so never sent again).
+    static constexpr int WithdrawalsWaiting = 200000;
+    static constexpr qint64 WithdrawalBytesWaiting = 16 * 1024 * 1024;
 
 private:
     struct Withdrawal

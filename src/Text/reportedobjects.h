@@ -7,6 +7,28 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+// Hands visit each fragment among the characters a change added ([position,
+// position + charsAdded)), in order, until it returns true.
+template <typename Visit>
+void visitAdded(const QTextDocument *doc, int position, int charsAdded, Visit visit)
+{
+    const int end = position + charsAdded;
+    if (charsAdded <= 0)
+        return;
+    for (QTextBlock block = doc->findBlock(position); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (QTextBlock::iterator f = block.begin(); !f.atEnd(); ++f) {
+            const QTextFragment fragment = f.fragment();
+            if (fragment.position() + fragment.length() <= position)
+                continue;
+            if (fragment.position() >= end)
+                break;
+            if (visit(fragment))
+                return;
+        }
+    }
+}
+
 // Objects whose characters went into a document and which the document has
 // not reported yet, each with the position it went in at. Within an edit
 // block the report comes once, at its end: those the change reports (at
@@ -34,20 +56,12 @@ void takeReported(QTextDocument *doc, QHash<Key, int> &waiting, int position, in
     if (waiting.isEmpty())
         return;
     // Otherwise one walk over what the change added finds them.
-    const int end = position + charsAdded;
-    for (QTextBlock block = doc->findBlock(position); block.isValid() && block.position() < end;
-         block = block.next()) {
-        for (QTextBlock::iterator f = block.begin(); !f.atEnd(); ++f) {
-            const QTextFragment fragment = f.fragment();
-            if (fragment.position() + fragment.length() <= position)
-                continue;
-            if (fragment.position() >= end)
-                break;
-            const Key key = keyOf(fragment.charFormat());
-            if (waiting.remove(key))
-                found(key, fragment.position());
-        }
-    }
+    visitAdded(doc, position, charsAdded, [&](const QTextFragment &fragment) {
+        const Key key = keyOf(fragment.charFormat());
+        if (waiting.remove(key))
+            found(key, fragment.position());
+        return waiting.isEmpty();
+    });
 }
 
 // Where, among the characters a change added ([position, position +
@@ -57,22 +71,14 @@ void takeReported(QTextDocument *doc, QHash<Key, int> &waiting, int position, in
 template <typename Match>
 int findAdded(const QTextDocument *doc, int position, int charsAdded, Match match)
 {
-    const int end = position + charsAdded;
-    if (charsAdded <= 0)
-        return -1;
-    for (QTextBlock block = doc->findBlock(position); block.isValid() && block.position() < end;
-         block = block.next()) {
-        for (QTextBlock::iterator f = block.begin(); !f.atEnd(); ++f) {
-            const QTextFragment fragment = f.fragment();
-            if (fragment.position() + fragment.length() <= position)
-                continue;
-            if (fragment.position() >= end)
-                break;
-            if (match(fragment.charFormat()))
-                return fragment.position();
-        }
-    }
-    return -1;
+    int at = -1;
+    visitAdded(doc, position, charsAdded, [&](const QTextFragment &fragment) {
+        if (!match(fragment.charFormat()))
+            return false;
+        at = fragment.position();
+        return true;
+    });
+    return at;
 }
 
 // Asks the view to repaint just the object character at p (a movie's new

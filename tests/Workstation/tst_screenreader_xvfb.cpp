@@ -20,6 +20,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/atspibus.h"
+#include "support/grouppane.h"
 #include "support/loggedwarnings.h"
 #include "support/recenttab.h"
 #include "support/screenshots.h"
@@ -148,27 +149,7 @@ QList<Node> TestScreenReader::readPanel()
 // Picks the first group of the Groups tab with the mouse, as a user does.
 GroupSettingWidget *TestScreenReader::openGroupPane()
 {
-    panel()->setCurrentTab(MainDialog::GroupTab);
-    auto *tab = panel()->findChild<tabWidget_Group *>();
-    if (!tab)
-        return nullptr;
-    OrgTreeView *view = tab->view();
-    QModelIndex group;
-    for (int folder = 0; folder < view->model()->rowCount() && !group.isValid(); ++folder) {
-        const QModelIndex parent = view->model()->index(folder, 0);
-        for (int row = 0; row < view->model()->rowCount(parent) && !group.isValid(); ++row) {
-            const QModelIndex index = view->model()->index(row, 0, parent);
-            const GroupData *record = AppSession::directory()->groupManager()->groupData(index.data(IdRole).toString());
-            if (record && record->kind() != GroupKind::Discussion)
-                group = index;
-        }
-    }
-    if (!group.isValid())
-        return nullptr;
-    view->scrollTo(group);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(group).center());
-    GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
-    return pane && QTest::qWaitFor([pane] { return pane->isVisible(); }) ? pane : nullptr;
+    return openFirstGroupPane(panel());
 }
 
 // The Member page with more members than it shows at once.

@@ -30,6 +30,7 @@
 #include "support/appsession.h"
 #include "support/apptestmain.h"
 #include "support/atspibus.h"
+#include "support/grouppane.h"
 #include "support/recenttab.h"
 #include "support/screenshots.h"
 #include "support/settingswindow.h"
@@ -157,28 +158,7 @@ QWidget *TestWindowWalk::panelPage(int tab)
 // The first group (not a discussion) of the Groups tab, picked with the mouse.
 GroupSettingWidget *TestWindowWalk::openGroupPane()
 {
-    panel()->setCurrentTab(MainDialog::GroupTab);
-    auto *tab = panel()->findChild<tabWidget_Group *>();
-    if (!tab)
-        return nullptr;
-    OrgTreeView *view = tab->view();
-    QModelIndex group;
-    for (int folder = 0; folder < view->model()->rowCount() && !group.isValid(); ++folder) {
-        const QModelIndex parent = view->model()->index(folder, 0);
-        view->expand(parent);
-        for (int row = 0; row < view->model()->rowCount(parent) && !group.isValid(); ++row) {
-            const QModelIndex index = view->model()->index(row, 0, parent);
-            const GroupData *record = AppSession::directory()->groupManager()->groupData(index.data(IdRole).toString());
-            if (record && record->kind() != GroupKind::Discussion)
-                group = index;
-        }
-    }
-    if (!group.isValid())
-        return nullptr;
-    view->scrollTo(group);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(group).center());
-    GroupSettingWidget *pane = GroupSettingWidget::getGroupSettingWidget();
-    return pane && QTest::qWaitFor([pane] { return pane->isVisible(); }) ? pane : nullptr;
+    return openFirstGroupPane(panel());
 }
 
 QWidget *TestWindowWalk::open(const QString &which)

@@ -7,6 +7,9 @@
 #include "Chat/Expression/myexpressionwidget.h"
 #include "Chat/Engine/chatmanager.h"
 #include "Chat/personchatdialog.h"
+#include "Chat/chatcomposer.h"
+#include "Text/inputtextbrowser.h"
+#include "Text/picturescheduler.h"
 #include "support/chatpeer.h"
 #include "support/testtime.h"
 #include "testserver.h"
@@ -183,6 +186,9 @@ void TestPersonRoundTrip::customFaceArrives()
     const int before = m_page->messages().size();
     emit grid->itemClicked(cell);
     QTRY_VERIFY(!m_page->expressionPopup());
+    // The face goes in once it is read, as the user sees it in the box.
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->composer()->input()->pictureScheduler().spinnerPlaces(), 0,
+                              scaledMsecs(30000));
     m_page->onSendMessageButtonClicked();
     QTRY_VERIFY_WITH_TIMEOUT(m_page->messages().size() > before, scaledMsecs(30000));
     const QString sent = m_page->messages().last().msgId;

@@ -22,6 +22,7 @@
 #include "Workstation/maindialog.h"
 #include "Workstation/shownewmessagetipwidget.h"
 #include "Workstation/tabwidget_recent.h"
+#include "support/testtime.h"
 #include "support/directoryfixture.h"
 #include "support/navigatorfixture.h"
 #include "support/packetfields.h"
@@ -722,8 +723,9 @@ void TestSideHandlers::floodsPastTheWaitingBound()
     }
     feed(push(Command::ReadReceipt, {mine, peer}, {{"ack", "MINE"}, {"ackparam", "P"}}));
     QCOMPARE(highest, mostWaiting);
-    QTRY_COMPARE(m_chat->waitingPushes(), 0);
-    QTRY_VERIFY(!m_chat->isStoring());
+    // Hundreds of thousands, a bounded number a turn: long under a sanitizer.
+    QTRY_COMPARE_WITH_TIMEOUT(m_chat->waitingPushes(), 0, scaledMsecs(300000));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_chat->isStoring(), scaledMsecs(30000));
 
     // Those within the bound are acknowledged, the others are not: the
     // server keeps them and sends them again.

@@ -145,7 +145,8 @@ void TestPersonRoundTrip::pictureArrives()
     QVERIFY(!ownCopy.isEmpty());
 
     // The peer shows one picture in the bubble and keeps the same bytes.
-    const QStringList dump = peerShows(sent, QStringLiteral(" %1 %2 ").arg(int(SidePeer)).arg(int(KindText)), true);
+    // Its picture is placed once the peer's helper read it: wait for that too.
+    const QStringList dump = peerShows(sent, QStringLiteral(" %1 %2 1$").arg(int(SidePeer)).arg(int(KindText)), true);
     QVERIFY2(QRegularExpression(QStringLiteral(" %1 %2 1$").arg(int(SidePeer)).arg(int(KindText)))
                  .match(frameLines(dump, sent).value(0))
                  .hasMatch(),
@@ -197,7 +198,8 @@ void TestPersonRoundTrip::customFaceArrives()
     QVERIFY(!ownCopy.isEmpty());
 
     // The peer's page shows the face as one picture and keeps the same bytes.
-    const QStringList dump = peerShows(sent, QStringLiteral(" %1 %2 ").arg(int(SidePeer)).arg(int(KindText)), true);
+    // Its picture is placed once the peer's helper read it: wait for that too.
+    const QStringList dump = peerShows(sent, QStringLiteral(" %1 %2 1$").arg(int(SidePeer)).arg(int(KindText)), true);
     QVERIFY2(QRegularExpression(QStringLiteral(" %1 %2 1$").arg(int(SidePeer)).arg(int(KindText)))
                  .match(frameLines(dump, sent).value(0))
                  .hasMatch(),

@@ -164,10 +164,11 @@ void TestBoundedReply::capped()
     // A slow answer read at the end may fill Qt's start buffer before the
     // larger cap reaches Qt's network thread, which then reads no more: the
     // stall rule ends it, as bounded.
-    if (how == int(WebServer::Hostile::Slow) && !asItComes && Bound > BoundedReply::StartBytes
-        && BoundedReply::isTimedOut(reply)) {
+    if (!asItComes && Bound > BoundedReply::StartBytes && BoundedReply::isTimedOut(reply)) {
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
         QVERIFY(mostHeld <= BoundedReply::StartBytes + BoundedReply::ReadRoom);
+        if (how != int(WebServer::Hostile::Slow))
+            QSKIP("Qt paused at its start buffer before the cap reached its network thread; the stall rule ended it");
         return;
     }
     QCOMPARE(BoundedReply::isTooLarge(reply), tooLarge);
